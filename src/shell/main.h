@@ -64,10 +64,21 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void redraw();
 
   // ===== world (world/*.cpp)
+  // The steps the frame loop calls, in frame order. Each lives in the file of what it does.
+  void steerOwnSnakeOffline();   // own snake's steering in an offline game
+  void offlineRules();           // food spawning, far removal, leaderboard, eating, computer snakes
+  void boostRamp();              // boost ramp of every snake (offline)
+  void updateSnakes();           // motion, smoothing and fading of every snake
+  void updatePreys();
+  void updateFoods();
+  void updateCamera();           // first step of redraw
 
   // ===== net (net/*.cpp)
 
   // ===== render (render/*.cpp)
+  void buildTextures();          // every texture of the game, once, in rootCreated
+  void drawWorld();              // world renderer, after the camera
+  void drawHud();                // HUD renderer, last step of redraw
 
   // ===== input (input/*.cpp)
 
