@@ -32,22 +32,29 @@ struct Box {
   }
 };
 
-// One horizontal box pass over every row; outside the bitmap the value is `pad`.
+// One horizontal box pass over every row; outside the bitmap the value is `pad`. Each row is
+// copied into a padded scratch row first, so the running sum needs no bounds checks.
 void boxRows(Plane& p, const Box& b, float pad, std::vector<float>& tmp) {
   const int w = p.w, n = b.n;
-  tmp.resize(w);
+  tmp.assign(size_t(w) + 2 * (n + 1), pad);
+  const float* t = tmp.data() + n + 1;  // t[i] is valid for -n-1 <= i <= w+n
+  const double frac = b.frac, inv = b.inv;
   for (int y = 0; y < p.h; ++y) {
     float* r = p.row(y);
-    auto get = [&](int i) -> double { return (i < 0 || i >= w) ? pad : r[i]; };
+    std::copy(r, r + w, tmp.begin() + (n + 1));
     double sum = 0;
-    for (int o = -n; o <= n; ++o) sum += get(o);
-    for (int x = 0; x < w; ++x) {
-      double s = sum;
-      if (b.frac > 0) s += b.frac * (get(x - n - 1) + get(x + n + 1));
-      tmp[x] = float(s * b.inv);
-      sum += get(x + n + 1) - get(x - n);
+    for (int o = -n; o <= n; ++o) sum += t[o];
+    if (frac > 0) {
+      for (int x = 0; x < w; ++x) {
+        r[x] = float((sum + frac * (double(t[x - n - 1]) + t[x + n + 1])) * inv);
+        sum += double(t[x + n + 1]) - t[x - n];
+      }
+    } else {
+      for (int x = 0; x < w; ++x) {
+        r[x] = float(sum * inv);
+        sum += double(t[x + n + 1]) - t[x - n];
+      }
     }
-    std::copy(tmp.begin(), tmp.end(), r);
   }
 }
 
@@ -115,16 +122,22 @@ inline float sample(const Plane& p, double x, double y, float pad) {
   return top + (bot - top) * fy;
 }
 
+// The offsets come from cos/sin of whole angles; snap what is meant to be whole.
+inline double snapWhole(double v) { return std::fabs(v - std::round(v)) < 1e-6 ? std::round(v) : v; }
+
 // Moves p by (dx, dy): out(x, y) = p(x − dx, y − dy).
 Plane shifted(const Plane& p, double dx, double dy, float pad) {
-  // The offsets come from cos/sin of whole angles; snap what is meant to be whole.
-  auto snap = [](double v) { return std::fabs(v - std::round(v)) < 1e-6 ? std::round(v) : v; };
-  dx = snap(dx), dy = snap(dy);
+  dx = snapWhole(dx), dy = snapWhole(dy);
   if (dx == 0 && dy == 0) return p;
   Plane o(p.w, p.h);
   for (int y = 0; y < p.h; ++y)
     for (int x = 0; x < p.w; ++x) o.v[size_t(y) * p.w + x] = sample(p, x - dx, y - dy, pad);
   return o;
+}
+
+void shiftInPlace(Plane& p, double dx, double dy, float pad) {
+  if (snapWhole(dx) == 0 && snapWhole(dy) == 0) return;  // a glow: nothing moves
+  p = shifted(p, dx, dy, pad);
 }
 
 inline uint32_t clamp255(double v) { return v <= 0 ? 0u : v >= 255 ? 255u : uint32_t(v + 0.5); }
@@ -162,15 +175,14 @@ void blur(Bitmap& bm, double blurX, double blurY, int quality) {
 void applyShadow(Bitmap& bm, const ShadowFilter& f) {
   if (bm.empty()) return;
   const int w = bm.width(), h = bm.height(), st = bm.strideWords();
-  Plane a = alphaPlane(bm);
   // An inner shadow is cast by the surroundings: the inverted coverage, full beyond the edges.
   const float pad = f.inner ? 255.f : 0.f;
-  Plane s = a;
+  Plane s = alphaPlane(bm);
   if (f.inner)
     for (auto& v : s.v) v = 255.f - v;
   blurPlane(s, f.blurX, f.blurY, std::clamp(f.quality, 1, 15), pad);
   const double rad = f.angleDeg * M_PI / 180.0;
-  s = shifted(s, std::cos(rad) * f.distance, std::sin(rad) * f.distance, pad);
+  shiftInPlace(s, std::cos(rad) * f.distance, std::sin(rad) * f.distance, pad);
 
   const double k = std::max(0.0, f.strength) / 255.0, alpha = std::clamp(f.alpha, 0.0, 1.0);
   const double sr = (f.rgb >> 16) & 255, sg = (f.rgb >> 8) & 255, sb = f.rgb & 255;

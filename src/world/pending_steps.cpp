@@ -11,7 +11,6 @@ void Main::updateSnakes() {}
 void Main::updatePreys() {}
 void Main::updateFoods() {}
 void Main::updateCamera() {}
-void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
 void Main::fillAngleTables() {}
