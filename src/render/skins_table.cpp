@@ -19,8 +19,9 @@ int arrowChannel(int c) { return std::clamp(int(std::floor(64 + 0.75 * c + 0.5))
 
 }  // namespace
 
-std::vector<std::vector<int>> buildSkinPatterns() {
-  std::vector<std::vector<int>> t(256);
+void Main::buildSkinPatterns() {
+  auto& t = rbcs_pre;
+  t.assign(256, {});
   for (int s = 0; s < 256; ++s) t[size_t(s)] = {s % 9};
   // colour sequences from the head; {c, n} is n discs of colour c
   t[9] = runs({{7, 1}, {9, 1}, {7, 1}, {9, 1}, {7, 1}, {9, 1}, {7, 1}, {9, 1}, {7, 1}, {9, 1}, {7, 1}, {10, 9}});
@@ -58,7 +59,6 @@ std::vector<std::vector<int>> buildSkinPatterns() {
   t[41] = {27};
   t[42] = runs({{2, 8}, {3, 8}, {5, 8}, {7, 8}});
   t[43] = {28};
-  return t;
 }
 
 void Main::setSkin(Snake& o, int skin) {

@@ -16,7 +16,7 @@ void fillFall(std::array<double, N>& t) {
 
 }  // namespace
 
-WorldState::WorldState() {
+void Main::fillAngleTables() {
   const size_t n = rules::angle_table_size;
   angx.resize(n);
   angy.resize(n);
@@ -33,6 +33,9 @@ WorldState::WorldState() {
     angx6[i] = 6 * c;
     angy6[i] = 6 * s;
   }
+}
+
+void Main::buildEasingTables() {
   fillFall(lfas);
   fillFall(rfas);
   fillFall(afas);
@@ -43,7 +46,11 @@ WorldState::WorldState() {
     double d = 0.5 * (1 - std::cos(pi1 * double(vfc - 1 - int(i)) / double(vfc - 1)));
     vfas[i] = d + (0.5 * (1 - std::cos(pi1 * d)) - d) * 0.5;
   }
+  etm_mults.resize(80);
   for (size_t i = 0; i < etm_mults.size(); ++i) etm_mults[i] = std::pow(0.993, double(i));
+}
+
+void Main::buildRendererTables() {
   at2lt.resize(65536);
   dist16t.resize(65536);
   for (int y = 0; y < 256; ++y) {
@@ -52,7 +59,6 @@ WorldState::WorldState() {
       dist16t[size_t(y * 256 + x)] = std::sqrt(((x + 0.5) * (x + 0.5) + (y + 0.5) * (y + 0.5)) / 256);
     }
   }
-  rbcs_pre = buildSkinPatterns();
 }
 
 void Main::setMscps(int n) {

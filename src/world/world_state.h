@@ -40,8 +40,6 @@ struct LeaderEntry {
 };
 
 struct WorldState {
-  WorldState();  // builds the lookup tables (world/tables.cpp)
-
   // --- constants
   static constexpr double pih = rules::pih;
   static constexpr double pi1 = rules::pi1;
@@ -76,7 +74,6 @@ struct WorldState {
   double mamu2 = 0.028;
   double cst = 0.43;
   double msl = 42;
-  double bsep = 6.5;          // the shell sets 8.5 on phones
   int max_skin_cv = rules::max_skin_cv;
   int protocol_version = 2;
 
@@ -106,10 +103,10 @@ struct WorldState {
   std::array<double, afc> afas{};
   std::array<double, hfc> hfas{};
   std::array<double, vfc> vfas{};
-  std::array<double, 80> etm_mults{};
-  std::vector<double> at2lt, dist16t;
+  std::vector<double> etm_mults;             // 80 entries
+  std::vector<double> at2lt, dist16t;        // built by rootCreated
   std::vector<double> fmlts, fpsls;          // growth curve, mscps + 2049 entries
-  std::vector<std::vector<int>> rbcs_pre;    // skin colour patterns (render/skins_table.cpp)
+  std::vector<std::vector<int>> rbcs_pre;    // skin colour patterns by skin number 0..255
   std::vector<ColorPellets> pellet_pictures = std::vector<ColorPellets>(29);
 
   // --- food and prey drawing
@@ -146,8 +143,5 @@ struct WorldState {
   double last_fake_snake_creation_tm = 0;
   double allow_violence_after_tm = 0;
 };
-
-// Builds the skin colour patterns, index = skin number 0..255 (render/skins_table.cpp).
-std::vector<std::vector<int>> buildSkinPatterns();
 
 }  // namespace wrendal
