@@ -19,6 +19,9 @@ namespace wrendal {
 
 class App;
 
+// The game's language from a system language code: its first two letters, lower-cased.
+std::string languageFromCode(const std::string& code);
+
 class Main : public ShellState, public WorldState, public NetState, public RenderState, public InputState,
              public UiState {
  public:
@@ -41,6 +44,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void rootCreated();
   void onStageActive();
   void onStageDeactivate();
+  void onHostTouch(const host::TouchEvent& e);
   void playBgSound() {}
   void stopBgSound() {}
 
@@ -55,15 +59,59 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void grsz();
   void resize();
   void repositionControls();
+  void layoutBackgroundTiles();
+  void layoutMenus();      // menu buttons, dialogs and text fields (the part of resize that needs no game)
+  void layoutGameMenus();  // the share button and other menu parts placed once the game is built
 
   // ===== shell: state dump (shell/state_dump.cpp) — JSON text of the fields scripts and tests read
   std::string dumpState();
 
   // ===== world: frame loop (world/frame_loop.cpp)
   void onEnterFrameEvent();
+  void frameTiming();        // steps 1-5 of every frame: vfr, vfrb, vfrb2, lag
+  void stepGameEntry();      // the menu zooms out as a game comes into view
+  void stepGameExit();       // death pause, advert, the menu zooms back in
+  void applyPassage(double menuScale, double menuAlpha);
+  void turnConnectSpinner(double radians);
+  void stepOwnSnakeHud();    // minimap dot, own name label fade
   void redraw();
+  // world side of the frame loop
+  void ownSnakePosition(double& x, double& y) const;
+  void fadeOwnNameLabel();
+  void resetGame();
 
   // ===== world (world/*.cpp)
+  // Entities (world/entities.cpp, world/tables.cpp, render/skins_table.cpp).
+  void setMscps(int n);                                  // growth curve for n steps
+  int lengthScore(int sct, double fam) const;            // the length shown to players
+  // A new snake, already at the front of `snakes` and in `os`; adopts `points` (tail first).
+  SnakeRef newSnake(int id, double x, double y, int skin, double heading, PointList points = {});
+  void setSkin(Snake& o, int skin);
+  void snl(Snake& o);                                    // after every change of sct or fam
+  void sizeRefresh(Snake& o);                            // after every change of sct
+  // A body point from the pool (or new) at (x, y), every field reset.
+  std::unique_ptr<SnakePoint> takePoint(double x, double y);
+  void startTailDying(Snake& o);                         // the oldest live point starts dying
+  // New newest point at (px, py): grows sct or starts the tail dying, numbers the point from
+  // cpid, tightens the body (with corrections while in view), size refresh, snl on growth,
+  // lnp, ehl = 0. The caller sets fam first when the snake grew.
+  SnakePoint* appendHeadPoint(Snake& o, double px, double py, bool grew);
+  // The own head was corrected: the view follows the shown head and the camera ring absorbs the
+  // jump from (ovx, ovy), the shown head remembered just before the correction.
+  void followOwnHead(double ovx, double ovy);
+  void killSnake(Snake& o);                              // dies: out of os, death fade starts
+  void removeSnakeNow(Snake& o);                         // out of os and snakes at once
+  Food* newFood(double x, double y, double size, bool fast, int colour);  // caller sets sx, sy
+  void detachFood(Food& f);                              // the pellet leaves its cell batch
+  void removeFood(int i);                                // swap-removal; detaches first
+  Prey* newPrey(int id, double x, double y, double size, int colour, int dir, double wang, double ang,
+                double sp);
+  void removePrey(int i);                                // swap-removal
+  // Tables and seeds the constructor and rootCreated build.
+  void fillAngleTables();          // constructor: angle tables
+  void buildEasingTables();        // constructor: easing rings' tables, etm_mults
+  void buildRendererTables();      // rootCreated: at2lt, dist16t
+  void seedOfflineLeaderboard();   // constructor: 50 made-up players
   // The steps the frame loop calls, in frame order. Each lives in the file of what it does.
   void steerOwnSnakeOffline();   // own snake's steering in an offline game
   void offlineRules();           // food spawning, far removal, leaderboard, eating, computer snakes
@@ -74,15 +122,37 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void updateCamera();           // first step of redraw
 
   // ===== net (net/*.cpp)
+  void loadWordFilters();
+  void loadExtraButtons();
+  void loadIPfile();
+  void loadInitialData();
+  void connect();
+  void markGameServerTainted();
+  void sendPingIfDue();
+  void sendSteeringAndBoost();
+  bool closeGameSocket();    // true when a socket existed
 
   // ===== render (render/*.cpp)
   void buildTextures();          // every texture of the game, once, in rootCreated
+  void buildSkinPatterns();      // constructor: the skin pattern table
   void drawWorld();              // world renderer, after the camera
   void drawHud();                // HUD renderer, last step of redraw
 
   // ===== input (input/*.cpp)
+  void buildControls();          // rootCreated: stored control settings and the in-game controls
+  void startTouch(int id, double x, double y);
+  void trackTouch(int id, double x, double y);
+  void endTouch(int id, double x, double y);
 
   // ===== ui (ui/*.cpp)
+  void buildMenus();             // rootCreated: buttons, login screen, dialogs, end-of-game texts
+  void stepInterfaceFades();     // extra button, boost button and fingers, and the four dialog layers
+  void stepSkinChooserPreview();
+  void stepPressedButtons();
+  void stepTextLimits();         // victory message to 140, nickname to 24 while the menu shows
+  void stepVictoryHide();
+  void gameFullyShown();         // the game has faded in: nickname field out of the overlay
+  void scaleTextHolders(double scale, double alpha);
 };
 
 }  // namespace wrendal
