@@ -20,6 +20,9 @@ namespace wrendal {
 
 class App;
 
+// The game's language from a system language code: its first two letters, lower-cased.
+std::string languageFromCode(const std::string& code);
+
 class Main : public ShellState, public WorldState, public NetState, public RenderState, public InputState,
              public UiState {
  public:
@@ -42,6 +45,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void rootCreated();
   void onStageActive();
   void onStageDeactivate();
+  void onHostTouch(const host::TouchEvent& e);
   void playBgSound() {}
   void stopBgSound() {}
 
@@ -56,15 +60,33 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void grsz();
   void resize();
   void repositionControls();
+  void layoutBackgroundTiles();
+  void layoutMenus();      // menu buttons, dialogs and text fields (the part of resize that needs no game)
+  void layoutGameMenus();  // the share button and other menu parts placed once the game is built
 
   // ===== shell: state dump (shell/state_dump.cpp) — JSON text of the fields scripts and tests read
   std::string dumpState();
 
   // ===== world: frame loop (world/frame_loop.cpp)
   void onEnterFrameEvent();
+  void frameTiming();        // steps 1-5 of every frame: vfr, vfrb, vfrb2, lag
+  void stepGameEntry();      // the menu zooms out as a game comes into view
+  void stepGameExit();       // death pause, advert, the menu zooms back in
+  void applyPassage(double menuScale, double menuAlpha);
+  void turnConnectSpinner(double radians);
+  void stepOwnSnakeHud();    // minimap dot, own name label fade
   void redraw();
+  // world side of the frame loop
+  void ownSnakePosition(double& x, double& y) const;
+  void fadeOwnNameLabel();
+  void resetGame();
 
   // ===== world (world/*.cpp)
+  // Tables and seeds the constructor and rootCreated build.
+  void fillAngleTables();          // constructor: angle tables
+  void buildEasingTables();        // constructor: easing rings' tables, etm_mults
+  void buildRendererTables();      // rootCreated: at2lt, dist16t
+  void seedOfflineLeaderboard();   // constructor: 50 made-up players
   // The steps the frame loop calls, in frame order. Each lives in the file of what it does.
   void steerOwnSnakeOffline();   // own snake's steering in an offline game
   void offlineRules();           // food spawning, far removal, leaderboard, eating, computer snakes
@@ -75,9 +97,19 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void updateCamera();           // first step of redraw
 
   // ===== net (net/*.cpp)
+  void loadWordFilters();
+  void loadExtraButtons();
+  void loadIPfile();
+  void loadInitialData();
+  void connect();
+  void markGameServerTainted();
+  void sendPingIfDue();
+  void sendSteeringAndBoost();
+  bool closeGameSocket();    // true when a socket existed
 
   // ===== render (render/*.cpp)
   void buildTextures();          // every texture of the game, once, in rootCreated
+  void buildSkinPatterns();      // constructor: the skin pattern table
   void drawWorld();              // world renderer, after the camera
   void drawHud();                // HUD renderer, last step of redraw
 
@@ -105,6 +137,14 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void liftFingers(std::optional<int> touch_id);  // live arrows of that touch (none: of all) fly off
 
   // ===== ui (ui/*.cpp)
+  void buildMenus();             // rootCreated: buttons, login screen, dialogs, end-of-game texts
+  void stepInterfaceFades();     // extra button, boost button and fingers, and the four dialog layers
+  void stepSkinChooserPreview();
+  void stepPressedButtons();
+  void stepTextLimits();         // victory message to 140, nickname to 24 while the menu shows
+  void stepVictoryHide();
+  void gameFullyShown();         // the game has faded in: nickname field out of the overlay
+  void scaleTextHolders(double scale, double alpha);
 };
 
 }  // namespace wrendal

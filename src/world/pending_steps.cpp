@@ -14,5 +14,32 @@ void Main::updateCamera() {}
 void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
+void Main::fillAngleTables() {}
+void Main::buildEasingTables() {}
+void Main::buildRendererTables() {}
+void Main::seedOfflineLeaderboard() {}
+void Main::buildSkinPatterns() {}
+void Main::buildMenus() {}
+void Main::loadWordFilters() {}
+void Main::loadExtraButtons() {}
+void Main::loadIPfile() {}
+void Main::loadInitialData() {}
+void Main::layoutMenus() {}
+void Main::ownSnakePosition(double& x, double& y) const { x = y = gameRadius; }
+void Main::fadeOwnNameLabel() {}
+void Main::resetGame() {}
+void Main::connect() {}
+void Main::markGameServerTainted() {}
+void Main::sendPingIfDue() {}
+void Main::sendSteeringAndBoost() {}
+bool Main::closeGameSocket() { return false; }
+void Main::stepInterfaceFades() {}
+void Main::stepSkinChooserPreview() {}
+void Main::stepPressedButtons() {}
+void Main::stepTextLimits() {}
+void Main::stepVictoryHide() {}
+void Main::gameFullyShown() {}
+void Main::scaleTextHolders(double, double) {}
+void Main::layoutGameMenus() {}
 
 }  // namespace wrendal
