@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "shell/main.h"
+#include "world/entities.h"
 #include "shell/settings_store.h"
 
 namespace wrendal {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "shell/main.h"
+#include "world/entities.h"
 
 namespace wrendal {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shell/main.h"
+#include "world/entities.h"
 
 namespace wrendal {
 

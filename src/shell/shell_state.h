@@ -1,6 +1,7 @@
 #pragma once
 // State of the application shell: start-up flags, hook slots, settings store, layers and layout,
 // frame timing and the game-state gates of the frame loop.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -116,6 +117,8 @@ struct ShellState {
   bool want_close_socket = false;
   double locu_mtm = 0;
   bool rendering_paused = false;
+  double first_frame_mtm = -1;  // clock time of the first frame
+  double last_vfr = 0;          // vfr of the last frame, before it is cleared (for dumps)
   uint64_t frame_count = 0;  // frames run since the first one (for the script driver and dumps)
 
   // --- game-state gates (written by the online and offline games)

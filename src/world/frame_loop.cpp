@@ -40,6 +40,8 @@ void Main::frameTiming() {
 void Main::onEnterFrameEvent() {
   ++frame_count;
   frameTiming();
+  if (first_frame_mtm < 0) first_frame_mtm = currentTime;
+  last_vfr = vfr;
 
   // 1. interface fades
   stepInterfaceFades();

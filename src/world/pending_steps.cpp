@@ -14,11 +14,7 @@ void Main::updateCamera() {}
 void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
-void Main::fillAngleTables() {}
-void Main::buildEasingTables() {}
-void Main::buildRendererTables() {}
 void Main::seedOfflineLeaderboard() {}
-void Main::buildSkinPatterns() {}
 void Main::buildMenus() {}
 void Main::loadWordFilters() {}
 void Main::loadExtraButtons() {}
