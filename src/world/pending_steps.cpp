@@ -15,10 +15,6 @@ void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
 void Main::seedOfflineLeaderboard() {}
-void Main::buildControls() {}
-void Main::startTouch(int, double, double) {}
-void Main::trackTouch(int, double, double) {}
-void Main::endTouch(int, double, double) {}
 void Main::buildMenus() {}
 void Main::loadWordFilters() {}
 void Main::loadExtraButtons() {}
