@@ -15,11 +15,7 @@ void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
 bool Main::exportSheets(const std::string&) { return false; }
-void Main::fillAngleTables() {}
-void Main::buildEasingTables() {}
-void Main::buildRendererTables() {}
 void Main::seedOfflineLeaderboard() {}
-void Main::buildSkinPatterns() {}
 void Main::buildControls() {}
 void Main::startTouch(int, double, double) {}
 void Main::trackTouch(int, double, double) {}

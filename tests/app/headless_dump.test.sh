@@ -39,12 +39,28 @@ while pos < len(png):
         idat += png[pos + 8:pos + 8 + n]
     pos += 12 + n
 raw = zlib.decompress(idat)
-stride = len(raw) // h
+bpp = 4 if png[25] == 6 else 3
+stride = w * bpp
+prev = bytearray(stride)
 colours = set()
-for y in range(0, h, 97):
-    row = raw[y * stride + 1:(y + 1) * stride]
-    for x in range(0, len(row) - 4, 4 * 89):
-        colours.add(bytes(row[x:x + 3]))
+for y in range(h):
+    f = raw[y * (stride + 1)]
+    line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - bpp] if i >= bpp else 0
+        b = prev[i]
+        c = prev[i - bpp] if i >= bpp else 0
+        if f == 1: line[i] = (line[i] + a) & 255
+        elif f == 2: line[i] = (line[i] + b) & 255
+        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif f == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    prev = line
+    if y % 61 == 0:
+        for x in range(0, w, 37):
+            colours.add(bytes(line[x * bpp:x * bpp + 3]))
 assert len(colours) > 4, f"screenshot looks blank: {len(colours)} colours"
 print("ok")
 PY
