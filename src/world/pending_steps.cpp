@@ -14,6 +14,7 @@ void Main::updateCamera() {}
 void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
+bool Main::exportSheets(const std::string&) { return false; }
 void Main::seedOfflineLeaderboard() {}
 void Main::buildMenus() {}
 void Main::loadWordFilters() {}
@@ -21,8 +22,6 @@ void Main::loadExtraButtons() {}
 void Main::loadIPfile() {}
 void Main::loadInitialData() {}
 void Main::layoutMenus() {}
-void Main::ownSnakePosition(double& x, double& y) const { x = y = gameRadius; }
-void Main::fadeOwnNameLabel() {}
 void Main::resetGame() {}
 void Main::connect() {}
 void Main::markGameServerTainted() {}
