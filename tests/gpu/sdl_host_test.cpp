@@ -170,6 +170,9 @@ TEST(SdlHost, ConfigOverridesAndDeviceKinds) {
     const char* prefix;
   };
   const Case cases[] = {{"android", "AND "}, {"ios", "IOS "}, {"desktop", "LNX "}};
+  // With the shared host open, closing the others does not unload the video driver (Mesa leaks a
+  // little each time it is unloaded, which the leak checker would report).
+  host::SdlHost& shared = glHost();
   for (const Case& c : cases) {
     host::SdlHost h;
     host::HostConfig cfg;
@@ -196,6 +199,7 @@ TEST(SdlHost, ConfigOverridesAndDeviceKinds) {
     h.openUrl("");  // nothing to open
   }
   // The shared host still draws after the others took their contexts away.
+  ASSERT_TRUE(shared.isOpen());
   gpu::Container root;
   root.addChild(imageOf(solid(4, 4, 0xFF00FF00), 0, 0));
   Frame f = renderAndRead(root);
