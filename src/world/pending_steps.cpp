@@ -14,15 +14,7 @@ void Main::updateCamera() {}
 void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
-void Main::fillAngleTables() {}
-void Main::buildEasingTables() {}
-void Main::buildRendererTables() {}
 void Main::seedOfflineLeaderboard() {}
-void Main::buildSkinPatterns() {}
-void Main::buildControls() {}
-void Main::startTouch(int, double, double) {}
-void Main::trackTouch(int, double, double) {}
-void Main::endTouch(int, double, double) {}
 void Main::buildMenus() {}
 void Main::loadWordFilters() {}
 void Main::loadExtraButtons() {}
