@@ -14,8 +14,8 @@ void Main::buildControls() {
   if (auto v = plainDecimal(getSo("control_mode")); v && *v >= 1 && *v <= 3) control_mode = int(*v);
   flipped_controls = getSo("flipped_controls") == "yes";
 
-  // Boost button, joystick base and knob turn about their centres; the flip hint hangs from its
-  // top centre. The pictures come from the texture pass.
+  // Boost button, joystick base and knob are placed by their centres; the flip hint hangs from its
+  // top centre. The pictures (and the arrow's) come from the texture pass, which runs first.
   for (gpu::Image* img : {boost_ii, joystick_bg_ii, joystick_ii}) {
     if (img) img->alignPivotCenter();
   }
@@ -23,6 +23,9 @@ void Main::buildControls() {
     flippa_ii->pivotX = flippa_ii->texture.w / 2;
     flippa_ii->pivotY = 0;
   }
+  // The arrow's tail sits on the point it is stamped at.
+  arrow_stamp.pivotX = 1;
+  arrow_stamp.pivotY = arrow_stamp.texture.h / 2;
   // Shown by the control mode once a game starts.
   for (gpu::Image* img : {boost_ii, joystick_bg_ii, joystick_ii, flippa_ii}) {
     if (img) img->visible = false;

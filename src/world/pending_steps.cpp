@@ -14,6 +14,7 @@ void Main::updateCamera() {}
 void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
+bool Main::exportSheets(const std::string&) { return false; }
 void Main::seedOfflineLeaderboard() {}
 void Main::buildMenus() {}
 void Main::loadWordFilters() {}
