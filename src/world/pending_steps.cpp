@@ -22,8 +22,6 @@ void Main::loadExtraButtons() {}
 void Main::loadIPfile() {}
 void Main::loadInitialData() {}
 void Main::layoutMenus() {}
-void Main::ownSnakePosition(double& x, double& y) const { x = y = gameRadius; }
-void Main::fadeOwnNameLabel() {}
 void Main::resetGame() {}
 void Main::connect() {}
 void Main::markGameServerTainted() {}
