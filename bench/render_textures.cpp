@@ -2,9 +2,12 @@
 // rootCreated. It runs while the player waits for the menu, so it has to stay short.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "host/bitmap.h"
 #include "host/filters.h"
 #include "host/log.h"
+#include "host/svg_asset.h"
 #include "shell/main.h"
 
 namespace {
@@ -12,11 +15,16 @@ namespace {
 void BM_TexturePass(benchmark::State& state) {
   host::setLogFile("/dev/null");
   for (auto _ : state) {
-    host::HeadlessHost h;
-    gpu::Scene scene;
-    wrendal::Main m(h, nullptr, true, false, false, true, scene);
-    m.buildTextures();
-    benchmark::DoNotOptimize(m.sprite_textures.data());
+    state.PauseTiming();
+    auto h = std::make_unique<host::HeadlessHost>();
+    auto scene = std::make_unique<gpu::Scene>();
+    auto m = std::make_unique<wrendal::Main>(*h, nullptr, true, false, false, true, *scene);
+    state.ResumeTiming();
+    m->buildTextures();
+    benchmark::DoNotOptimize(m->sprite_textures.data());
+    state.PauseTiming();
+    m.reset();
+    state.ResumeTiming();
   }
   host::setLogFile("");
 }
@@ -33,6 +41,24 @@ void BM_SkinHalo(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SkinHalo)->Unit(benchmark::kMillisecond);
+
+// The 44 skin pictures rendered from their SVG files at their own size (the vector renderer's
+// share of the pass).
+void BM_RenderSkinPictures(benchmark::State& state) {
+  host::setLogFile("/dev/null");
+  for (auto _ : state) {
+    for (int s = 1; s <= 44; ++s) {
+      char name[16];
+      std::snprintf(name, sizeof name, "skin_%02d", s);
+      host::Picture p = host::Picture::load(name, 400, 400);
+      host::Bitmap bm(442, 442);
+      p.draw(bm, host::Affine::translation(21, 21));
+      benchmark::DoNotOptimize(bm.words());
+    }
+  }
+  host::setLogFile("");
+}
+BENCHMARK(BM_RenderSkinPictures)->Unit(benchmark::kMillisecond);
 
 void BM_BlurColour96(benchmark::State& state) {
   host::Bitmap src(96, 96);

@@ -157,9 +157,14 @@ void Main::makeWorldTextures() {
   // Background tile: the 512-px pattern four times over 520 px, so the 8-px overlap repeats the
   // pattern's start and neighbouring tiles meet without a seam; then darkened.
   host::Bitmap tile(520, 520, 0xFF080808);
-  host::Picture pattern = host::Picture::load("bg_pattern", 512, 512);
-  for (int oy = 0; oy <= 512; oy += 512)
-    for (int ox = 0; ox <= 512; ox += 512) pattern.draw(tile, host::Affine::translation(ox, oy));
+  {
+    // rendered once and stamped four times: the vector renderer is the slow part
+    host::Picture pattern = host::Picture::load("bg_pattern", 512, 512);
+    host::Bitmap once(512, 512);
+    pattern.draw(once);
+    for (int oy = 0; oy <= 512; oy += 512)
+      for (int ox = 0; ox <= 512; ox += 512) tile.draw(once, host::Affine::translation(ox, oy), false);
+  }
   host::ColorTransform dim;
   dim.rMul = dim.gMul = dim.bMul = 0.6;
   dim.rAdd = dim.gAdd = dim.bAdd = 4;
@@ -213,6 +218,15 @@ void Main::makeWorldImages() {
   border_ii.pivotX = 0;
   border_ii.pivotY = 6;
   if (bgp_t) bg_texture = bgp_t->texture;
+  // the world's view of the pellets: its images and sizes by size class
+  for (size_t i = 0; i < per_color_imgs.size() && i < pellet_pictures.size(); ++i) {
+    PerColor& pc = per_color_imgs[i];
+    ColorPellets& cp = pellet_pictures[i];
+    cp.food.clear();
+    for (size_t k = 0; k < pc.imgs.size(); ++k) cp.food.push_back({&pc.imgs[k], pc.fws[k], pc.fhs[k]});
+    cp.prey.clear();
+    for (size_t k = 0; k < pc.pr_imgs.size(); ++k) cp.prey.push_back({&pc.pr_imgs[k], pc.pr_fws[k], pc.pr_fhs[k]});
+  }
 }
 
 }  // namespace wrendal

@@ -63,14 +63,7 @@ struct RenderState {
   bool had_textures_before = false;
   gpu::Container* sheet_inspector = nullptr;  // non-final builds: the sheets at 1/8, over everything
 
-  // --- palette (29 entries)
-  std::vector<int> rrs = {192, 144, 128, 128, 238, 255, 255, 255, 224, 255, 144, 80,  255, 40, 100,
-                          120, 72,  160, 255, 56,  56,  78,  255, 101, 128, 60,  0,   217, 255};
-  std::vector<int> ggs = {128, 153, 208, 255, 238, 160, 144, 64,  48,  255, 153, 80, 192, 136, 117,
-                          134, 84,  80,  224, 68,  68,  35,  86,  200, 132, 192, 255, 69,  64};
-  std::vector<int> bbs = {255, 255, 208, 128, 112, 96, 144, 64,  224, 255, 255, 80,  80, 96, 255,
-                          255, 255, 255, 64,  255, 255, 192, 9,  232, 144, 72,  83,  69, 64};
-
+  // --- palette pictures (the palette itself, rrs/ggs/bbs, is WorldState's)
   // body discs: kmc_ts[colour][shade], shades 0..6; glow per colour
   std::vector<std::vector<TextureRecord*>> kmc_ts;
   std::vector<TextureRecord*> kmc_add_ts;
@@ -81,7 +74,6 @@ struct RenderState {
   TextureRecord* ksmc_t = nullptr;  // shadow ring
   gpu::Image ksmc_ii;
   TextureRecord* bgp_t = nullptr;   // background tile; ShellState::bg_texture gets its region
-  int bgw2 = 256, bgh2 = 256;
   TextureRecord* border_t = nullptr;
   gpu::Image border_ii;             // pivot (0, 6)
 

@@ -1,5 +1,6 @@
 // The texture pass of rootCreated: every picture of the game is made here, once, packed into the
 // sheets, and then the shared images are made from the packed regions.
+#include "host/filters.h"
 #include "host/fonts.h"
 #include "host/log.h"
 #include "shell/main.h"
@@ -22,6 +23,7 @@ void Main::buildTextures() {
   // images of the packed regions
   makeWorldImages();
   makeGlyphImages();
+  host::releaseFilterScratch();
   host::logf("texture pass: %zu pictures on %zu sheets", textures.size(), texture_sheets.size());
 }
 

@@ -164,7 +164,6 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void buildSkinPatterns();      // constructor: the skin pattern table
   void drawWorld();              // world renderer, after the camera
   void drawHud();                // HUD renderer, last step of redraw
-  bool exportSheets(const std::string& dir);  // sheetN.png + sheets.json of the texture pass
 
   // ===== input (input/*.cpp)
   void buildControls();          // rootCreated: stored control settings and the in-game controls

@@ -13,7 +13,6 @@ void Main::updateFoods() {}
 void Main::updateCamera() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
-bool Main::exportSheets(const std::string&) { return false; }
 void Main::seedOfflineLeaderboard() {}
 void Main::buildMenus() {}
 void Main::loadWordFilters() {}
