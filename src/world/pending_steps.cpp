@@ -24,10 +24,6 @@ void Main::startTouch(int, double, double) {}
 void Main::trackTouch(int, double, double) {}
 void Main::endTouch(int, double, double) {}
 void Main::buildMenus() {}
-void Main::loadWordFilters() {}
-void Main::loadExtraButtons() {}
-void Main::loadIPfile() {}
-void Main::loadInitialData() {}
 void Main::layoutMenus() {}
 void Main::ownSnakePosition(double& x, double& y) const { x = y = gameRadius; }
 void Main::fadeOwnNameLabel() {}
@@ -45,5 +41,6 @@ void Main::stepVictoryHide() {}
 void Main::gameFullyShown() {}
 void Main::scaleTextHolders(double, double) {}
 void Main::layoutGameMenus() {}
+void Main::loadedExtraButton(const host::Picture&) {}
 
 }  // namespace wrendal
