@@ -4,6 +4,7 @@
 // Main. Each operation is defined in a file of its subsystem folder, named after what it does.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gpu/display.h"
@@ -44,6 +45,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // ===== shell: start-up and host bridge (shell/startup.cpp)
   bool isPhone() const;
   void rootCreated();
+  gpu::SubTexture standInBackgroundTile();
   void onStageActive();
   void onStageDeactivate();
   void onHostTouch(const host::TouchEvent& e);
@@ -83,6 +85,32 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void resetGame();
 
   // ===== world (world/*.cpp)
+  // Entities (world/entities.cpp, world/tables.cpp, render/skins_table.cpp).
+  void setMscps(int n);                                  // growth curve for n steps
+  int lengthScore(int sct, double fam) const;            // the length shown to players
+  // A new snake, already at the front of `snakes` and in `os`; adopts `points` (tail first).
+  SnakeRef newSnake(int id, double x, double y, int skin, double heading, PointList points = {});
+  void setSkin(Snake& o, int skin);
+  void snl(Snake& o);                                    // after every change of sct or fam
+  void sizeRefresh(Snake& o);                            // after every change of sct
+  // A body point from the pool (or new) at (x, y), every field reset.
+  std::unique_ptr<SnakePoint> takePoint(double x, double y);
+  void startTailDying(Snake& o);                         // the oldest live point starts dying
+  // New newest point at (px, py): grows sct or starts the tail dying, numbers the point from
+  // cpid, tightens the body (with corrections while in view), size refresh, snl on growth,
+  // lnp, ehl = 0. The caller sets fam first when the snake grew.
+  SnakePoint* appendHeadPoint(Snake& o, double px, double py, bool grew);
+  // The own head was corrected: the view follows the shown head and the camera ring absorbs the
+  // jump from (ovx, ovy), the shown head remembered just before the correction.
+  void followOwnHead(double ovx, double ovy);
+  void killSnake(Snake& o);                              // dies: out of os, death fade starts
+  void removeSnakeNow(Snake& o);                         // out of os and snakes at once
+  Food* newFood(double x, double y, double size, bool fast, int colour);  // caller sets sx, sy
+  void detachFood(Food& f);                              // the pellet leaves its cell batch
+  void removeFood(int i);                                // swap-removal; detaches first
+  Prey* newPrey(int id, double x, double y, double size, int colour, int dir, double wang, double ang,
+                double sp);
+  void removePrey(int i);                                // swap-removal
   // Tables and seeds the constructor and rootCreated build.
   void fillAngleTables();          // constructor: angle tables
   void buildEasingTables();        // constructor: easing rings' tables, etm_mults
@@ -134,12 +162,30 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void buildSkinPatterns();      // constructor: the skin pattern table
   void drawWorld();              // world renderer, after the camera
   void drawHud();                // HUD renderer, last step of redraw
+  bool exportSheets(const std::string& dir);  // sheetN.png + sheets.json of the texture pass
 
   // ===== input (input/*.cpp)
   void buildControls();          // rootCreated: stored control settings and the in-game controls
   void startTouch(int id, double x, double y);
   void trackTouch(int id, double x, double y);
   void endTouch(int id, double x, double y);
+  void showGameControls();       // game start: which controls the control mode shows
+  void resetControls();          // resetGame: boost, steering touch, double tap and arrows dropped
+  void setAcceleration(bool on);  // the player's boost wish (and the offline snake's boost)
+  void unhandledInputDown(double x, double y);  // double-tap boost, for touches that hit no button
+  void unhandledInputUp(double x, double y);
+  bool setTouchRegion(Button* tgo, const TouchRect& r);
+  void clearTouchRegion(Button* tgo);
+  void refreshTouchRegions();    // every enabled button's region from its picture's bounds
+  // The heading the steering asks for, in [0, 2pi); also turns the own snake's eyes and the
+  // joystick knob. In classic mode near the centre it is the snake's current wanted heading.
+  // Needs the own snake.
+  double steeringHeading();
+  void animateControls();        // frame step: boost button opacity, arrow fades and glow
+  void drawFingers();            // redraw step: the arrows into arrow_batch and arrow_add_batch
+  // A new arrow for a touch that began at (sx, sy) from the screen centre; it becomes cur_finger.
+  Finger& addFinger(int touch_id, double sx, double sy);
+  void liftFingers(std::optional<int> touch_id);  // live arrows of that touch (none: of all) fly off
 
   // ===== ui (ui/*.cpp)
   void buildMenus();             // rootCreated: buttons, login screen, dialogs, end-of-game texts

@@ -14,19 +14,10 @@ void Main::updateCamera() {}
 void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
-void Main::fillAngleTables() {}
-void Main::buildEasingTables() {}
-void Main::buildRendererTables() {}
+bool Main::exportSheets(const std::string&) { return false; }
 void Main::seedOfflineLeaderboard() {}
-void Main::buildSkinPatterns() {}
-void Main::buildControls() {}
-void Main::startTouch(int, double, double) {}
-void Main::trackTouch(int, double, double) {}
-void Main::endTouch(int, double, double) {}
 void Main::buildMenus() {}
 void Main::layoutMenus() {}
-void Main::ownSnakePosition(double& x, double& y) const { x = y = gameRadius; }
-void Main::fadeOwnNameLabel() {}
 void Main::resetGame() {}
 void Main::connect() {}
 void Main::markGameServerTainted() {}
