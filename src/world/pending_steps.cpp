@@ -32,6 +32,6 @@ void Main::stepVictoryHide() {}
 void Main::gameFullyShown() {}
 void Main::scaleTextHolders(double, double) {}
 void Main::layoutGameMenus() {}
-void Main::loadedExtraButton(const host::Picture&) {}
+void Main::loadedExtraButton(const host::DecodedPicture&) {}
 
 }  // namespace wrendal
