@@ -4,6 +4,8 @@
 namespace wrendal {
 
 struct InputState {
+  double xm = 0, ym = 0;  // steering point relative to the screen centre, layout units
+  double twang = 0;       // arrow-mode heading
 };
 
 }  // namespace wrendal

@@ -4,13 +4,7 @@
 
 namespace wrendal {
 
-void Main::steerOwnSnakeOffline() {}
 void Main::offlineRules() {}
-void Main::boostRamp() {}
-void Main::updateSnakes() {}
-void Main::updatePreys() {}
-void Main::updateFoods() {}
-void Main::updateCamera() {}
 void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
@@ -25,8 +19,6 @@ void Main::loadExtraButtons() {}
 void Main::loadIPfile() {}
 void Main::loadInitialData() {}
 void Main::layoutMenus() {}
-void Main::ownSnakePosition(double& x, double& y) const { x = y = gameRadius; }
-void Main::fadeOwnNameLabel() {}
 void Main::resetGame() {}
 void Main::connect() {}
 void Main::markGameServerTainted() {}
@@ -40,6 +32,7 @@ void Main::stepTextLimits() {}
 void Main::stepVictoryHide() {}
 void Main::gameFullyShown() {}
 void Main::scaleTextHolders(double, double) {}
+void Main::showDeathScreen(const std::string&, const std::string&) {}
 void Main::layoutGameMenus() {}
 
 }  // namespace wrendal
