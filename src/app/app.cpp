@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +18,29 @@ std::string publisherId() {
   return env ? env : "0000000000000000000000000000wren";
 }
 }  // namespace
+
+// A glowing ring with a bright head chasing round it: the snake waiting for the arena to load.
+std::shared_ptr<gpu::Texture> makeLoadScreenPicture(int w, int h) {
+  std::vector<uint32_t> px(size_t(w) * h, 0);
+  double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) * 0.36;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+      double d = std::abs(std::sqrt(dx * dx + dy * dy) - r);
+      double ang = std::atan2(dy, dx);                  // -pi..pi
+      double along = (ang + 3.141592653589793) / 6.283185307179586;  // 0..1 round the ring
+      double body = std::exp(-d * d / (2 * 14.0 * 14.0)) * (0.25 + 0.75 * along);
+      double glow = std::exp(-d / 22.0) * 0.35 * along;
+      double a = std::min(1.0, body + glow);
+      uint32_t A = uint32_t(a * 255);
+      uint32_t R = uint32_t(std::min(255.0, (90 + 120 * along) * a));
+      uint32_t G = uint32_t(std::min(255.0, (60 + 40 * along) * a));
+      uint32_t B = uint32_t(std::min(255.0, 255 * a));
+      px[size_t(y) * w + x] = (A << 24) | (std::min(R, A) << 16) | (std::min(G, A) << 8) | std::min(B, A);
+    }
+  }
+  return std::make_shared<gpu::Texture>(w, h, std::move(px), false);
+}
 
 App::App(host::Host& host, gpu::Scene& scene, const Options& options)
     : host_(host), scene_(scene), options_(options), ads_(options.ads == "demo") {}
@@ -73,6 +98,17 @@ void App::showAd() {
 
 void App::loadInitialData() {
   if (main_) main_->loadInitialData();
+}
+
+void App::drawLoadScreen(gpu::Container& into, int stageW, int stageH) {
+  if (!loadscreen_tex_) loadscreen_tex_ = makeLoadScreenPicture(512, 512);
+  auto img = std::make_unique<gpu::Image>(gpu::SubTexture(loadscreen_tex_));
+  float s = std::min(stageW, stageH) * 0.6f / loadscreen_tex_->height();
+  img->setScale(s);
+  img->alignPivotCenter();
+  // 6. centred on the full-screen size
+  img->setPosition(host_.fullScreenWidth() / 2.0f, host_.fullScreenHeight() / 2.0f);
+  into.addChild(std::move(img));
 }
 
 void App::frame(int stageW, int stageH) {

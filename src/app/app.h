@@ -30,6 +30,8 @@ class App {
   void hideBannerAd() { ads_.hideBanner(); }
   void showRewardedVideoAd() { ads_.showRewardedVideo(host_.nowMs()); }
   void loadInitialData();
+  // The load screen: our picture, centred on the full screen, over black.
+  void drawLoadScreen(gpu::Container& into, int stageW, int stageH);
 
   Main* main() { return main_.get(); }
   AdService& ads() { return ads_; }
@@ -48,9 +50,12 @@ class App {
   AdService ads_;
   std::unique_ptr<Main> main_;
   gpu::Container* ad_layer_ = nullptr;
+  std::shared_ptr<gpu::Texture> loadscreen_tex_;
   bool loadscreen_shown = false;
   bool reported_offline = false;
 };
+
+std::shared_ptr<gpu::Texture> makeLoadScreenPicture(int w, int h);
 
 // Parses the command line, opens the host and runs the game until it quits. Returns the exit code.
 int runApp(int argc, char** argv);

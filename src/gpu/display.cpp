@@ -179,9 +179,10 @@ void QuadBatch::addImage(const Image& img, float alphaMul, const Matrix& outer) 
 }
 
 namespace {
-inline uint32_t scaleRgba(uint32_t c, uint32_t f256) {
-  uint32_t r = ((c & 0xFF) * f256) >> 8, g = (((c >> 8) & 0xFF) * f256) >> 8;
-  uint32_t b = (((c >> 16) & 0xFF) * f256) >> 8, a = ((c >> 24) * f256) >> 8;
+// Same rounding as packColor, so a faded batch matches images faded directly.
+inline uint32_t scaleRgba(uint32_t c, uint32_t a255) {
+  uint32_t r = (c & 0xFF) * a255 / 255, g = ((c >> 8) & 0xFF) * a255 / 255;
+  uint32_t b = ((c >> 16) & 0xFF) * a255 / 255, a = (c >> 24) * a255 / 255;
   return r | (g << 8) | (b << 16) | (a << 24);
 }
 }  // namespace
@@ -195,13 +196,13 @@ void QuadBatch::addBatch(const QuadBatch& other, float alphaMul, const Matrix& m
     return;
   }
   const bool fade = alphaMul < 1.0f;
-  const uint32_t f256 = uint32_t(std::clamp(alphaMul, 0.0f, 1.0f) * 256.0f + 0.5f);
+  const uint32_t a255 = packColor(0, alphaMul) >> 24;
   for (size_t i = 0; i + 4 <= other.count_; i += 4) {
     Vertex q[4];
     for (int k = 0; k < 4; ++k) {
       const Vertex& s = other.store_[i + size_t(k)];
       q[k] = {m.a * s.x + m.c * s.y + m.tx, m.b * s.x + m.d * s.y + m.ty, s.u, s.v,
-              fade ? scaleRgba(s.rgba, f256) : s.rgba};
+              fade ? scaleRgba(s.rgba, a255) : s.rgba};
     }
     put(q);
   }

@@ -399,6 +399,7 @@ void GlRenderer::deleteReleased() {
       glDeleteTextures(1, &name);
     else
       glDeleteBuffers(1, &name);
+    ++stats_.namesDeleted;
   }
   releases_.clear();
 }
@@ -475,6 +476,7 @@ void GlRenderer::render(DisplayObject& root, int w, int h) {
   // Tree objects may die before the next frame; nothing here may point at them.
   draws_.clear();
   GLenum err = glGetError();
+  stats_.glError = err;
   if (err != GL_NO_ERROR) {
     static int logged = 0;
     if (logged++ < 10) host::logf("GlRenderer: GL error 0x%x during the frame", unsigned(err));

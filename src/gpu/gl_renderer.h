@@ -42,6 +42,8 @@ class GlRenderer : public Renderer {
     int textureUploads = 0;  // textures sent to the GPU this frame
     int batchUploads = 0;    // quad batches whose vertices were sent this frame
     size_t streamedQuads = 0;  // loose images drawn through the stream buffer
+    int namesDeleted = 0;    // GL names of dead textures and batches deleted this frame
+    unsigned glError = 0;    // first GL error of the frame, 0 if none
   };
   const Stats& lastFrame() const { return stats_; }
   uint64_t totalTextureUploads() const { return totalTextureUploads_; }

@@ -365,15 +365,20 @@ bool SdlHost::pumpEvents() {
   return keepGoing;
 }
 
+bool SdlHost::makeCurrent() {
+  // Cheap when it already is; needed when another window's context was made current meanwhile.
+  return context_ && SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) == 0;
+}
+
 void SdlHost::render(gpu::DisplayObject& root) {
-  if (!context_) return;
+  if (!makeCurrent()) return;
   int w, h;
   stageSize(w, h);
   renderer_.render(root, w, h);
 }
 
 void SdlHost::present() {
-  if (!window_) return;
+  if (!makeCurrent()) return;
   SDL_GL_SwapWindow(window_);
   if (pace_) {
     const uint64_t freq = SDL_GetPerformanceFrequency();
@@ -387,7 +392,7 @@ void SdlHost::present() {
 bool SdlHost::screenshot(const std::string& pngPath) {
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;
-  if (!context_ || !renderer_.readPixels(rgba, w, h)) {
+  if (!makeCurrent() || !renderer_.readPixels(rgba, w, h)) {
     logf("SdlHost: no frame to write to %s", pngPath.c_str());
     return false;
   }

@@ -37,7 +37,7 @@ class SdlHost : public Host {
   SdlHost& operator=(const SdlHost&) = delete;
 
   // Opens the window (or the offscreen surface) and a GLES 2 context on it. False, with error(),
-  // when either cannot be made. Only one SdlHost may be open at a time.
+  // when either cannot be made. The game has one; tests may open a second beside it (headless).
   bool open(const HostConfig& cfg);
   bool isOpen() const { return window_ != nullptr; }
   const std::string& error() const { return error_; }
@@ -82,6 +82,7 @@ class SdlHost : public Host {
  private:
   void close();
   bool makeContext();
+  bool makeCurrent();
   void activate(bool on);
   void stageSize(int& w, int& h) const;
 

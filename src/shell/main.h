@@ -3,6 +3,7 @@
 // *State structs it is made of, so the game's short field names (sct, wang, gsc) read as fields of
 // Main. Each operation is defined in a file of its subsystem folder, named after what it does.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gpu/display.h"
@@ -42,6 +43,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // ===== shell: start-up and host bridge (shell/startup.cpp)
   bool isPhone() const;
   void rootCreated();
+  gpu::SubTexture standInBackgroundTile();
   void onStageActive();
   void onStageDeactivate();
   void onHostTouch(const host::TouchEvent& e);
@@ -156,12 +158,30 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void buildSkinPatterns();      // constructor: the skin pattern table
   void drawWorld();              // world renderer, after the camera
   void drawHud();                // HUD renderer, last step of redraw
+  bool exportSheets(const std::string& dir);  // sheetN.png + sheets.json of the texture pass
 
   // ===== input (input/*.cpp)
   void buildControls();          // rootCreated: stored control settings and the in-game controls
   void startTouch(int id, double x, double y);
   void trackTouch(int id, double x, double y);
   void endTouch(int id, double x, double y);
+  void showGameControls();       // game start: which controls the control mode shows
+  void resetControls();          // resetGame: boost, steering touch, double tap and arrows dropped
+  void setAcceleration(bool on);  // the player's boost wish (and the offline snake's boost)
+  void unhandledInputDown(double x, double y);  // double-tap boost, for touches that hit no button
+  void unhandledInputUp(double x, double y);
+  bool setTouchRegion(Button* tgo, const TouchRect& r);
+  void clearTouchRegion(Button* tgo);
+  void refreshTouchRegions();    // every enabled button's region from its picture's bounds
+  // The heading the steering asks for, in [0, 2pi); also turns the own snake's eyes and the
+  // joystick knob. In classic mode near the centre it is the snake's current wanted heading.
+  // Needs the own snake.
+  double steeringHeading();
+  void animateControls();        // frame step: boost button opacity, arrow fades and glow
+  void drawFingers();            // redraw step: the arrows into arrow_batch and arrow_add_batch
+  // A new arrow for a touch that began at (sx, sy) from the screen centre; it becomes cur_finger.
+  Finger& addFinger(int touch_id, double sx, double sy);
+  void liftFingers(std::optional<int> touch_id);  // live arrows of that touch (none: of all) fly off
 
   // ===== ui (ui/*.cpp)
   void buildMenus();             // rootCreated: buttons, login screen, dialogs, end-of-game texts

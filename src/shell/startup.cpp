@@ -75,6 +75,20 @@ Main::~Main() {
   scene.onEnterFrame = nullptr;
 }
 
+gpu::SubTexture Main::standInBackgroundTile() {
+  // A dark grid, so the arena reads as a floor even before the real tile exists.
+  constexpr int n = 64;
+  std::vector<uint32_t> px(n * n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      bool line = x == 0 || y == 0;
+      uint32_t v = line ? 0x30 : 0x14 + (x + y) / 16;
+      px[y * n + x] = 0xFF000000u | (v / 2 << 16) | (v / 2 << 8) | v;
+    }
+  host::logf("textures: no background tile; using a plain stand-in");
+  return gpu::SubTexture(std::make_shared<gpu::Texture>(n, n, std::move(px), false));
+}
+
 bool Main::isPhone() const {
   double dpi = stg.dpi();
   if (dpi <= 0) return false;
@@ -90,6 +104,7 @@ void Main::rootCreated() {
   buildLayers();
   buildRendererTables();
   buildTextures();
+  if (!bg_texture.valid()) bg_texture = standInBackgroundTile();
   buildControls();
   buildMenus();
 

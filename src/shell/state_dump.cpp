@@ -23,18 +23,24 @@ std::string Main::dumpState() {
   d["control_mode"] = control_mode;
   d["flipped_controls"] = flipped_controls;
   d["lang"] = lang;
-  d["my_nick"] = nullptr;
-  d["rank"] = nullptr;
-  d["snake_count"] = nullptr;
-  d["protocol_version"] = nullptr;
+  d["my_nick"] = my_nick;
+  d["rank"] = rank;
+  d["snake_count"] = snake_count;
+  d["protocol_version"] = protocol_version;
   d["gsc"] = gsc;
-  d["view_xx"] = nullptr;
-  d["view_yy"] = nullptr;
-  d["snakes"] = nullptr;
-  d["foods"] = nullptr;
-  d["preys"] = nullptr;
+  d["view_xx"] = view_xx;
+  d["view_yy"] = view_yy;
+  d["snakes"] = snakes.size();
+  d["foods"] = totalFoods + 1;
+  d["preys"] = preys_cm1 + 1;
   d["sos"] = nullptr;
   d["own"] = nullptr;
+  if (snake) {
+    const Snake& s = *snake;
+    d["own"] = {{"id", s.id},   {"xx", s.xx},   {"yy", s.yy},   {"ang", s.ang},   {"wang", s.wang},
+                {"sp", s.sp},   {"sct", s.sct}, {"fam", s.fam}, {"sc", s.sc},     {"rcv", s.rcv},
+                {"nick", s.nick}, {"dead", s.dead}, {"length", lengthScore(s.sct, s.fam)}};
+  }
   d["rendering_paused"] = rendering_paused;
   d["vfr_last"] = last_vfr;
   d["lag_mult"] = lag_mult;

@@ -176,6 +176,19 @@ void Main::stepOwnSnakeHud() {
   fadeOwnNameLabel();
 }
 
+void Main::ownSnakePosition(double& x, double& y) const {
+  x = snake ? snake->xx : gameRadius;
+  y = snake ? snake->yy : gameRadius;
+}
+
+void Main::fadeOwnNameLabel() {
+  // The own name starts to fade after 500 ticks and is gone 1000 frame units later.
+  Snake& s = *snake;
+  if (s.na <= 0) return;
+  s.fnfr += vfrb;
+  if (s.fnfr > 500) s.na = std::max(0.0, s.na - vfr * 0.001);
+}
+
 void Main::redraw() {
   updateCamera();
   drawWorld();

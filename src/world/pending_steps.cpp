@@ -8,11 +8,8 @@ void Main::offlineRules() {}
 void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
+bool Main::exportSheets(const std::string&) { return false; }
 void Main::seedOfflineLeaderboard() {}
-void Main::buildControls() {}
-void Main::startTouch(int, double, double) {}
-void Main::trackTouch(int, double, double) {}
-void Main::endTouch(int, double, double) {}
 void Main::buildMenus() {}
 void Main::loadWordFilters() {}
 void Main::loadExtraButtons() {}

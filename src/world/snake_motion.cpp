@@ -216,19 +216,4 @@ void Main::offlineGrowthStep(Snake& o) {
   if (own) followOwnHead(ovx, ovy);
 }
 
-void Main::ownSnakePosition(double& x, double& y) const {
-  if (snake) {
-    x = snake->xx;
-    y = snake->yy;
-  } else {
-    x = y = gameRadius;
-  }
-}
-
-void Main::fadeOwnNameLabel() {
-  if (!snake || snake->na <= 0) return;
-  snake->fnfr += vfrb;
-  if (snake->fnfr > 500) snake->na = std::max(0.0, snake->na - vfr * 0.001);
-}
-
 }  // namespace wrendal
