@@ -11,10 +11,6 @@ void Main::drawHud() {}
 bool Main::exportSheets(const std::string&) { return false; }
 void Main::seedOfflineLeaderboard() {}
 void Main::buildMenus() {}
-void Main::loadWordFilters() {}
-void Main::loadExtraButtons() {}
-void Main::loadIPfile() {}
-void Main::loadInitialData() {}
 void Main::layoutMenus() {}
 void Main::resetGame() {}
 void Main::connect() {}
@@ -31,5 +27,6 @@ void Main::gameFullyShown() {}
 void Main::scaleTextHolders(double, double) {}
 void Main::showDeathScreen(const std::string&, const std::string&) {}
 void Main::layoutGameMenus() {}
+void Main::loadedExtraButton(const host::Picture&) {}
 
 }  // namespace wrendal
