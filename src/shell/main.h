@@ -2,6 +2,7 @@
 // Main: the game controller. It owns all game state; the state is grouped by subsystem in the
 // *State structs it is made of, so the game's short field names (sct, wang, gsc) read as fields of
 // Main. Each operation is defined in a file of its subsystem folder, named after what it does.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "gpu/display.h"
 #include "gpu/scene.h"
 #include "host/host.h"
+#include "host/http.h"
 #include "input/input_state.h"
 #include "net/net_state.h"
 #include "render/render_state.h"
@@ -109,6 +111,25 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   Prey* newPrey(int id, double x, double y, double size, int colour, int dir, double wang, double ang,
                 double sp);
   void removePrey(int i);                                // swap-removal
+  int cellOf(double v) const;                            // grid cell of a coordinate
+  Food* addFoodInCell(double x, double y, double size, bool fast, int colour);  // newFood + its cell
+  // Motion (world/snake_motion.cpp, world/offline_collision.cpp).
+  void ageBodyPoints(Snake& o);                          // dying tail points, point corrections
+  void offlineGrowthStep(Snake& o);                      // a new point per spacing travelled
+  bool offlineCollision(Snake& s);                       // true when s died this frame
+  void dropBodyFood(Snake& s);
+  // Food and prey (world/food_prey.cpp).
+  void mouthPoint(const Snake& eater, double k, double& mx, double& my) const;
+  bool inFoodBox(double x, double y) const;
+  void preyDrawPosition(const Prey& p, double& x, double& y) const;
+  gpu::Image* foodImage(const Food& f);
+  void stampFood(gpu::QuadBatch* batch, const Food& f, double x, double y, double alpha, double scale);
+  void giveBatchCell(FoodBatch& b, int sx, int sy);
+  void joinFoodBatch(Food& f);
+  void upkeepFoodBatches();      // inside updateCamera: rebuild the cell batches pellets left
+  // Offline game (world/offline_game.cpp).
+  bool storedNumber(const std::string& key, long long& out);  // a canonical whole number in the store
+  void endSinglePlayer();        // the own snake died offline
   // Tables and seeds the constructor and rootCreated build.
   void fillAngleTables();          // constructor: angle tables
   void buildEasingTables();        // constructor: easing rings' tables, etm_mults
@@ -121,13 +142,34 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void updateSnakes();           // motion, smoothing and fading of every snake
   void updatePreys();
   void updateFoods();
-  void updateCamera();           // first step of redraw
+  void updateCamera();           // first step of redraw; ends with the cell batch upkeep
 
   // ===== net (net/*.cpp)
-  void loadWordFilters();
-  void loadExtraButtons();
+  // platform services, made on first use and polled every frame (net/web_requests.cpp)
+  host::TcpService& tcpService();
+  host::HttpClient& httpClient();
+  std::string webUrl(const std::string& pathOrUrl) const;  // a path or relative address on web_host_url
+  // GET from the web host, started on the next frame so that web_host_url set after the
+  // constructor applies to the constructor's downloads too
+  void webGet(const std::string& pathOrUrl, std::function<void(const host::HttpResponse&)> done);
+  void ipe(const host::HttpResponse& event);  // a failed list download: debug log only
+  // server list and initial data (net/server_list.cpp)
   void loadIPfile();
+  void gotIPfile(const std::string& text);
+  void internalGotIPfile(const std::string& text, bool ipv6);
   void loadInitialData();
+  void gotInitialData(const std::string& text);
+  // cluster pings (net/cluster_ping.cpp)
+  void startClusterPings();
+  ClusterRecord* clusterOfProbe(const Mode4Socket* ps);
+  // word lists and extra buttons (net/remote_lists.cpp)
+  void loadWordFilters();
+  void gotFilters(const std::string& text);
+  void loadExtraButtons();
+  void gotExtraButtonData(const std::string& text);
+  // Each extra-button picture that loaded, in arrival order; the ui makes and draws the extra
+  // button from the first suitable one.
+  void loadedExtraButton(const host::Picture& picture);
   void connect();
   void markGameServerTainted();
   void sendPingIfDue();
@@ -173,6 +215,8 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void stepVictoryHide();
   void gameFullyShown();         // the game has faded in: nickname field out of the overlay
   void scaleTextHolders(double scale, double alpha);
+  // The end-of-game screen after an offline death: logo, the two result lines, menu back.
+  void showDeathScreen(const std::string& first_line, const std::string& second_line);
 };
 
 }  // namespace wrendal

@@ -4,23 +4,13 @@
 
 namespace wrendal {
 
-void Main::steerOwnSnakeOffline() {}
 void Main::offlineRules() {}
-void Main::boostRamp() {}
-void Main::updateSnakes() {}
-void Main::updatePreys() {}
-void Main::updateFoods() {}
-void Main::updateCamera() {}
 void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
 bool Main::exportSheets(const std::string&) { return false; }
 void Main::seedOfflineLeaderboard() {}
 void Main::buildMenus() {}
-void Main::loadWordFilters() {}
-void Main::loadExtraButtons() {}
-void Main::loadIPfile() {}
-void Main::loadInitialData() {}
 void Main::layoutMenus() {}
 void Main::resetGame() {}
 void Main::connect() {}
@@ -35,6 +25,8 @@ void Main::stepTextLimits() {}
 void Main::stepVictoryHide() {}
 void Main::gameFullyShown() {}
 void Main::scaleTextHolders(double, double) {}
+void Main::showDeathScreen(const std::string&, const std::string&) {}
 void Main::layoutGameMenus() {}
+void Main::loadedExtraButton(const host::Picture&) {}
 
 }  // namespace wrendal
