@@ -102,6 +102,14 @@ bool SdlHost::open(const HostConfig& cfg) {
     return false;
   }
   sdlStarted_ = true;
+  // Without a display SDL quietly falls back to its offscreen driver; a window nobody can see is
+  // not what was asked for.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!cfg_.headless && driver && std::string(driver) == "offscreen") {
+    error_ = "no display to open a window on (try --headless)";
+    close();
+    return false;
+  }
 
   const int w = cfg_.width > 0 ? cfg_.width : 1280, h = cfg_.height > 0 ? cfg_.height : 720;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
