@@ -2,6 +2,7 @@
 // Main: the game controller. It owns all game state; the state is grouped by subsystem in the
 // *State structs it is made of, so the game's short field names (sct, wang, gsc) read as fields of
 // Main. Each operation is defined in a file of its subsystem folder, named after what it does.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "gpu/display.h"
 #include "gpu/scene.h"
 #include "host/host.h"
+#include "host/http.h"
 #include "input/input_state.h"
 #include "net/net_state.h"
 #include "render/render_state.h"
@@ -124,10 +126,31 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void updateCamera();           // first step of redraw
 
   // ===== net (net/*.cpp)
-  void loadWordFilters();
-  void loadExtraButtons();
+  // platform services, made on first use and polled every frame (net/web_requests.cpp)
+  host::TcpService& tcpService();
+  host::HttpClient& httpClient();
+  std::string webUrl(const std::string& pathOrUrl) const;  // a path or relative address on web_host_url
+  // GET from the web host, started on the next frame so that web_host_url set after the
+  // constructor applies to the constructor's downloads too
+  void webGet(const std::string& pathOrUrl, std::function<void(const host::HttpResponse&)> done);
+  void ipe(const host::HttpResponse& event);  // a failed list download: debug log only
+  // server list and initial data (net/server_list.cpp)
   void loadIPfile();
+  void gotIPfile(const std::string& text);
+  void internalGotIPfile(const std::string& text, bool ipv6);
   void loadInitialData();
+  void gotInitialData(const std::string& text);
+  // cluster pings (net/cluster_ping.cpp)
+  void startClusterPings();
+  ClusterRecord* clusterOfProbe(const Mode4Socket* ps);
+  // word lists and extra buttons (net/remote_lists.cpp)
+  void loadWordFilters();
+  void gotFilters(const std::string& text);
+  void loadExtraButtons();
+  void gotExtraButtonData(const std::string& text);
+  // Each extra-button picture that loaded, in arrival order; the ui makes and draws the extra
+  // button from the first suitable one.
+  void loadedExtraButton(const host::Picture& picture);
   void connect();
   void markGameServerTainted();
   void sendPingIfDue();

@@ -17,10 +17,6 @@ void Main::drawHud() {}
 bool Main::exportSheets(const std::string&) { return false; }
 void Main::seedOfflineLeaderboard() {}
 void Main::buildMenus() {}
-void Main::loadWordFilters() {}
-void Main::loadExtraButtons() {}
-void Main::loadIPfile() {}
-void Main::loadInitialData() {}
 void Main::layoutMenus() {}
 void Main::resetGame() {}
 void Main::connect() {}
@@ -36,5 +32,6 @@ void Main::stepVictoryHide() {}
 void Main::gameFullyShown() {}
 void Main::scaleTextHolders(double, double) {}
 void Main::layoutGameMenus() {}
+void Main::loadedExtraButton(const host::Picture&) {}
 
 }  // namespace wrendal

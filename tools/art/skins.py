@@ -186,7 +186,8 @@ def s03(c):  # frog face
 def s04(c):  # lightning bolt
     col = P[4]
     bolt = [(230, 25), (70, 215), (168, 215), (120, 375), (310, 165), (205, 165), (275, 25)]
-    b = c_back = circle(CX, CY, 150, fill=darken(col, 0.82), opacity=0.85)
+    b = polygon(bolt, fill=col, stroke=col, stroke_width=30, stroke_linejoin="round", opacity=0.55,
+                filter=c.glow(14))
     b += polygon(bolt, fill=OUT, stroke=OUT, stroke_width=2 * SW + 6, stroke_linejoin="round")
     b += polygon(bolt, fill=c.grad([(0, lighten(col, 0.6)), (1, darken(col, 0.15))], 0, 0, 1, 1),
                  stroke=lighten(col, 0.8), stroke_width=4, stroke_linejoin="round")
@@ -483,22 +484,21 @@ def s21(c):  # green disc, gold diamond, blue starry orb
 
 
 def s22(c):  # kite, orange / white / green
-    kite = [(185, 30), (300, 150), (185, 300), (70, 150)]
+    kite = [(185, 18), (335, 165), (185, 325), (35, 165)]
     clip = c.clip(polygon(kite))
-    b = path("M185,300 C150,330 90,320 70,350 S30,380 20,392", fill="none", stroke=OUT, stroke_width=14)
-    b += path("M185,300 C150,330 90,320 70,350 S30,380 20,392", fill="none", stroke="#ffffff", stroke_width=5)
-    for x, y, col in ((140, 322, P[22]), (85, 336, "#ffffff"), (45, 372, "#2fc070")):
-        b += polygon([(x - 18, y - 14), (x + 18, y + 14), (x + 18, y - 14), (x - 18, y + 14)], fill=col,
-                     stroke=OUT, stroke_width=5, stroke_linejoin="round")
+    tail = "M185,325 C160,345 120,322 95,342 S50,362 22,356"
+    b = path(tail, fill="none", stroke=OUT, stroke_width=16, stroke_linecap="round")
+    b += path(tail, fill="none", stroke="#ffffff", stroke_width=6, stroke_linecap="round")
+    for x, y, col in ((148, 334, P[22]), (95, 342, "#ffffff"), (45, 358, "#2fc070")):
+        bow = [(x - 24, y - 18), (x + 24, y + 18), (x + 24, y - 18), (x - 24, y + 18)]
+        b += polygon(bow, fill=col, stroke=OUT, stroke_width=7, stroke_linejoin="round")
     b += polygon(kite, fill=OUT, stroke=OUT, stroke_width=2 * SW, stroke_linejoin="round")
-    b += g(el("rect", x=0, y=0, width=148, height=400, fill=P[22]),
-           el("rect", x=147, y=0, width=77, height=400, fill="#ffffff"),
-           el("rect", x=223, y=0, width=200, height=400, fill="#2fc070"), clip_path=clip)
+    b += g(el("rect", x=0, y=0, width=135, height=400, fill=P[22]),
+           el("rect", x=134, y=0, width=102, height=400, fill="#ffffff"),
+           el("rect", x=235, y=0, width=200, height=400, fill="#2fc070"), clip_path=clip)
     b += polygon(kite, fill=c.grad([(0, "#ffffff", 0.3), (0.5, "#ffffff", 0), (1, "#000000", 0.35)], 0, 0, 1, 1))
-    b += path("M185,30 V300 M70,150 H300", stroke=OUT, stroke_width=6, opacity=0.6)
-    b += path("M300,150 C320,170 330,190 345,200", fill="none", stroke=OUT, stroke_width=12)
-    b += path("M300,150 C320,170 330,190 345,200", fill="none", stroke="#ffffff", stroke_width=4)
-    return b, None
+    b += path("M185,18 V325 M35,165 H335", stroke=OUT, stroke_width=7, opacity=0.55)
+    return b, 285
 
 
 def s23(c):  # hot-air balloon, blue / yellow / red gores
@@ -685,8 +685,6 @@ def s34(c):  # beach ball
         d = (f"M{CX},{CY} L{fmt(CX + 165 * math.cos(a0))},{fmt(CY + 165 * math.sin(a0))} "
              f"A165,165 0 0 1 {fmt(CX + 165 * math.cos(a1))},{fmt(CY + 165 * math.sin(a1))} Z")
         b += path(d, fill=col)
-    b += circle(CX, CY, 165, fill=c.ball("#ffffff", 0, 0, 0.35, 0.3).replace("url", "url")
-                , opacity=0)
     b += circle(CX, CY, 165, fill=c.grad([(0, "#ffffff", 0.35), (0.45, "#ffffff", 0), (1, "#000000", 0.45)], 0, 0, 1, 1))
     b += circle(CX, CY, 28, fill=OUT) + circle(CX, CY, 20, fill="#ffffff")
     b += gloss(CX - 60, CY - 85, 50, 22, op=0.5)

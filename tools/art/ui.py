@@ -224,13 +224,14 @@ def arena_backdrop(c, w, h, seed, snakes=True, dim=1.0, lights=70, hexr=26):
         glows += circle(fmt(x), fmt(y), fmt(r), fill=lighten(col, 0.4), opacity=0.9)
     b += g(glows, filter=fg)
     if snakes:
-        s1 = sample_curve(lambda t: (-60 + t * 520, 560 - 140 * math.sin(t * 3.3) - t * 60), 17)
+        # along the edges only: the middle belongs to the logo, the nickname and the play buttons
+        s1 = sample_curve(lambda t: (-60 + t * 400, 610 - 50 * math.sin(t * 3.4) - t * 20), 17)
         b += snake(c, s1, 24, [P[7], P[7], P[9], P[9]], glow=True)
-        s2 = sample_curve(lambda t: (w + 40 - t * 420, 70 + 90 * math.sin(t * 4.0 + 0.5) + t * 40), 15)
+        s2 = sample_curve(lambda t: (w + 40 - t * 250, 190 + 45 * math.sin(t * 4.0 + 0.5) - t * 10), 15)
         b += snake(c, s2, 21, [P[18]] * 3 + [P[25]] * 3, glow=True)
         s3 = sample_curve(lambda t: (w - 80 + 90 * math.cos(t * 5.2), h + 40 - t * 260), 13)
         b += snake(c, s3, 17, [P[8], P[0]], glow=True)
-        s4 = sample_curve(lambda t: (30 + 140 * t + 40 * math.sin(t * 7), -30 + t * 200), 12)
+        s4 = sample_curve(lambda t: (-30 + 190 * t, 330 + 70 * t + 30 * math.sin(t * 6)), 12)
         b += snake(c, s4, 15, [P[23]] * 2 + [P[9]], glow=True)
     return b
 
@@ -239,9 +240,6 @@ def login_bg():
     w, h = 1136, 640
     c = Ctx()
     body = arena_backdrop(c, w, h, seed=11)
-    # arena rim: a glowing arc along the bottom, as if the circle's edge were just in view
-    body += path(f"M-40,{h + 380} A900,520 0 0 1 {w + 40},{h + 380}", fill="none", stroke="#ff2a4a",
-                 stroke_width=10, opacity=0.55, filter=c.glow(10))
     return document(w, h, c.defs, body, "Login background")
 
 
@@ -297,7 +295,7 @@ def logo():
 # Buttons
 
 
-def button_body(c, w, h, top, bottom, rim, r=None, inset=10):
+def button_body(c, w, h, top, bottom, rim, r=None, inset=10, sheen=True):
     r = (h - 2 * inset) / 2 if r is None else r
     x, y, bw, bh = inset, inset, w - 2 * inset, h - 2 * inset
     b = rrect(x, y, bw, bh, r, fill=rim, opacity=0.6, filter=c.glow(7))
@@ -305,8 +303,12 @@ def button_body(c, w, h, top, bottom, rim, r=None, inset=10):
     b += rrect(x + 4, y + 4, bw - 8, bh - 8, r - 4, fill=c.vert(top, bottom))
     b += rrect(x + 4, y + 4, bw - 8, bh - 8, r - 4, fill="none", stroke=rim, stroke_width=5)
     # glassy top highlight
-    hh = min((bh - 8) * 0.38, 52)
-    b += rrect(x + 18, y + 10, bw - 36, hh, min(hh / 2, r), fill="#ffffff", opacity=0.14)
+    if sheen:
+        hh = min((bh - 8) * 0.38, 52)
+        b += rrect(x + 18, y + 10, bw - 36, hh, min(hh / 2, r), fill="#ffffff", opacity=0.14)
+    else:
+        b += rrect(x + 4, y + 4, bw - 8, bh - 8, r - 4,
+                   fill=c.grad([(0, "#ffffff", 0.12), (0.45, "#ffffff", 0.02), (1, "#ffffff", 0)], 0, 0, 0.4, 1))
     return b
 
 
@@ -423,7 +425,7 @@ def icon_settings(c, x, y):
 
 
 def po_panel(c, w, h, rim, top="#261a52", bottom="#0e0a24"):
-    return button_body(c, w, h, top, bottom, rim, r=36, inset=12)
+    return button_body(c, w, h, top, bottom, rim, r=36, inset=12, sheen=False)
 
 
 def po_smallsnake():
@@ -477,6 +479,7 @@ def po_startwith():
 
 
 def ctl_card(c, w, h, rim):
+    """The card fills w x h from the top; the picture may be taller (a clear strip below)."""
     b = rrect(6, 6, w - 12, h - 12, 40, fill=rim, opacity=0.5, filter=c.glow(6))
     b += rrect(6, 6, w - 12, h - 12, 40, fill=OUT)
     clip = c.clip(rrect(12, 12, w - 24, h - 24, 34))
@@ -536,6 +539,7 @@ def ctl_finger():
     c = Ctx()
     w, h = 520, 440
     b = ctl_card(c, w, h, NEON_GREEN)
+    full_h = 475  # 35 px more than the arrow picture: its caption strip is 26 px shorter
     fx, fy = 400, 130
     body = sample_curve(lambda t: (70 + 230 * t, 350 - 160 * t + 35 * math.sin(t * 7)), 19)
     b += snake(c, body, 26, [P[3], P[3], P[25]], glow=True)
@@ -543,16 +547,17 @@ def ctl_finger():
     b += path(f"M{fmt(hx + 30)},{fmt(hy - 18)} L{fmt(fx - 26)},{fmt(fy + 14)}", stroke="#ffffff", stroke_width=5,
               stroke_dasharray="12 10", opacity=0.7, stroke_linecap="round")
     b += hand(c, fx, fy, 1.05)
-    return document(w, h, c.defs, b, "Snake follows the finger")
+    return document(w, full_h, c.defs, b, "Snake follows the finger")
 
 
 def ctl_joystick():
     c = Ctx()
-    w, h = 612, 518
+    w, h = 612, 500
+    full_h = 540  # a clear strip, so the larger caption stays under the card
     b = ctl_card(c, w, h, NEON_PINK)
-    body = sample_curve(lambda t: (250 + 250 * t, 380 - 250 * t + 40 * math.sin(t * 6.5)), 21)
+    body = sample_curve(lambda t: (250 + 250 * t, 352 - 240 * t + 40 * math.sin(t * 6.5)), 21)
     b += snake(c, body, 29, [P[5], P[5], P[22]], glow=True)
-    jx, jy = 140, 380
+    jx, jy = 140, 352
     ang = math.atan2(-1, 1)
     b += circle(jx, jy, 92, fill="#808080", opacity=0.35, filter=c.glow(10))
     b += circle(jx, jy, 86, fill=OUT, opacity=0.6) + circle(jx, jy, 80, fill="#5a5a6a", opacity=0.7,
@@ -560,8 +565,8 @@ def ctl_joystick():
     kx, ky = jx + 34 * math.cos(ang), jy + 34 * math.sin(ang)
     b += circle(kx, ky, 56, fill="#ffffff", opacity=0.35, filter=c.glow(10))
     b += circle(kx, ky, 50, fill=OUT) + circle(kx, ky, 45, fill=c.ball("#f0f0ff", 0.5, 0.3))
-    b += hand(c, kx + 6, ky + 8, 0.95)
-    return document(w, h, c.defs, b, "Snake follows the joystick")
+    b += hand(c, kx + 6, ky + 8, 0.85)
+    return document(w, full_h, c.defs, b, "Snake follows the joystick")
 
 
 # ---------------------------------------------------------------------------------------------
