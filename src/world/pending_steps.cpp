@@ -27,6 +27,6 @@ void Main::gameFullyShown() {}
 void Main::scaleTextHolders(double, double) {}
 void Main::showDeathScreen(const std::string&, const std::string&) {}
 void Main::layoutGameMenus() {}
-void Main::loadedExtraButton(const host::Picture&) {}
+void Main::loadedExtraButton(const host::DecodedPicture&) {}
 
 }  // namespace wrendal
