@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "filter/filter_state.h"
 #include "gpu/display.h"
 #include "gpu/scene.h"
 #include "host/host.h"
@@ -20,7 +21,7 @@ namespace wrendal {
 class App;
 
 class Main : public ShellState, public WorldState, public NetState, public RenderState, public InputState,
-             public UiState {
+             public UiState, public FilterState {
  public:
   // stage, the App object, has_ads, is_android, is_kindle, final_build
   Main(host::Host& stg, App* root_mc, bool has_ads, bool is_android, bool is_kindle, bool final_build,
