@@ -1,12 +1,141 @@
 #include "app/app.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "host/bitmap.h"
+#include "host/log.h"
+#include "host/svg_asset.h"
+#include "shell/main.h"
 
 namespace wrendal {
 
-int runApp(int, char**) {
-  std::puts("wrendal: not built yet");
-  return 0;
+namespace {
+// The advertising network's publisher identifier is a build setting; WRENDAL_AD_PUBLISHER overrides it.
+std::string publisherId() {
+  const char* env = std::getenv("WRENDAL_AD_PUBLISHER");
+  return env ? env : "0000000000000000000000000000wren";
+}
+}  // namespace
+
+// A glowing ring with a bright head chasing round it: the snake waiting for the arena to load.
+std::shared_ptr<gpu::Texture> makeLoadScreenPicture(int w, int h) {
+  std::vector<uint32_t> px(size_t(w) * h, 0);
+  double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) * 0.36;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+      double d = std::abs(std::sqrt(dx * dx + dy * dy) - r);
+      double ang = std::atan2(dy, dx);                  // -pi..pi
+      double along = (ang + 3.141592653589793) / 6.283185307179586;  // 0..1 round the ring
+      double body = std::exp(-d * d / (2 * 14.0 * 14.0)) * (0.25 + 0.75 * along);
+      double glow = std::exp(-d / 22.0) * 0.35 * along;
+      double a = std::min(1.0, body + glow);
+      uint32_t A = uint32_t(a * 255);
+      uint32_t R = uint32_t(std::min(255.0, (90 + 120 * along) * a));
+      uint32_t G = uint32_t(std::min(255.0, (60 + 40 * along) * a));
+      uint32_t B = uint32_t(std::min(255.0, 255 * a));
+      px[size_t(y) * w + x] = (A << 24) | (std::min(R, A) << 16) | (std::min(G, A) << 8) | std::min(B, A);
+    }
+  }
+  return std::make_shared<gpu::Texture>(w, h, std::move(px), false);
+}
+
+// The load screen art rendered to cover the stage; our procedural ring when the art cannot be read.
+std::shared_ptr<gpu::Texture> loadScreenPicture(int stageW, int stageH) {
+  host::Picture pic = host::Picture::load("loadscreen", 0, 0);
+  if (pic.isStandIn() || pic.width() <= 0 || pic.height() <= 0) return makeLoadScreenPicture(512, 512);
+  double scale = std::clamp(std::max(stageW / pic.width(), stageH / pic.height()), 0.05, 4.0);
+  int w = std::max(1, int(pic.width() * scale)), h = std::max(1, int(pic.height() * scale));
+  host::Bitmap bm(w, h);
+  pic.draw(bm, host::Affine::scaling(scale));
+  return std::make_shared<gpu::Texture>(w, h, bm.premultipliedPixels(), false);
+}
+
+App::App(host::Host& host, gpu::Scene& scene, const Options& options)
+    : host_(host), scene_(scene), options_(options), ads_(options.ads == "demo") {}
+
+App::~App() = default;
+
+std::string App::deviceOS() const {
+  std::string v = host_.versionString();
+  if (v.rfind("AND", 0) == 0) return "android";
+  if (v.rfind("IOS", 0) == 0) return "ios";
+  return "desktop";
+}
+
+void App::startUp() {
+  // 1. fonts are loaded by path when the texture pass first needs them
+  // 2.
+  ads_.start(publisherId());
+  // 3. the load screen shows over black until the scene's root exists (the run loop draws it)
+  loadscreen_shown = true;
+  // 4.
+  final_build = !options_.debugSheets;
+  is_android = deviceOS() == "android";
+  is_kindle = false;
+  has_ads = true;
+  // 5.
+  main_ = std::make_unique<Main>(host_, this, has_ads, is_android, is_kindle, final_build, scene_);
+  Main& m = *main_;
+  m.web_host_url = options_.webHost;
+  m.ping_port = options_.pingPort;
+  // 7.
+  m.ready = [this] { loadscreen_shown = false; };
+  // 8. each completed video fetches the next one, then tells the game
+  ads_.fetchRewardedVideo();
+  ads_.onRewardedVideoComplete = [this] {
+    ads_.fetchRewardedVideo();
+    if (main_) main_->rewardedVideoAdShown();
+  };
+  // 9.
+  m.external_oef = [] {};
+  m.showAd = [this] { showAd(); };
+  m.hideBannerAd = [this] { hideBannerAd(); };
+  m.checkRewardedVideoAd = [this] { main_->isGotRewardedVideoAd = isRewardedVideoAdAvailable(); };
+  m.showRewardedVideoAd = [this] { showRewardedVideoAd(); };
+  m.reportScore = [this](bool is_offline, double) { reported_offline = is_offline; };
+  m.gamtd = [](const std::vector<std::string>&) {};
+  // 10.
+  host_.setTimeout(666, [this] { loadInitialData(); });
+}
+
+void App::showAd() {
+  if (!has_ads) return;
+  ads_.showBanner();
+  if (ads_.interstitialReady()) ads_.showInterstitial(host_.nowMs());
+}
+
+void App::loadInitialData() {
+  if (main_) main_->loadInitialData();
+}
+
+void App::drawLoadScreen(gpu::Container& into, int stageW, int stageH) {
+  if (!loadscreen_tex_) loadscreen_tex_ = loadScreenPicture(stageW, stageH);
+  auto img = std::make_unique<gpu::Image>(gpu::SubTexture(loadscreen_tex_));
+  float s = std::min(float(stageW) / loadscreen_tex_->width(), float(stageH) / loadscreen_tex_->height());
+  img->setScale(std::min(1.0f, s));
+  img->alignPivotCenter();
+  // 6. centred on the full-screen size
+  img->setPosition(host_.fullScreenWidth() / 2.0f, host_.fullScreenHeight() / 2.0f);
+  into.addChild(std::move(img));
+}
+
+void App::frame(int stageW, int stageH) {
+  if (!scene_.rootExists()) return;
+  if (!ad_layer_) {
+    // Adverts sit above the whole game, in stage pixels.
+    auto layer = std::make_unique<gpu::Container>();
+    layer->name = "ad_layer";
+    ad_layer_ = scene_.root()->addChild(std::move(layer));
+  }
+  // keep the ad layer on top and in stage pixels whatever the root's scale
+  Main* m = main_.get();
+  if (m && m->force_game_scale > 0) ad_layer_->setScale(float(m->force_game_scale));
+  ads_.frame(host_.nowMs(), *ad_layer_, stageW, stageH);
 }
 
 }  // namespace wrendal

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "host/log.h"
 
@@ -16,6 +17,39 @@ Matrix Matrix::multiply(const Matrix& o, const Matrix& i) {
   r.tx = o.a * i.tx + o.c * i.ty + o.tx;
   r.ty = o.b * i.tx + o.d * i.ty + o.ty;
   return r;
+}
+
+namespace {
+// Never destroyed: textures and batches may die during static destruction.
+std::vector<std::pair<GlKind, GlName>>& glReleases() {
+  static auto* q = new std::vector<std::pair<GlKind, GlName>>();
+  return *q;
+}
+}  // namespace
+
+void releaseGlName(GlKind kind, GlName n) {
+  if (n.name != 0 && n.context != 0) glReleases().emplace_back(kind, n);
+}
+
+void takeGlReleases(std::vector<std::pair<GlKind, GlName>>& out) {
+  auto& q = glReleases();
+  out.insert(out.end(), q.begin(), q.end());
+  q.clear();
+}
+
+Texture::~Texture() { releaseGlName(GlKind::Texture, gl); }
+
+Texture::Texture(const Texture& o)
+    : width_(o.width_), height_(o.height_), mipmaps_(o.mipmaps_), pixels_(o.pixels_) {}
+
+Texture& Texture::operator=(const Texture& o) {
+  if (this == &o) return *this;
+  width_ = o.width_;
+  height_ = o.height_;
+  mipmaps_ = o.mipmaps_;
+  pixels_ = o.pixels_;
+  ++version_;  // keeps our GL texture, with the new pixels
+  return *this;
 }
 
 Texture::Texture(int width, int height, std::vector<uint32_t> px, bool mipmaps)
@@ -86,23 +120,52 @@ int Container::indexOf(const DisplayObject* child) const {
   return -1;
 }
 
-uint32_t packColor(uint32_t tint, float alpha) {
-  alpha = std::clamp(alpha, 0.0f, 1.0f);
-  uint32_t a = uint32_t(alpha * 255.0f + 0.5f);
-  uint32_t r = ((tint >> 16) & 0xFF) * a / 255;
-  uint32_t g = ((tint >> 8) & 0xFF) * a / 255;
-  uint32_t b = (tint & 0xFF) * a / 255;
-  // bytes r, g, b, a in memory on a little-endian machine
-  return r | (g << 8) | (b << 16) | (a << 24);
+
+QuadBatch::~QuadBatch() { releaseGlName(GlKind::Buffer, gl); }
+
+QuadBatch::QuadBatch(const QuadBatch& o)
+    : DisplayObject(o),
+      additive(o.additive),
+      store_(o.store_.begin(), o.store_.begin() + long(o.count_)),
+      count_(o.count_),
+      texture_(o.texture_) {
+  parent = nullptr;
+}
+
+QuadBatch& QuadBatch::operator=(const QuadBatch& o) {
+  if (this == &o) return *this;
+  Container* keepParent = parent;
+  DisplayObject::operator=(o);
+  parent = keepParent;
+  additive = o.additive;
+  texture_ = o.texture_;
+  count_ = 0;
+  for (size_t i = 0; i + 4 <= o.count_; i += 4) put(&o.store_[i]);
+  return *this;
+}
+
+void QuadBatch::reserve(size_t quads) {
+  if (store_.size() < quads * 4) store_.resize(quads * 4);
+}
+
+inline void QuadBatch::put(const Vertex* q) {
+  if (store_.size() < count_ + 4) store_.resize(count_ + 4);
+  Vertex* dst = store_.data() + count_;
+  // While the rebuilt quads equal what the GPU holds, the upload can be skipped; the first
+  // difference ends that.
+  if (count_ < gpuValid_ && std::memcmp(dst, q, 4 * sizeof(Vertex)) != 0) gpuValid_ = count_;
+  std::memcpy(dst, q, 4 * sizeof(Vertex));
+  count_ += 4;
 }
 
 void QuadBatch::addImage(const Image& img, float alphaMul) { addImage(img, alphaMul, Matrix{}); }
 
 void QuadBatch::addImage(const Image& img, float alphaMul, const Matrix& outer) {
-  if (!img.texture.valid()) return;
+  const Texture* t = img.texture.texture.get();
+  if (!t || t->width() <= 0 || t->height() <= 0) return;
   if (!texture_) {
     texture_ = img.texture.texture;
-  } else if (texture_ != img.texture.texture) {
+  } else if (texture_.get() != t) {
     static bool warned = false;
     if (!warned) {
       warned = true;
@@ -110,27 +173,43 @@ void QuadBatch::addImage(const Image& img, float alphaMul, const Matrix& outer) 
     }
     return;
   }
-  Matrix m = Matrix::multiply(outer, img.localMatrix());
-  const float w = img.texture.w, h = img.texture.h;
-  const float u0 = img.texture.u0(), v0 = img.texture.v0(), u1 = img.texture.u1(), v1 = img.texture.v1();
-  const uint32_t col = packColor(img.color, img.alpha * alphaMul);
   Vertex q[4];
-  m.apply(0, 0, q[0].x, q[0].y);
-  m.apply(w, 0, q[1].x, q[1].y);
-  m.apply(0, h, q[2].x, q[2].y);
-  m.apply(w, h, q[3].x, q[3].y);
-  q[0].u = u0; q[0].v = v0;
-  q[1].u = u1; q[1].v = v0;
-  q[2].u = u0; q[2].v = v1;
-  q[3].u = u1; q[3].v = v1;
-  for (auto& v : q) v.rgba = col;
-  vertices_.insert(vertices_.end(), q, q + 4);
-  dirty_ = true;
+  writeQuad(img.texture, Matrix::multiply(outer, img.localMatrix()), packColor(img.color, img.alpha * alphaMul), q);
+  put(q);
+}
+
+namespace {
+// Same rounding as packColor, so a faded batch matches images faded directly.
+inline uint32_t scaleRgba(uint32_t c, uint32_t a255) {
+  uint32_t r = (c & 0xFF) * a255 / 255, g = ((c >> 8) & 0xFF) * a255 / 255;
+  uint32_t b = ((c >> 16) & 0xFF) * a255 / 255, a = (c >> 24) * a255 / 255;
+  return r | (g << 8) | (b << 16) | (a << 24);
+}
+}  // namespace
+
+void QuadBatch::addBatch(const QuadBatch& other, float alphaMul, const Matrix& m) {
+  if (other.count_ == 0 || !other.texture_) return;
+  if (!texture_) {
+    texture_ = other.texture_;
+  } else if (texture_ != other.texture_) {
+    host::logf("QuadBatch '%s': batch of another texture skipped", name.c_str());
+    return;
+  }
+  const bool fade = alphaMul < 1.0f;
+  const uint32_t a255 = packColor(0, alphaMul) >> 24;
+  for (size_t i = 0; i + 4 <= other.count_; i += 4) {
+    Vertex q[4];
+    for (int k = 0; k < 4; ++k) {
+      const Vertex& s = other.store_[i + size_t(k)];
+      q[k] = {m.a * s.x + m.c * s.y + m.tx, m.b * s.x + m.d * s.y + m.ty, s.u, s.v,
+              fade ? scaleRgba(s.rgba, a255) : s.rgba};
+    }
+    put(q);
+  }
 }
 
 void QuadBatch::clear() {
-  if (!vertices_.empty()) dirty_ = true;
-  vertices_.clear();
+  count_ = 0;
   texture_.reset();
 }
 

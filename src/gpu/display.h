@@ -5,6 +5,7 @@
 // Pixels are 32-bit premultiplied ARGB words (0xAARRGGBB), the layout of cairo's ARGB32 surfaces.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,27 @@ struct Matrix {
   }
 };
 
+// GL objects belong to one context. Each renderer context gets its own number, so a name made by an
+// old (lost) context is recognised as stale and the object is uploaded again. Names of objects that
+// die are queued here and deleted by the renderer of their context at its next frame.
+struct GlName {
+  unsigned name = 0;
+  uint32_t context = 0;  // 0: never made
+};
+enum class GlKind : uint8_t { Texture, Buffer };
+void releaseGlName(GlKind kind, GlName n);
+// Hands the queued names to the renderer and empties the queue.
+void takeGlReleases(std::vector<std::pair<GlKind, GlName>>& out);
+
 // A texture made from a 32-bit bitmap. The renderer uploads it on first use (and again after a lost
 // context); the pixels are kept so that can happen at any time.
 class Texture {
  public:
   Texture(int width, int height, std::vector<uint32_t> premultipliedArgb, bool mipmaps);
+  ~Texture();
+  // A copy has the same pixels but no GL texture of its own yet.
+  Texture(const Texture& o);
+  Texture& operator=(const Texture& o);
   int width() const { return width_; }
   int height() const { return height_; }
   bool mipmaps() const { return mipmaps_; }
@@ -33,7 +50,7 @@ class Texture {
   void setPixels(std::vector<uint32_t> premultipliedArgb);
 
   // Renderer bookkeeping.
-  unsigned glName = 0;
+  GlName gl;
   uint64_t uploadedVersion = 0;
   uint64_t version() const { return version_; }
 
@@ -59,6 +76,11 @@ struct SubTexture {
 };
 
 class Container;
+
+// Whatever a renderer keeps on a display object between frames.
+struct RenderCache {
+  virtual ~RenderCache() = default;
+};
 
 class DisplayObject {
  public:
@@ -114,7 +136,7 @@ class Container : public DisplayObject {
   void unflatten() { flattened = false; }
   bool flattened = false;
   uint64_t flattenVersion = 0;
-  std::shared_ptr<void> renderCache;  // renderer-owned
+  std::shared_ptr<RenderCache> renderCache;  // renderer-owned
 
  private:
   void adopt(std::unique_ptr<DisplayObject> child, size_t index);
@@ -143,37 +165,74 @@ struct Vertex {
 };
 
 // A flat list of textured quads drawn with one draw call. Adding an image copies its quad; the
-// vertices go to the GPU only when the batch changed since the last upload.
+// vertices go to the GPU only when the batch changed since the last upload. A batch that is cleared
+// and rebuilt with the same quads every frame costs no upload: addImage compares each quad with what
+// the GPU already holds, and only the part from the first differing quad on is sent again.
 class QuadBatch : public DisplayObject {
  public:
   QuadBatch() : DisplayObject(Kind::QuadBatch) {}
+  ~QuadBatch() override;
+  // A copy has the same quads but no GL buffer of its own yet.
+  QuadBatch(const QuadBatch& o);
+  QuadBatch& operator=(const QuadBatch& o);
+
   // Copies img's quad (its transform relative to this batch, tint and alpha × alphaMul). All quads
   // must share one texture: the first image decides; an image of another texture is skipped.
   void addImage(const Image& img, float alphaMul = 1.0f);
   // Same, with img's transform composed after `outer` (batch space = outer * img local).
   void addImage(const Image& img, float alphaMul, const Matrix& outer);
+  // Appends every quad of another batch (same texture rule), transformed by `outer`, alpha × alphaMul.
+  void addBatch(const QuadBatch& other, float alphaMul, const Matrix& outer);
   void clear();  // remove every quad (keeps capacity)
-  size_t numQuads() const { return vertices_.size() / 4; }
-  const std::vector<Vertex>& vertices() const { return vertices_; }
+  void reserve(size_t quads);
+  size_t numQuads() const { return count_ / 4; }
+  std::span<const Vertex> vertices() const { return {store_.data(), count_}; }
   const std::shared_ptr<Texture>& texture() const { return texture_; }
   bool additive = false;
 
-  // Renderer bookkeeping: vertices changed since the last upload.
-  bool dirty() const { return dirty_; }
-  void markUploaded() { dirty_ = false; ++uploads_; }
+  // Renderer bookkeeping. The first gpuValid() vertices are what the GPU buffer holds; the batch is
+  // dirty when it has more vertices than that.
+  bool dirty() const { return count_ > gpuValid_; }
+  size_t gpuValid() const { return gpuValid_; }
+  void markUploaded() { gpuValid_ = count_; ++uploads_; }
+  // The GPU buffer is gone or was made anew: nothing of it is valid.
+  void forgetUpload() { gpuValid_ = 0; }
   uint64_t uploads() const { return uploads_; }
-  unsigned glBuffer = 0;
-  size_t glCapacity = 0;
+  GlName gl;
+  size_t glCapacity = 0;  // vertices the GL buffer can hold
 
  private:
-  std::vector<Vertex> vertices_;
+  void put(const Vertex* q);  // appends one quad (4 vertices)
+
+  std::vector<Vertex> store_;  // grows only; entries past count_ still mirror the GPU up to gpuValid_
+  size_t count_ = 0;
+  size_t gpuValid_ = 0;
   std::shared_ptr<Texture> texture_;
-  bool dirty_ = false;
   uint64_t uploads_ = 0;
 };
 
-// Packs tint and alpha into a Vertex colour (premultiplied).
-uint32_t packColor(uint32_t tintRgb, float alpha);
+// Packs tint and alpha into a Vertex colour (premultiplied): bytes r, g, b, a in memory.
+inline uint32_t packColor(uint32_t tint, float alpha) {
+  alpha = alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);  // NaN ends up 0 below
+  const uint32_t a = alpha >= 0.0f ? uint32_t(alpha * 255.0f + 0.5f) : 0u;
+  const uint32_t r = ((tint >> 16) & 0xFF) * a / 255;
+  const uint32_t g = ((tint >> 8) & 0xFF) * a / 255;
+  const uint32_t b = (tint & 0xFF) * a / 255;
+  return r | (g << 8) | (b << 16) | (a << 24);
+}
+
+// The four corners of `tex` placed by m, in the order (0,0) (w,0) (0,h) (w,h); all of colour `rgba`.
+// Shared by batches and the renderer's loose images so both place a picture alike.
+inline void writeQuad(const SubTexture& tex, const Matrix& m, uint32_t rgba, Vertex* q) {
+  const Texture& t = *tex.texture;
+  const float w = tex.w, h = tex.h;
+  const float iw = 1.0f / float(t.width()), ih = 1.0f / float(t.height());
+  const float u0 = tex.x * iw, v0 = tex.y * ih, u1 = (tex.x + w) * iw, v1 = (tex.y + h) * ih;
+  q[0] = {m.tx, m.ty, u0, v0, rgba};
+  q[1] = {m.a * w + m.tx, m.b * w + m.ty, u1, v0, rgba};
+  q[2] = {m.c * h + m.tx, m.d * h + m.ty, u0, v1, rgba};
+  q[3] = {m.a * w + m.c * h + m.tx, m.b * w + m.d * h + m.ty, u1, v1, rgba};
+}
 
 // Draws a display tree. GlRenderer is the real one; NullRenderer draws nothing (tests).
 class Renderer {

@@ -1,9 +1,77 @@
 #pragma once
-// State of the input subsystem: the fields of Main that its Parts own.
+// State of the input subsystem: steering, boost, the arrows of arrow mode and the touch regions the
+// buttons are hit-tested through. control_mode and flipped_controls live in ShellState, because
+// the layout mirrors the controls by them.
+#include <memory>
+#include <vector>
+
+#include "gpu/display.h"
+#include "input/button.h"
 
 namespace wrendal {
 
+// One steering arrow of arrow mode. Positions are relative to the screen centre, in layout units.
+struct Finger {
+  int touch_id = -1;
+  double xx = 0, yy = 0;    // where the arrow's base should be
+  double rx = 0, ry = 0;    // where it is drawn (eased towards xx, yy)
+  double ofx = 0, ofy = 0;  // arrow position when the touch began
+  double sx = 0, sy = 0;    // touch position when it began
+  double avx = 0, avy = 0;  // unit vector a lifted arrow flies off along
+  double a = 0;             // opacity
+  bool dead = false;        // touch ended: fading out
+  double dead_fr = 0;       // fly-off progress
+  bool accel = false;       // the snake is boosting: the arrow glows
+  double accel_a = 0;       // glow strength 0..1
+  double accel_fr = 0;      // glow pulse phase
+};
+
+// An axis-aligned rectangle in layout units, top-left origin. Edges count as inside.
+struct TouchRect {
+  double x = 0, y = 0, w = 0, h = 0;
+  bool contains(double px, double py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+};
+
+// The hit area of one enabled button and the touch that went down in it.
+struct TouchRegion {
+  Button* tgo = nullptr;
+  TouchRect r;
+  int id = -1;  // touch that went down in it; -1 once that touch has ended
+  double start_tm = 0;
+  double xx = 0, yy = 0;  // latest touch position
+  double lx = 0, ly = 0;  // the one before
+  double vx = 0, vy = 0;  // last movement
+  bool inside = false;
+};
+
 struct InputState {
+  // --- steering: the point relative to the screen centre, and the arrow-mode heading
+  double xm = 0, ym = 0;
+  double twang = 0;
+  bool control_touch_down = false;  // a steering touch of modes 1 and 3 is down
+  int control_touch_id = -1;
+
+  // --- boost
+  bool boosting = false;  // the boost button is held
+  int boost_touch_id = -1;
+  double boost_a = 0;  // drawn opacity of the boost button
+  bool double_tap_accel = false;
+  double last_touch_mtm = 0;                    // last touch that hit nothing
+  double ltxx = 2147483647, ltyy = 2147483647;  // where it was; 2^31-1: no double tap possible
+  bool snake_wmd = false;                       // the player wants to boost
+
+  // --- arrows of arrow mode. Entries past finger_count are spare, kept for reuse.
+  std::vector<std::unique_ptr<Finger>> fingers;
+  int finger_count = 0;
+  Finger* cur_finger = nullptr;  // the newest arrow; only it sets twang
+  bool had_fingers = false;      // arrows were drawn and must be cleared
+  gpu::Image arrow_stamp;        // the arrow picture, stamped once per finger into the arrow batches
+
+  // --- buttons and their hit areas. makeBtn appends every button to `buttons`, in creation order;
+  // touch-begin gives each enabled one a region. Regions are shared so that a button callback that
+  // disables its own button (and so drops the region) never leaves the handler holding a dead one.
+  std::vector<Button*> buttons;
+  std::vector<std::shared_ptr<TouchRegion>> touch_regions;
 };
 
 }  // namespace wrendal

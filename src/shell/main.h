@@ -2,13 +2,16 @@
 // Main: the game controller. It owns all game state; the state is grouped by subsystem in the
 // *State structs it is made of, so the game's short field names (sct, wang, gsc) read as fields of
 // Main. Each operation is defined in a file of its subsystem folder, named after what it does.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "filter/filter_state.h"
 #include "gpu/display.h"
 #include "gpu/scene.h"
 #include "host/host.h"
+#include "host/http.h"
 #include "input/input_state.h"
 #include "net/net_state.h"
 #include "render/render_state.h"
@@ -19,6 +22,9 @@
 namespace wrendal {
 
 class App;
+
+// The game's language from a system language code: its first two letters, lower-cased.
+std::string languageFromCode(const std::string& code);
 
 class Main : public ShellState, public WorldState, public NetState, public RenderState, public InputState,
              public UiState, public FilterState {
@@ -40,8 +46,10 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // ===== shell: start-up and host bridge (shell/startup.cpp)
   bool isPhone() const;
   void rootCreated();
+  gpu::SubTexture standInBackgroundTile();
   void onStageActive();
   void onStageDeactivate();
+  void onHostTouch(const host::TouchEvent& e);
   void playBgSound() {}
   void stopBgSound() {}
 
@@ -56,15 +64,59 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void grsz();
   void resize();
   void repositionControls();
+  void layoutBackgroundTiles();
+  void layoutMenus();      // menu buttons, dialogs and text fields (the part of resize that needs no game)
+  void layoutGameMenus();  // the share button and other menu parts placed once the game is built
 
   // ===== shell: state dump (shell/state_dump.cpp) — JSON text of the fields scripts and tests read
   std::string dumpState();
 
   // ===== world: frame loop (world/frame_loop.cpp)
   void onEnterFrameEvent();
+  void frameTiming();        // steps 1-5 of every frame: vfr, vfrb, vfrb2, lag
+  void stepGameEntry();      // the menu zooms out as a game comes into view
+  void stepGameExit();       // death pause, advert, the menu zooms back in
+  void applyPassage(double menuScale, double menuAlpha);
+  void turnConnectSpinner(double radians);
+  void stepOwnSnakeHud();    // minimap dot, own name label fade
   void redraw();
+  // world side of the frame loop
+  void ownSnakePosition(double& x, double& y) const;
+  void fadeOwnNameLabel();
+  void resetGame();
 
   // ===== world (world/*.cpp)
+  // Entities (world/entities.cpp, world/tables.cpp, render/skins_table.cpp).
+  void setMscps(int n);                                  // growth curve for n steps
+  int lengthScore(int sct, double fam) const;            // the length shown to players
+  // A new snake, already at the front of `snakes` and in `os`; adopts `points` (tail first).
+  SnakeRef newSnake(int id, double x, double y, int skin, double heading, PointList points = {});
+  void setSkin(Snake& o, int skin);
+  void snl(Snake& o);                                    // after every change of sct or fam
+  void sizeRefresh(Snake& o);                            // after every change of sct
+  // A body point from the pool (or new) at (x, y), every field reset.
+  std::unique_ptr<SnakePoint> takePoint(double x, double y);
+  void startTailDying(Snake& o);                         // the oldest live point starts dying
+  // New newest point at (px, py): grows sct or starts the tail dying, numbers the point from
+  // cpid, tightens the body (with corrections while in view), size refresh, snl on growth,
+  // lnp, ehl = 0. The caller sets fam first when the snake grew.
+  SnakePoint* appendHeadPoint(Snake& o, double px, double py, bool grew);
+  // The own head was corrected: the view follows the shown head and the camera ring absorbs the
+  // jump from (ovx, ovy), the shown head remembered just before the correction.
+  void followOwnHead(double ovx, double ovy);
+  void killSnake(Snake& o);                              // dies: out of os, death fade starts
+  void removeSnakeNow(Snake& o);                         // out of os and snakes at once
+  Food* newFood(double x, double y, double size, bool fast, int colour);  // caller sets sx, sy
+  void detachFood(Food& f);                              // the pellet leaves its cell batch
+  void removeFood(int i);                                // swap-removal; detaches first
+  Prey* newPrey(int id, double x, double y, double size, int colour, int dir, double wang, double ang,
+                double sp);
+  void removePrey(int i);                                // swap-removal
+  // Tables and seeds the constructor and rootCreated build.
+  void fillAngleTables();          // constructor: angle tables
+  void buildEasingTables();        // constructor: easing rings' tables, etm_mults
+  void buildRendererTables();      // rootCreated: at2lt, dist16t
+  void seedOfflineLeaderboard();   // constructor: 50 made-up players
   // The steps the frame loop calls, in frame order. Each lives in the file of what it does.
   void steerOwnSnakeOffline();   // own snake's steering in an offline game
   void offlineRules();           // food spawning, far removal, leaderboard, eating, computer snakes
@@ -75,15 +127,76 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void updateCamera();           // first step of redraw
 
   // ===== net (net/*.cpp)
+  // platform services, made on first use and polled every frame (net/web_requests.cpp)
+  host::TcpService& tcpService();
+  host::HttpClient& httpClient();
+  std::string webUrl(const std::string& pathOrUrl) const;  // a path or relative address on web_host_url
+  // GET from the web host, started on the next frame so that web_host_url set after the
+  // constructor applies to the constructor's downloads too
+  void webGet(const std::string& pathOrUrl, std::function<void(const host::HttpResponse&)> done);
+  void ipe(const host::HttpResponse& event);  // a failed list download: debug log only
+  // server list and initial data (net/server_list.cpp)
+  void loadIPfile();
+  void gotIPfile(const std::string& text);
+  void internalGotIPfile(const std::string& text, bool ipv6);
+  void loadInitialData();
+  void gotInitialData(const std::string& text);
+  // cluster pings (net/cluster_ping.cpp)
+  void startClusterPings();
+  ClusterRecord* clusterOfProbe(const Mode4Socket* ps);
+  // word lists and extra buttons (net/remote_lists.cpp)
+  void loadWordFilters();
+  void gotFilters(const std::string& text);
+  void loadExtraButtons();
+  void gotExtraButtonData(const std::string& text);
+  // Each extra-button picture that loaded, in arrival order; the ui makes and draws the extra
+  // button from the first suitable one.
+  void loadedExtraButton(const host::Picture& picture);
+  void connect();
+  void markGameServerTainted();
+  void sendPingIfDue();
+  void sendSteeringAndBoost();
+  bool closeGameSocket();    // true when a socket existed
 
   // ===== render (render/*.cpp)
   void buildTextures();          // every texture of the game, once, in rootCreated
+  void buildSkinPatterns();      // constructor: the skin pattern table
   void drawWorld();              // world renderer, after the camera
   void drawHud();                // HUD renderer, last step of redraw
+  bool exportSheets(const std::string& dir);  // sheetN.png + sheets.json of the texture pass
 
   // ===== input (input/*.cpp)
+  void buildControls();          // rootCreated: stored control settings and the in-game controls
+  void startTouch(int id, double x, double y);
+  void trackTouch(int id, double x, double y);
+  void endTouch(int id, double x, double y);
+  void showGameControls();       // game start: which controls the control mode shows
+  void resetControls();          // resetGame: boost, steering touch, double tap and arrows dropped
+  void setAcceleration(bool on);  // the player's boost wish (and the offline snake's boost)
+  void unhandledInputDown(double x, double y);  // double-tap boost, for touches that hit no button
+  void unhandledInputUp(double x, double y);
+  bool setTouchRegion(Button* tgo, const TouchRect& r);
+  void clearTouchRegion(Button* tgo);
+  void refreshTouchRegions();    // every enabled button's region from its picture's bounds
+  // The heading the steering asks for, in [0, 2pi); also turns the own snake's eyes and the
+  // joystick knob. In classic mode near the centre it is the snake's current wanted heading.
+  // Needs the own snake.
+  double steeringHeading();
+  void animateControls();        // frame step: boost button opacity, arrow fades and glow
+  void drawFingers();            // redraw step: the arrows into arrow_batch and arrow_add_batch
+  // A new arrow for a touch that began at (sx, sy) from the screen centre; it becomes cur_finger.
+  Finger& addFinger(int touch_id, double sx, double sy);
+  void liftFingers(std::optional<int> touch_id);  // live arrows of that touch (none: of all) fly off
 
   // ===== ui (ui/*.cpp)
+  void buildMenus();             // rootCreated: buttons, login screen, dialogs, end-of-game texts
+  void stepInterfaceFades();     // extra button, boost button and fingers, and the four dialog layers
+  void stepSkinChooserPreview();
+  void stepPressedButtons();
+  void stepTextLimits();         // victory message to 140, nickname to 24 while the menu shows
+  void stepVictoryHide();
+  void gameFullyShown();         // the game has faded in: nickname field out of the overlay
+  void scaleTextHolders(double scale, double alpha);
 };
 
 }  // namespace wrendal

@@ -1,9 +1,11 @@
 #pragma once
 // State of the application shell: start-up flags, hook slots, settings store, layers and layout,
 // frame timing and the game-state gates of the frame loop.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gpu/display.h"
 
@@ -20,6 +22,9 @@ struct ShellState {
   bool is_ios = false;
   bool is_mac = false;
   std::string lang = "en";
+
+  int viewport_w = 0, viewport_h = 0;  // landscape full screen
+  double bsep = 8.5;  // body-sprite spacing at scale 1; 6.5 on larger screens
 
   // --- hook slots, filled by App (each starts as a function that does nothing)
   std::function<void()> ready = [] {};
@@ -71,7 +76,9 @@ struct ShellState {
   gpu::Container* play_offline_layer = nullptr;
   gpu::QuadBatch* arrow_batch = nullptr;
   gpu::QuadBatch* arrow_add_batch = nullptr;
+  gpu::Image* connect_spinner_ii = nullptr;  // made with the menu, in login_layer
   std::vector<gpu::Image*> bg_tiles;
+  gpu::SubTexture bg_texture;  // the background tile picture; set by the texture pass
 
   // --- layout (layout units: the screen is 480 high)
   double force_game_scale = 1;
@@ -83,6 +90,10 @@ struct ShellState {
   int bgw = 512, bgh = 512;
   // screens squarer than 3:2 get smaller menu pictures
   bool squarish_screen = false;
+  // The two stored control settings. Their meaning belongs to the touch controls; they live here
+  // because the layout mirrors the controls by them.
+  bool flipped_controls = false;
+  int control_mode = 2;
 
   // --- frame timing
   double currentTime = 0;
@@ -106,6 +117,8 @@ struct ShellState {
   bool want_close_socket = false;
   double locu_mtm = 0;
   bool rendering_paused = false;
+  double first_frame_mtm = -1;  // clock time of the first frame
+  double last_vfr = 0;          // vfr of the last frame, before it is cleared (for dumps)
   uint64_t frame_count = 0;  // frames run since the first one (for the script driver and dumps)
 
   // --- game-state gates (written by the online and offline games)

@@ -1,17 +1,141 @@
+// Main's construction, rootCreated and the host bridge (device kind, pause and resume).
+#include <algorithm>
+#include <cctype>
+
+#include "host/log.h"
 #include "shell/main.h"
 #include "shell/settings_store.h"
 
 namespace wrendal {
 
+namespace {
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+}  // namespace
+
+std::string languageFromCode(const std::string& code) {
+  std::string l = code.substr(0, 2);
+  for (auto& c : l) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return l;
+}
+
 Main::Main(host::Host& stg_, App* root, bool has_ads_, bool is_android_, bool is_kindle_, bool final_build_,
            gpu::Scene& scene_)
     : stg(stg_), root_mc(root), scene(scene_) {
+  // 1. collections exist as members; the frame clock starts now
+  ltm = nfctm = stg.nowMs();
+  // 2. hook slots start as functions that do nothing (ShellState's defaults)
+  // 3.
+  lang = languageFromCode(stg.languageCode());
+  // 4.
+  seedOfflineLeaderboard();
+  // 5.
   has_ads = has_ads_;
   is_android = is_android_;
   is_kindle = is_kindle_;
   final_build = final_build_;
+  is_ios = !is_android && !is_kindle;
+  if (!isPhone()) bsep = 6.5;
+  // 6. a device without working storage behaves like a fresh installation
+  sso = SettingsStore::open(stg.dataDir(), "game");
+  if (!sso) host::logf("settings: store \"game\" could not be opened; settings will not be kept");
+  // 7.
+  is_mac = startsWith(stg.versionString(), "MAC");
+  // 8. touches are delivered through the host's touch sink
+  stg.onTouch = [this](const host::TouchEvent& e) { onHostTouch(e); };
+  // 9.
+  fillAngleTables();
+  // 11. text fields are drawn by the host overlay; built with the menus
+  // 12.
+  buildSkinPatterns();
+  // 13. landscape viewport
+  viewport_w = std::max(stg.fullScreenWidth(), stg.fullScreenHeight());
+  viewport_h = std::min(stg.fullScreenWidth(), stg.fullScreenHeight());
+  // 15.
+  if (!is_mac) {
+    stg.onActivate = [this] { onStageActive(); };
+    stg.onDeactivate = [this] { onStageDeactivate(); };
+    stg.keepAwake(true);
+  }
+  // 16.
+  buildEasingTables();
+  // 14 and 17. the scene calls rootCreated once its root exists
+  scene.onRootCreated = [this] { rootCreated(); };
+  // 18.
+  loadWordFilters();
+  loadExtraButtons();
+  stg.setTimeout(666, [this] { loadIPfile(); });
 }
 
-Main::~Main() = default;
+Main::~Main() {
+  // The host outlives Main in tests; leave no callbacks into a dead object behind.
+  stg.onTouch = nullptr;
+  stg.onActivate = nullptr;
+  stg.onDeactivate = nullptr;
+  scene.onRootCreated = nullptr;
+  scene.onEnterFrame = nullptr;
+}
+
+gpu::SubTexture Main::standInBackgroundTile() {
+  // A dark grid, so the arena reads as a floor even before the real tile exists.
+  constexpr int n = 64;
+  std::vector<uint32_t> px(n * n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      bool line = x == 0 || y == 0;
+      uint32_t v = line ? 0x30 : 0x14 + (x + y) / 16;
+      px[y * n + x] = 0xFF000000u | (v / 2 << 16) | (v / 2 << 8) | v;
+    }
+  host::logf("textures: no background tile; using a plain stand-in");
+  return gpu::SubTexture(std::make_shared<gpu::Texture>(n, n, std::move(px), false));
+}
+
+bool Main::isPhone() const {
+  double dpi = stg.dpi();
+  if (dpi <= 0) return false;
+  return std::max(stg.fullScreenWidth(), stg.fullScreenHeight()) / dpi < 7;
+}
+
+void Main::rootCreated() {
+  ready();
+  starfield = scene.root();
+  starfield->alpha = 0.999f;
+  scene.start();
+
+  buildLayers();
+  buildRendererTables();
+  buildTextures();
+  if (!bg_texture.valid()) bg_texture = standInBackgroundTile();
+  buildControls();
+  buildMenus();
+
+  resize();
+  scene.onEnterFrame = [this] { onEnterFrameEvent(); };
+  built_game = true;
+  resize();
+}
+
+void Main::onStageActive() {
+  rendering_paused = false;
+  scene.start();
+}
+
+void Main::onStageDeactivate() {
+  rendering_paused = true;
+  scene.stop();
+}
+
+void Main::onHostTouch(const host::TouchEvent& e) {
+  switch (e.phase) {
+    case host::TouchPhase::Begin:
+      startTouch(e.id, e.x, e.y);
+      break;
+    case host::TouchPhase::Move:
+      trackTouch(e.id, e.x, e.y);
+      break;
+    case host::TouchPhase::End:
+      endTouch(e.id, e.x, e.y);
+      break;
+  }
+}
 
 }  // namespace wrendal

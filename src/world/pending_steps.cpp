@@ -14,5 +14,24 @@ void Main::updateCamera() {}
 void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
+bool Main::exportSheets(const std::string&) { return false; }
+void Main::seedOfflineLeaderboard() {}
+void Main::buildMenus() {}
+void Main::layoutMenus() {}
+void Main::resetGame() {}
+void Main::connect() {}
+void Main::markGameServerTainted() {}
+void Main::sendPingIfDue() {}
+void Main::sendSteeringAndBoost() {}
+bool Main::closeGameSocket() { return false; }
+void Main::stepInterfaceFades() {}
+void Main::stepSkinChooserPreview() {}
+void Main::stepPressedButtons() {}
+void Main::stepTextLimits() {}
+void Main::stepVictoryHide() {}
+void Main::gameFullyShown() {}
+void Main::scaleTextHolders(double, double) {}
+void Main::layoutGameMenus() {}
+void Main::loadedExtraButton(const host::Picture&) {}
 
 }  // namespace wrendal

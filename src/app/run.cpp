@@ -1,0 +1,140 @@
+// The run loop of the desktop program: one thread, once per displayed frame: SDL events → socket
+// and download pollers → due timers → the game's frame → render → present.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "app/app.h"
+#include "app/options.h"
+#include "app/script.h"
+#include "host/log.h"
+#include "host/sdl_host.h"
+#include "shell/main.h"
+
+namespace wrendal {
+
+namespace {
+
+constexpr int kScriptClickId = 0x30000000;  // a touch id no finger or mouse uses
+
+bool writeText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out << text << '\n';
+  return bool(out);
+}
+
+void touch(host::Host& h, int id, double x, double y, host::TouchPhase phase) {
+  if (!h.onTouch) return;
+  host::TouchEvent e;
+  e.id = id;
+  e.x = x;
+  e.y = y;
+  e.phase = phase;
+  h.onTouch(e);
+}
+
+}  // namespace
+
+int runApp(int argc, char** argv) {
+  std::string error;
+  auto parsed = parseOptions(argc, argv, error);
+  if (!parsed) {
+    std::fprintf(stderr, "wrendal: %s\n\n%s", error.c_str(), usageText());
+    return 2;
+  }
+  Options opt = *parsed;
+  if (opt.help) {
+    std::fputs(usageText(), stdout);
+    return 0;
+  }
+  host::setLogFile(opt.logFile);
+
+  Script script;
+  if (!opt.script.empty() && !Script::load(opt.script, script)) {
+    std::fprintf(stderr, "wrendal: cannot read script %s\n", opt.script.c_str());
+    return 2;
+  }
+
+  host::SdlHost sdl;
+  if (!sdl.open(opt.host)) {
+    host::logf("wrendal: cannot open the display: %s", sdl.error().c_str());
+    std::fprintf(stderr, "wrendal: cannot open the display: %s\n", sdl.error().c_str());
+    return 1;
+  }
+  host::logf("display: %dx%d, %s", sdl.stageWidth(), sdl.stageHeight(), sdl.glDescription().c_str());
+  if (opt.host.seedGiven) sdl.random().reseed(opt.host.seed);
+
+  gpu::Scene scene;
+  App app(sdl, scene, opt);
+  app.startUp();
+  Main& m = *app.main();
+
+  // The load screen stays up over black while the scene's root and every texture are made.
+  sdl.beginFrame();
+  {
+    gpu::Container loading;
+    app.drawLoadScreen(loading, sdl.stageWidth(), sdl.stageHeight());
+    sdl.render(loading);
+    sdl.present();
+  }
+  scene.createRoot();
+  if (!opt.exportSheets.empty()) {
+    if (m.exportSheets(opt.exportSheets))
+      host::logf("texture sheets written to %s", opt.exportSheets.c_str());
+    else
+      host::logf("texture sheets could not be written to %s", opt.exportSheets.c_str());
+  }
+
+  double firstFrameMs = -1;
+  long long frames = 0;
+  bool quit = false;
+  while (!quit && sdl.pumpEvents()) {
+    sdl.beginFrame();
+    if (firstFrameMs < 0) firstFrameMs = sdl.nowMs();
+    sdl.runPollers();
+    sdl.timers().run(sdl.nowMs());
+
+    std::vector<std::string> shots, dumps;
+    for (const ScriptEvent& e : script.due(sdl.nowMs() - firstFrameMs)) {
+      using V = ScriptEvent::Verb;
+      switch (e.verb) {
+        case V::Down: touch(sdl, e.id, e.x, e.y, host::TouchPhase::Begin); break;
+        case V::Move: touch(sdl, e.id, e.x, e.y, host::TouchPhase::Move); break;
+        case V::Up: touch(sdl, e.id, e.x, e.y, host::TouchPhase::End); break;
+        case V::Click:
+          touch(sdl, kScriptClickId, e.x, e.y, host::TouchPhase::Begin);
+          touch(sdl, kScriptClickId, e.x, e.y, host::TouchPhase::End);
+          break;
+        case V::Key:
+          if (sdl.onKey) sdl.onKey(e.text);
+          break;
+        case V::Text:
+          if (sdl.onText) sdl.onText(e.text);
+          break;
+        case V::Screenshot: shots.push_back(e.text); break;
+        case V::Dump: dumps.push_back(e.text); break;
+        case V::Quit: quit = true; break;
+      }
+    }
+
+    scene.enterFrame();
+    app.frame(sdl.stageWidth(), sdl.stageHeight());
+    if (scene.running()) sdl.render(*scene.root());
+    for (auto& path : shots)
+      if (!sdl.screenshot(path)) host::logf("screenshot %s failed", path.c_str());
+    for (auto& path : dumps)
+      if (!writeText(path, m.dumpState())) host::logf("dump %s failed", path.c_str());
+    sdl.present();
+
+    ++frames;
+    if (opt.exitAfterFrames >= 0 && frames >= opt.exitAfterFrames) quit = true;
+  }
+
+  if (!opt.dumpPath.empty() && !writeText(opt.dumpPath, m.dumpState()))
+    host::logf("dump %s failed", opt.dumpPath.c_str());
+  host::logf("wrendal: quit after %lld frames", frames);
+  return 0;
+}
+
+}  // namespace wrendal

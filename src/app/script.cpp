@@ -1,0 +1,83 @@
+#include "app/script.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "host/log.h"
+
+namespace wrendal {
+
+Script Script::parse(const std::string& text) {
+  Script s;
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::string line = raw;
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    std::istringstream ls(line);
+    ScriptEvent e;
+    e.line = lineNo;
+    std::string verb;
+    if (!(ls >> e.t >> verb) || e.t < 0) {
+      host::logf("script line %d: cannot read \"%s\"", lineNo, raw.c_str());
+      continue;
+    }
+    bool ok = true;
+    using V = ScriptEvent::Verb;
+    if (verb == "down" || verb == "move" || verb == "up") {
+      e.verb = verb == "down" ? V::Down : verb == "move" ? V::Move : V::Up;
+      ok = bool(ls >> e.id >> e.x >> e.y);
+    } else if (verb == "click") {
+      e.verb = V::Click;
+      ok = bool(ls >> e.x >> e.y);
+    } else if (verb == "key" || verb == "screenshot" || verb == "dump" || verb == "text") {
+      e.verb = verb == "key" ? V::Key : verb == "screenshot" ? V::Screenshot : verb == "dump" ? V::Dump : V::Text;
+      // the rest of the line after one separating space
+      std::string rest;
+      std::getline(ls, rest);
+      if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+      if (e.verb != V::Text) {
+        while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+        ok = !rest.empty();
+      }
+      e.text = rest;
+    } else if (verb == "quit") {
+      e.verb = V::Quit;
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      host::logf("script line %d: cannot read \"%s\"", lineNo, raw.c_str());
+      continue;
+    }
+    s.events_.push_back(std::move(e));
+  }
+  std::stable_sort(s.events_.begin(), s.events_.end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.t < b.t; });
+  return s;
+}
+
+bool Script::load(const std::string& path, Script& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    host::logf("script: cannot open %s", path.c_str());
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  out = parse(text.str());
+  return true;
+}
+
+std::vector<ScriptEvent> Script::due(double elapsedMs) {
+  std::vector<ScriptEvent> out;
+  while (next_ < events_.size() && events_[next_].t <= elapsedMs) out.push_back(events_[next_++]);
+  return out;
+}
+
+}  // namespace wrendal

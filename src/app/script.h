@@ -1,0 +1,35 @@
+#pragma once
+// Input scripts: one event per line, "T VERB ARGS", T in milliseconds of the client's clock since
+// the first frame; '#' starts a comment.
+#include <string>
+#include <vector>
+
+namespace wrendal {
+
+struct ScriptEvent {
+  enum class Verb { Down, Move, Up, Key, Text, Click, Screenshot, Dump, Quit };
+  double t = 0;
+  Verb verb = Verb::Quit;
+  int id = 0;
+  double x = 0, y = 0;
+  std::string text;  // key name, typed text or file path
+  int line = 0;
+};
+
+class Script {
+ public:
+  // Parses a script; lines that cannot be read are skipped with a debug-log line.
+  static Script parse(const std::string& text);
+  static bool load(const std::string& path, Script& out);
+
+  // The events due at `elapsedMs`, in file order among equal times; each is handed out once.
+  std::vector<ScriptEvent> due(double elapsedMs);
+  bool finished() const { return next_ >= events_.size(); }
+  const std::vector<ScriptEvent>& events() const { return events_; }
+
+ private:
+  std::vector<ScriptEvent> events_;
+  size_t next_ = 0;
+};
+
+}  // namespace wrendal

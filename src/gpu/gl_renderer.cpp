@@ -1,0 +1,526 @@
+// GlRenderer — sections:
+//   1. shaders and set-up
+//   2. the tree walk (loose images, batches, flattened containers)
+//   3. textures
+//   4. vertex and index buffers
+//   5. the frame: executing the draws, read-back, lost context
+#include "gpu/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+#include "host/log.h"
+
+namespace gpu {
+
+namespace {
+
+// Every renderer context gets a fresh number, never reused, so stale GL names are recognised.
+uint32_t nextContextNumber() {
+  static uint32_t n = 0;
+  return ++n;
+}
+
+// With 16-bit indices one draw reaches at most this many quads (65532 vertices).
+constexpr size_t kMaxShortQuads = 16383;
+
+constexpr GLuint kPos = 0, kUv = 1, kColor = 2;
+
+const char* kVertexShader = R"(
+attribute vec2 aPos;
+attribute vec2 aUv;
+attribute vec4 aColor;
+uniform vec3 uRow0;
+uniform vec3 uRow1;
+uniform float uAlpha;
+varying vec2 vUv;
+varying vec4 vColor;
+void main() {
+  vec3 p = vec3(aPos, 1.0);
+  gl_Position = vec4(dot(uRow0, p), dot(uRow1, p), 0.0, 1.0);
+  vUv = aUv;
+  vColor = aColor * uAlpha;
+}
+)";
+
+// Texture and colour are both premultiplied, so their product is too.
+const char* kFragmentShader = R"(
+#ifdef GL_ES
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+#endif
+uniform sampler2D uTex;
+varying vec2 vUv;
+varying vec4 vColor;
+void main() {
+  gl_FragColor = texture2D(uTex, vUv) * vColor;
+}
+)";
+
+bool isPow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+GLuint compile(GLenum type, const char* body, const char* header, std::string& err) {
+  GLuint s = glCreateShader(type);
+  const char* src[2] = {header, body};
+  glShaderSource(s, 2, src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {0};
+    glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
+    err = std::string("shader: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+struct GlRenderer::FlatCache : RenderCache {
+  uint64_t version = ~uint64_t(0);
+  std::vector<std::unique_ptr<QuadBatch>> parts;
+  size_t used = 0;
+};
+
+GlRenderer::GlRenderer() : context_(nextContextNumber()) {}
+
+GlRenderer::~GlRenderer() = default;
+
+// ---------------------------------------------------------------------------------------------
+// 1. shaders and set-up
+
+bool GlRenderer::setup() {
+  if (program_) return true;
+  if (setupFailed_) return false;
+  const bool desktop = epoxy_is_desktop_gl();
+  const char* header = desktop ? "#version 120\n" : "#version 100\n";
+  GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, header, error_);
+  GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader, header, error_) : 0;
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    setupFailed_ = true;
+    host::logf("GlRenderer: %s", error_.c_str());
+    return false;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glBindAttribLocation(p, kPos, "aPos");
+  glBindAttribLocation(p, kUv, "aUv");
+  glBindAttribLocation(p, kColor, "aColor");
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {0};
+    glGetProgramInfoLog(p, sizeof log - 1, nullptr, log);
+    error_ = std::string("link: ") + log;
+    glDeleteProgram(p);
+    setupFailed_ = true;
+    host::logf("GlRenderer: %s", error_.c_str());
+    return false;
+  }
+  program_ = p;
+  locRow0_ = glGetUniformLocation(p, "uRow0");
+  locRow1_ = glGetUniformLocation(p, "uRow1");
+  locAlpha_ = glGetUniformLocation(p, "uAlpha");
+  locTex_ = glGetUniformLocation(p, "uTex");
+  glGenBuffers(1, &vbo_);
+  glGenBuffers(1, &ibo_);
+  vboQuads_ = iboQuads_ = 0;
+  uintIndices_ = desktop || epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_OES_element_index_uint");
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+  host::logf("GlRenderer: %s / %s, max texture %d, %s indices", (const char*)glGetString(GL_VERSION),
+             (const char*)glGetString(GL_RENDERER), maxTextureSize_, uintIndices_ ? "32-bit" : "16-bit");
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. the tree walk
+
+void GlRenderer::walk(DisplayObject& o, const Matrix& parent, float parentAlpha) {
+  if (!o.visible) return;
+  const float alpha = parentAlpha * o.alpha;
+  if (!(alpha > 0.0f)) return;
+  const Matrix m = Matrix::multiply(parent, o.localMatrix());
+  switch (o.kind) {
+    case DisplayObject::Kind::Container: {
+      auto& c = static_cast<Container&>(o);
+      if (c.flattened) {
+        FlatCache& fc = flatCache(c);
+        for (size_t i = 0; i < fc.used; ++i) addBatchDraw(*fc.parts[i], m, alpha);
+      } else {
+        if (c.renderCache) c.renderCache.reset();
+        for (size_t i = 0; i < c.numChildren(); ++i) walk(*c.childAt(i), m, alpha);
+      }
+      break;
+    }
+    case DisplayObject::Kind::Image:
+      streamImage(static_cast<const Image&>(o), m, alpha);
+      break;
+    case DisplayObject::Kind::QuadBatch:
+      addBatchDraw(static_cast<QuadBatch&>(o), m, alpha);
+      break;
+  }
+}
+
+void GlRenderer::addBatchDraw(QuadBatch& b, const Matrix& m, float alpha) {
+  if (b.numQuads() == 0 || !b.texture()) return;
+  draws_.push_back(Draw{b.texture().get(), b.additive, &b, 0, uint32_t(b.numQuads()), m, alpha});
+}
+
+void GlRenderer::streamImage(const Image& img, const Matrix& m, float alpha) {
+  Texture* t = img.texture.texture.get();
+  if (!t || t->width() <= 0 || t->height() <= 0) return;
+  const size_t at = stream_.size();
+  stream_.resize(at + 4);
+  writeQuad(img.texture, m, packColor(img.color, alpha), &stream_[at]);
+  const uint32_t quad = uint32_t(at / 4);
+  if (!draws_.empty()) {
+    Draw& last = draws_.back();
+    if (!last.batch && last.texture == t && last.additive == img.additive && last.first + last.quads == quad) {
+      ++last.quads;
+      return;
+    }
+  }
+  draws_.push_back(Draw{t, img.additive, nullptr, quad, 1, Matrix{}, 1.0f});
+}
+
+namespace {
+// Gathers a flattened subtree into parts, one per run of the same texture and blend mode,
+// in container space.
+struct FlatBuilder {
+  std::vector<std::unique_ptr<QuadBatch>>& parts;
+  size_t& used;
+
+  QuadBatch& partFor(const std::shared_ptr<Texture>& t, bool additive) {
+    if (used > 0) {
+      QuadBatch& last = *parts[used - 1];
+      if (last.texture() == t && last.additive == additive) return last;
+    }
+    if (used == parts.size()) parts.push_back(std::make_unique<QuadBatch>());
+    QuadBatch& p = *parts[used++];
+    p.clear();
+    p.additive = additive;
+    return p;
+  }
+
+  void add(const DisplayObject& o, const Matrix& parent, float parentAlpha) {
+    if (!o.visible) return;
+    const float alpha = parentAlpha * o.alpha;
+    if (!(alpha > 0.0f)) return;
+    switch (o.kind) {
+      case DisplayObject::Kind::Container: {
+        const auto& c = static_cast<const Container&>(o);
+        const Matrix m = Matrix::multiply(parent, o.localMatrix());
+        for (size_t i = 0; i < c.numChildren(); ++i) add(*c.childAt(i), m, alpha);
+        break;
+      }
+      case DisplayObject::Kind::Image: {
+        const auto& img = static_cast<const Image&>(o);
+        const Texture* t = img.texture.texture.get();
+        if (!t || t->width() <= 0 || t->height() <= 0) return;
+        partFor(img.texture.texture, img.additive).addImage(img, parentAlpha, parent);
+        break;
+      }
+      case DisplayObject::Kind::QuadBatch: {
+        const auto& b = static_cast<const QuadBatch&>(o);
+        if (b.numQuads() == 0 || !b.texture()) return;
+        partFor(b.texture(), b.additive).addBatch(b, alpha, Matrix::multiply(parent, o.localMatrix()));
+        break;
+      }
+    }
+  }
+};
+}  // namespace
+
+GlRenderer::FlatCache& GlRenderer::flatCache(Container& c) {
+  auto* fc = dynamic_cast<FlatCache*>(c.renderCache.get());
+  if (!fc) {
+    auto made = std::make_shared<FlatCache>();
+    fc = made.get();
+    c.renderCache = std::move(made);
+  }
+  if (fc->version != c.flattenVersion) {
+    // Parts are reused in order, so a rebuild with unchanged content uploads nothing.
+    size_t oldUsed = fc->used;
+    fc->used = 0;
+    FlatBuilder b{fc->parts, fc->used};
+    for (size_t i = 0; i < c.numChildren(); ++i) b.add(*c.childAt(i), Matrix{}, 1.0f);
+    for (size_t i = fc->used; i < oldUsed; ++i) fc->parts[i]->clear();
+    fc->version = c.flattenVersion;
+  }
+  return *fc;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. textures
+
+bool GlRenderer::bindTexture(Texture& t) {
+  if (t.width() <= 0 || t.height() <= 0) return false;
+  if (t.width() > maxTextureSize_ || t.height() > maxTextureSize_) {
+    if (t.gl.context != context_) {
+      host::logf("GlRenderer: texture %dx%d exceeds the limit %d; not drawn", t.width(), t.height(),
+                 maxTextureSize_);
+      t.gl = GlName{0, context_};  // logged once per context
+    }
+    return false;
+  }
+  if (t.gl.context != context_ || t.gl.name == 0) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    t.gl = GlName{name, context_};
+    glBindTexture(GL_TEXTURE_2D, name);
+    uploadTexture(t);
+  } else {
+    glBindTexture(GL_TEXTURE_2D, t.gl.name);
+    if (t.uploadedVersion != t.version()) uploadTexture(t);
+  }
+  return true;
+}
+
+void GlRenderer::uploadTexture(Texture& t) {
+  const int w = t.width(), h = t.height();
+  const std::vector<uint32_t>& px = t.pixels();
+  // 0xAARRGGBB words to bytes r, g, b, a (little-endian words: swap the red and blue bytes).
+  std::vector<uint32_t> rgba(px.size());
+  for (size_t i = 0; i < px.size(); ++i) {
+    const uint32_t c = px[i];
+    rgba[i] = (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  // GLES 2 allows mipmaps only on power-of-two sizes.
+  const bool mips = t.mipmaps() && isPow2(w) && isPow2(h);
+  if (t.mipmaps() && !mips && t.uploadedVersion == 0)
+    host::logf("GlRenderer: %dx%d texture is not a power of two; drawn without mipmaps", w, h);
+  if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  t.uploadedVersion = t.version();
+  ++stats_.textureUploads;
+  ++totalTextureUploads_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. vertex and index buffers
+
+void GlRenderer::ensureIndices(size_t quads) {
+  if (!uintIndices_) quads = std::min(quads, kMaxShortQuads);
+  if (quads <= iboQuads_) return;
+  size_t n = 1024;
+  while (n < quads) n *= 2;
+  if (!uintIndices_) n = std::min(n, kMaxShortQuads);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  auto fill = [n](auto* idx) {
+    for (size_t q = 0; q < n; ++q) {
+      using T = std::remove_pointer_t<decltype(idx)>;
+      const T v = T(q * 4);
+      // quad corners (0,0) (w,0) (0,h) (w,h): triangles 0-1-2 and 1-3-2
+      T* i = idx + q * 6;
+      i[0] = v; i[1] = T(v + 1); i[2] = T(v + 2);
+      i[3] = T(v + 1); i[4] = T(v + 3); i[5] = T(v + 2);
+    }
+  };
+  if (uintIndices_) {
+    std::vector<uint32_t> idx(n * 6);
+    fill(idx.data());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+  } else {
+    std::vector<uint16_t> idx(n * 6);
+    fill(idx.data());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
+  }
+  iboQuads_ = n;
+}
+
+void GlRenderer::uploadBatch(QuadBatch& b) {
+  if (b.gl.context != context_ || b.gl.name == 0) {
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    b.gl = GlName{name, context_};
+    b.glCapacity = 0;
+    b.forgetUpload();
+  }
+  if (!b.dirty()) return;
+  const auto v = b.vertices();
+  glBindBuffer(GL_ARRAY_BUFFER, b.gl.name);
+  if (v.size() > b.glCapacity) {
+    // Room for some growth, so a batch that grows a little each frame is not reallocated each frame.
+    const size_t cap = std::max(v.size() + v.size() / 4, size_t(64));
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(cap * sizeof(Vertex)), nullptr, GL_DYNAMIC_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(v.size() * sizeof(Vertex)), v.data());
+    b.glCapacity = cap;
+  } else {
+    const size_t from = b.gpuValid();
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(from * sizeof(Vertex)), GLsizeiptr((v.size() - from) * sizeof(Vertex)),
+                    v.data() + from);
+  }
+  b.markUploaded();
+  ++stats_.batchUploads;
+}
+
+void GlRenderer::drawRange(unsigned buffer, size_t firstQuad, size_t quads) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  const size_t chunk = uintIndices_ ? quads : kMaxShortQuads;
+  for (size_t done = 0; done < quads; done += chunk) {
+    const size_t n = std::min(chunk, quads - done);
+    const uintptr_t base = (firstQuad + done) * 4 * sizeof(Vertex);
+    glVertexAttribPointer(kPos, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(base));
+    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(base + offsetof(Vertex, u)));
+    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(base + offsetof(Vertex, rgba)));
+    glDrawElements(GL_TRIANGLES, GLsizei(n * 6), uintIndices_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+    ++stats_.drawCalls;
+  }
+}
+
+void GlRenderer::deleteReleased() {
+  releases_.clear();
+  takeGlReleases(releases_);
+  for (auto& [kind, n] : releases_) {
+    if (n.context != context_ || n.name == 0) continue;  // made by a context that is gone
+    GLuint name = n.name;
+    if (kind == GlKind::Texture)
+      glDeleteTextures(1, &name);
+    else
+      glDeleteBuffers(1, &name);
+    ++stats_.namesDeleted;
+  }
+  releases_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// 5. the frame
+
+void GlRenderer::render(DisplayObject& root, int w, int h) {
+  stats_ = Stats{};
+  vw_ = std::max(w, 0);
+  vh_ = std::max(h, 0);
+  rendered_ = true;
+  glViewport(0, 0, vw_, vh_);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (vw_ == 0 || vh_ == 0 || !setup()) return;
+  deleteReleased();
+
+  draws_.clear();
+  stream_.clear();
+  walk(root, Matrix{}, 1.0f);
+  if (draws_.empty()) return;
+
+  size_t maxQuads = 0;
+  for (const Draw& d : draws_) maxQuads = std::max(maxQuads, size_t(d.quads));
+  ensureIndices(maxQuads);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+
+  if (!stream_.empty()) {
+    const size_t quads = stream_.size() / 4;
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    if (quads > vboQuads_) {
+      vboQuads_ = std::max(quads + quads / 2, size_t(256));
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboQuads_ * 4 * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(stream_.size() * sizeof(Vertex)), stream_.data());
+    stats_.streamedQuads = quads;
+  }
+
+  glUseProgram(program_);
+  glUniform1i(locTex_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glEnableVertexAttribArray(kPos);
+  glEnableVertexAttribArray(kUv);
+  glEnableVertexAttribArray(kColor);
+  glEnable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  int blend = -1;
+  // Stage pixels (y down) to clip space (y up).
+  const Matrix proj{2.0f / float(vw_), 0, 0, -2.0f / float(vh_), -1.0f, 1.0f};
+  for (Draw& d : draws_) {
+    if (!bindTexture(*d.texture)) continue;
+    const int want = d.additive ? 1 : 0;
+    if (want != blend) {
+      blend = want;
+      if (d.additive)
+        glBlendFunc(GL_ONE, GL_ONE);
+      else
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    const Matrix c = Matrix::multiply(proj, d.m);
+    glUniform3f(locRow0_, c.a, c.c, c.tx);
+    glUniform3f(locRow1_, c.b, c.d, c.ty);
+    glUniform1f(locAlpha_, std::min(d.alpha, 1.0f));
+    if (d.batch) {
+      uploadBatch(*d.batch);
+      drawRange(d.batch->gl.name, 0, d.quads);
+    } else {
+      drawRange(vbo_, d.first, d.quads);
+    }
+  }
+  // Tree objects may die before the next frame; nothing here may point at them.
+  draws_.clear();
+  GLenum err = glGetError();
+  stats_.glError = err;
+  if (err != GL_NO_ERROR) {
+    static int logged = 0;
+    if (logged++ < 10) host::logf("GlRenderer: GL error 0x%x during the frame", unsigned(err));
+    while (glGetError() != GL_NO_ERROR) {
+    }
+  }
+}
+
+bool GlRenderer::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
+  if (!rendered_ || vw_ <= 0 || vh_ <= 0) return false;
+  w = vw_;
+  h = vh_;
+  const size_t row = size_t(w) * 4;
+  rgba.resize(row * size_t(h));
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  // GL's first row is the bottom one.
+  std::vector<uint8_t> tmp(row);
+  for (int y = 0; y < h / 2; ++y) {
+    uint8_t* a = rgba.data() + size_t(y) * row;
+    uint8_t* b = rgba.data() + size_t(h - 1 - y) * row;
+    std::memcpy(tmp.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, tmp.data(), row);
+  }
+  return glGetError() == GL_NO_ERROR;
+}
+
+void GlRenderer::contextLost() {
+  context_ = nextContextNumber();
+  program_ = vbo_ = ibo_ = 0;
+  vboQuads_ = iboQuads_ = 0;
+  setupFailed_ = false;
+  rendered_ = false;
+  draws_.clear();
+  // Queued names belong to the old context; deleteReleased will skip them.
+}
+
+void GlRenderer::destroyGl() {
+  deleteReleased();
+  if (program_) glDeleteProgram(program_);
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (ibo_) glDeleteBuffers(1, &ibo_);
+  contextLost();
+}
+
+}  // namespace gpu

@@ -1,0 +1,406 @@
+#include "host/sdl_host.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "host/log.h"
+#include "host/png_writer.h"
+
+namespace host {
+
+namespace {
+
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
+
+std::string systemLanguage() {
+  std::string out;
+  if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+    if (locales[0].language) {
+      out = locales[0].language;
+      if (locales[0].country && *locales[0].country) out += std::string("-") + locales[0].country;
+    }
+    SDL_free(locales);
+  }
+  return out.empty() ? "en" : out;
+}
+
+// Version strings start with the platform's three letters, like the runtime's own ("AND 0,1,0").
+std::string makeVersion(const std::string& device) {
+  std::string prefix;
+  if (device == "android")
+    prefix = "AND";
+  else if (device == "ios")
+    prefix = "IOS";
+  else {
+#if defined(__APPLE__)
+    prefix = "MAC";
+#elif defined(_WIN32)
+    prefix = "WIN";
+#else
+    prefix = "LNX";
+#endif
+  }
+  std::string v = WRENDAL_VERSION;
+  for (char& c : v)
+    if (c == '.') c = ',';
+  return prefix + " " + v;
+}
+
+}  // namespace
+
+SdlHost::SdlHost() = default;
+
+SdlHost::~SdlHost() { close(); }
+
+bool SdlHost::makeContext() {
+  // GLES 2 first (what phones have, and what llvmpipe gives over EGL); a desktop 2.1 context
+  // runs the same shaders where no ES context is offered.
+  struct Try {
+    int profile, major, minor;
+  };
+  const Try tries[] = {{SDL_GL_CONTEXT_PROFILE_ES, 2, 0}, {SDL_GL_CONTEXT_PROFILE_COMPATIBILITY, 2, 1}};
+  for (const Try& t : tries) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, t.profile);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, t.major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, t.minor);
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_) break;
+    error_ = std::string("SDL_GL_CreateContext: ") + SDL_GetError();
+  }
+  if (!context_) return false;
+  if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) != 0) {
+    error_ = std::string("SDL_GL_MakeCurrent: ") + SDL_GetError();
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    context_ = nullptr;
+    return false;
+  }
+  if (cfg_.headless) {
+    SDL_GL_SetSwapInterval(0);
+    pace_ = cfg_.fixedFrameMs <= 0;
+  } else {
+    pace_ = SDL_GL_SetSwapInterval(1) != 0;
+  }
+  error_.clear();
+  return true;
+}
+
+bool SdlHost::open(const HostConfig& cfg) {
+  close();
+  cfg_ = cfg;
+  if (cfg_.headless)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  else
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  // The mouse is turned into a touch here, once; SDL's own conversions in either direction would
+  // deliver the same press twice.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(kSubsystems) != 0) {
+    error_ = std::string("SDL_Init: ") + SDL_GetError();
+    return false;
+  }
+  sdlStarted_ = true;
+
+  const int w = cfg_.width > 0 ? cfg_.width : 1280, h = cfg_.height > 0 ? cfg_.height : 720;
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (cfg_.headless)
+    flags |= SDL_WINDOW_HIDDEN;
+  else if (cfg_.fullscreen)
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // Smooth edges on a real display; none headless, so that screenshots are the same everywhere.
+  const int samples[] = {16, 4, 0};
+  for (int s : samples) {
+    if (cfg_.headless && s != 0) continue;
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, s > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, s);
+    window_ = SDL_CreateWindow("Wrendal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) {
+      error_ = std::string("SDL_CreateWindow: ") + SDL_GetError();
+      continue;
+    }
+    if (makeContext()) break;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  if (!window_) {
+    close();
+    return false;
+  }
+
+  lang_ = cfg_.lang.empty() ? systemLanguage() : cfg_.lang;
+  version_ = makeVersion(cfg_.device);
+  if (!cfg_.dataDir.empty()) {
+    dataDir_ = cfg_.dataDir;
+  } else if (char* p = SDL_GetPrefPath("wrendal", "wrendal")) {
+    dataDir_ = p;
+    SDL_free(p);
+  } else {
+    logf("SdlHost: no per-user data folder (%s); using the current folder", SDL_GetError());
+    dataDir_ = ".";
+  }
+  while (dataDir_.size() > 1 && dataDir_.back() == '/') dataDir_.pop_back();
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir_, ec);
+  if (ec) logf("SdlHost: cannot create %s: %s", dataDir_.c_str(), ec.message().c_str());
+
+  random_.reseed(cfg_.seedGiven ? cfg_.seed : SDL_GetPerformanceCounter());
+  clockStart_ = SDL_GetPerformanceCounter();
+  lastPresent_ = clockStart_;
+  virtualNow_ = 0;
+  active_ = true;
+  mouseDown_ = false;
+  int sw = 0, sh = 0;
+  stageSize(sw, sh);
+  logf("SdlHost: %s %dx%d via %s, %s", cfg_.headless ? "offscreen" : "window", sw, sh,
+       SDL_GetCurrentVideoDriver(), glDescription().c_str());
+  return true;
+}
+
+void SdlHost::close() {
+  if (context_) {
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    renderer_.destroyGl();
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    context_ = nullptr;
+  }
+  if (window_) {
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  if (sdlStarted_) {
+    SDL_QuitSubSystem(kSubsystems);
+    sdlStarted_ = false;
+  }
+}
+
+bool SdlHost::recreateContext() {
+  if (!window_) return false;
+  // Whatever the old context held is gone with it; the renderer must not delete those names.
+  renderer_.contextLost();
+  if (context_) {
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    context_ = nullptr;
+  }
+  if (!makeContext()) {
+    logf("SdlHost: no new GL context: %s", error_.c_str());
+    return false;
+  }
+  logf("SdlHost: GL context made anew");
+  return true;
+}
+
+std::string SdlHost::glDescription() const {
+  if (!context_) return "no GL context";
+  const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return std::string(v ? v : "?") + " / " + (r ? r : "?");
+}
+
+void SdlHost::stageSize(int& w, int& h) const {
+  w = h = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+}
+
+int SdlHost::stageWidth() const {
+  int w, h;
+  stageSize(w, h);
+  return w;
+}
+
+int SdlHost::stageHeight() const {
+  int w, h;
+  stageSize(w, h);
+  return h;
+}
+
+int SdlHost::fullScreenWidth() const {
+  if (!window_ || cfg_.headless) return stageWidth();
+  SDL_Rect r;
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &r) != 0) return stageWidth();
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  // Display bounds are in window units; device pixels may be more on a high-density screen.
+  return ww > 0 ? int(double(r.w) * stageWidth() / ww + 0.5) : r.w;
+}
+
+int SdlHost::fullScreenHeight() const {
+  if (!window_ || cfg_.headless) return stageHeight();
+  SDL_Rect r;
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &r) != 0) return stageHeight();
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  return wh > 0 ? int(double(r.h) * stageHeight() / wh + 0.5) : r.h;
+}
+
+double SdlHost::dpi() const {
+  if (cfg_.dpi > 0) return cfg_.dpi;
+  float hdpi = 0;
+  if (window_ && !cfg_.headless && SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), nullptr, &hdpi, nullptr) == 0 &&
+      hdpi > 0)
+    return hdpi;
+  return 96;
+}
+
+void SdlHost::keepAwake(bool on) {
+  if (on)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
+}
+
+void SdlHost::openUrl(const std::string& url) {
+  if (url.empty()) return;
+  if (cfg_.headless) {
+    // No one is looking at a headless run; a browser popping up would help nobody.
+    logf("SdlHost: headless, not opening %s", url.c_str());
+    return;
+  }
+  if (SDL_OpenURL(url.c_str()) != 0) logf("SdlHost: cannot open %s: %s", url.c_str(), SDL_GetError());
+}
+
+double SdlHost::nowMs() {
+  if (cfg_.fixedFrameMs > 0) return virtualNow_;
+  return double(SDL_GetPerformanceCounter() - clockStart_) * 1000.0 / double(SDL_GetPerformanceFrequency());
+}
+
+void SdlHost::beginFrame() {
+  if (cfg_.fixedFrameMs > 0) virtualNow_ += cfg_.fixedFrameMs;
+}
+
+void SdlHost::activate(bool on) {
+  if (on == active_) return;
+  active_ = on;
+  if (on) {
+    if (onActivate) onActivate();
+  } else {
+    if (onDeactivate) onDeactivate();
+  }
+}
+
+bool SdlHost::pumpEvents() {
+  if (!window_) return false;
+  bool keepGoing = true;
+  int sw = 0, sh = 0, ww = 0, wh = 0;
+  stageSize(sw, sh);
+  SDL_GetWindowSize(window_, &ww, &wh);
+  // Mouse positions come in window units; the stage is in drawable pixels.
+  const double mx = ww > 0 ? double(sw) / ww : 1.0, my = wh > 0 ? double(sh) / wh : 1.0;
+  auto touch = [this](int id, double x, double y, TouchPhase phase) {
+    if (onTouch) onTouch(TouchEvent{id, x, y, phase});
+  };
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+      case SDL_APP_TERMINATING:
+        keepGoing = false;
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // made up from the mouse
+        const TouchPhase ph = e.type == SDL_FINGERDOWN   ? TouchPhase::Begin
+                              : e.type == SDL_FINGERUP ? TouchPhase::End
+                                                       : TouchPhase::Move;
+        touch(int(uint64_t(e.tfinger.fingerId) & 0x3FFFFFFFu), double(e.tfinger.x) * sw, double(e.tfinger.y) * sh, ph);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        if (mouseDown_) break;
+        mouseDown_ = true;
+        touch(kMouseTouchId, e.button.x * mx, e.button.y * my, TouchPhase::Begin);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+        mouseDown_ = false;
+        touch(kMouseTouchId, e.button.x * mx, e.button.y * my, TouchPhase::End);
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+        touch(kMouseTouchId, e.motion.x * mx, e.motion.y * my, TouchPhase::Move);
+        break;
+      case SDL_KEYDOWN: {
+        const char* name = SDL_GetKeyName(e.key.keysym.sym);
+        if (name && *name && onKey) onKey(name);
+        break;
+      }
+      case SDL_TEXTINPUT:
+        if (onText) onText(e.text.text);
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_RESTORED:
+            activate(true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+          case SDL_WINDOWEVENT_MINIMIZED:
+            activate(false);
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        activate(true);
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        activate(false);
+        break;
+      default:
+        break;
+    }
+  }
+  return keepGoing;
+}
+
+bool SdlHost::makeCurrent() {
+  // Cheap when it already is; needed when another window's context was made current meanwhile.
+  return context_ && SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) == 0;
+}
+
+void SdlHost::render(gpu::DisplayObject& root) {
+  if (!makeCurrent()) return;
+  int w, h;
+  stageSize(w, h);
+  renderer_.render(root, w, h);
+}
+
+void SdlHost::present() {
+  if (!makeCurrent()) return;
+  SDL_GL_SwapWindow(window_);
+  if (pace_) {
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    const uint64_t frame = freq / 60;
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (now - lastPresent_ < frame) SDL_Delay(Uint32((frame - (now - lastPresent_)) * 1000 / freq));
+    lastPresent_ = SDL_GetPerformanceCounter();
+  }
+}
+
+bool SdlHost::screenshot(const std::string& pngPath) {
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  if (!makeCurrent() || !renderer_.readPixels(rgba, w, h)) {
+    logf("SdlHost: no frame to write to %s", pngPath.c_str());
+    return false;
+  }
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // a window is opaque
+  return writePng(pngPath, w, h, rgba.data());
+}
+
+void SdlHost::startTextInput() { SDL_StartTextInput(); }
+void SdlHost::stopTextInput() { SDL_StopTextInput(); }
+
+}  // namespace host

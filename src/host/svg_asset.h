@@ -1,0 +1,42 @@
+#pragma once
+// Picture assets: SVG files under assets/art/, rendered by librsvg at whatever transform the art
+// recipe asks for. A picture whose file is missing or broken becomes a plain drawn stand-in of the
+// size the caller expects (a log line says so), so a missing asset never stops the game.
+#include <memory>
+#include <string>
+
+#include "host/bitmap.h"
+
+namespace host {
+
+// WRENDAL_ASSET_DIR + "/" + relative.
+std::string assetPath(const std::string& relative);
+
+class Picture {
+ public:
+  // assets/art/NAME.svg
+  static Picture load(const std::string& name, double standInW, double standInH);
+  static Picture fromFile(const std::string& path, double standInW, double standInH);
+  // SVG text in memory (tests, generated art); `label` names it in log lines.
+  static Picture fromSvg(const std::string& svg, const std::string& label, double standInW, double standInH);
+
+  Picture(Picture&&) noexcept;
+  Picture& operator=(Picture&&) noexcept;
+  ~Picture();
+
+  bool isStandIn() const { return handle_ == nullptr; }
+  // Bounds in the picture's own coordinates: (0, 0, width, height) of the SVG document.
+  Rect bounds() const { return bounds_; }
+  double width() const { return bounds_.w; }
+  double height() const { return bounds_.h; }
+  // Draws the picture through m (picture coordinates → bitmap pixels), smoothing on.
+  void draw(Bitmap& bm, const Affine& m = {}) const;
+
+ private:
+  Picture() = default;
+  void* handle_ = nullptr;  // RsvgHandle*
+  Rect bounds_;
+  std::string label_;
+};
+
+}  // namespace host

@@ -1,0 +1,96 @@
+#include "server/web_host.h"
+
+#include <fstream>
+#include <httplib.h>
+#include <sstream>
+#include <thread>
+
+#include "host/log.h"
+#include "proto/constants.h"
+
+namespace server {
+
+std::vector<proto::ServerListRecord> listedServers(const ServerConfig& cfg) {
+  std::vector<proto::ServerListRecord> out;
+  for (int c = 0; c < cfg.clusters; ++c) {
+    for (int s = 0; s < cfg.serversPerCluster; ++s) {
+      proto::ServerListRecord r;
+      r.ip = clusterHost(cfg.bind, c);
+      r.po = cfg.gamePort + s;
+      r.ac = cfg.bots * 10 + s;  // a rough figure of how busy the server is
+      r.clu = c;
+      out.push_back(r);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::string readAsset(const std::string& name) {
+  std::ifstream in(std::string(WRENDAL_ASSET_DIR) + "/server/" + name, std::ios::binary);
+  if (!in) return "";
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+WebContent makeWebContent(const ServerConfig& cfg) {
+  WebContent w;
+  w.serverList = proto::encodeServerList(listedServers(cfg), false).value_or("");
+  // Sections: iOS item list, Android item list, a second server list and the IPv6 list (none here).
+  std::string items = proto::encodeItemList("welcome,3*arena,neon").value_or("");
+  w.initialData = proto::encodeSections({items, items, "", ""});
+  w.filters = readAsset("filters.txt");
+  w.buttons = cfg.buttons;
+  return w;
+}
+
+struct WebHost::Impl {
+  ServerConfig cfg;
+  WebContent content;
+  httplib::Server http;
+  std::thread thread;
+};
+
+WebHost::WebHost(const ServerConfig& cfg, WebContent content) : impl_(new Impl{cfg, std::move(content), {}, {}}) {}
+
+WebHost::~WebHost() { stop(); }
+
+bool WebHost::start() {
+  Impl& i = *impl_;
+  auto text = [](httplib::Response& res, const std::string& body) { res.set_content(body, "text/plain"); };
+  i.http.Get(proto::kServerListPath,
+             [&i, text](const httplib::Request&, httplib::Response& res) { text(res, i.content.serverList); });
+  i.http.Get(proto::kInitialDataPath,
+             [&i, text](const httplib::Request&, httplib::Response& res) { text(res, i.content.initialData); });
+  i.http.Get(proto::kFiltersPath,
+             [&i, text](const httplib::Request&, httplib::Response& res) { text(res, i.content.filters); });
+  i.http.Get("/getbuttons.php", [&i, text](const httplib::Request& req, httplib::Response& res) {
+    // v=2 with o=k, o=a or o=i: the same list for every platform here
+    if (req.get_param_value("v") != "2") {
+      res.status = 404;
+      return;
+    }
+    text(res, i.content.buttons);
+  });
+  if (i.cfg.webPort == 0) {
+    port_ = i.http.bind_to_any_port(i.cfg.bind);
+    if (port_ <= 0) return false;
+  } else {
+    if (!i.http.bind_to_port(i.cfg.bind, i.cfg.webPort)) return false;
+    port_ = i.cfg.webPort;
+  }
+  i.thread = std::thread([&i] { i.http.listen_after_bind(); });
+  return true;
+}
+
+void WebHost::stop() {
+  if (!impl_) return;
+  impl_->http.stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+}  // namespace server

@@ -1,0 +1,180 @@
+// The layer tree and the screen layout. The screen is always 480 layout units high; positions are
+// relative to the screen centre.
+#include <cmath>
+
+#include "shell/main.h"
+
+namespace wrendal {
+
+namespace {
+
+template <class T>
+T* add(gpu::Container* parent, const char* name) {
+  auto obj = std::make_unique<T>();
+  obj->name = name;
+  obj->touchable = false;  // all hit testing is ours
+  return parent->addChild(std::move(obj));
+}
+
+gpu::Container* addSprite(Main& m, gpu::Container* parent, const char* name) {
+  auto s = m.newSprite();
+  s->name = name;
+  return parent->addChild(std::move(s));
+}
+
+}  // namespace
+
+std::unique_ptr<gpu::Container> Main::newSprite() {
+  auto c = std::make_unique<gpu::Container>();
+  c->touchable = false;
+  return c;
+}
+
+void Main::buildLayers() {
+  force_game_scale = 480.0 / stg.stageHeight();
+  starfield->setScale(float(1.0 / force_game_scale));
+  starfield->alpha = 0.999f;
+
+  all_layer = addSprite(*this, starfield, "all_layer");
+  gameholder_layer = addSprite(*this, all_layer, "gameholder_layer");
+  bg_layer = addSprite(*this, gameholder_layer, "bg_layer");
+  game_layer = addSprite(*this, gameholder_layer, "game_layer");
+  food_layer = addSprite(*this, game_layer, "food_layer");
+  moving_food_batch = add<gpu::QuadBatch>(game_layer, "moving_food_batch");
+  snake_batch = add<gpu::QuadBatch>(game_layer, "snake_batch");
+  snake_skin_batch_1 = add<gpu::QuadBatch>(game_layer, "snake_skin_batch_1");
+  snake_skin_batch_2 = add<gpu::QuadBatch>(game_layer, "snake_skin_batch_2");
+  snake_skin_batch_3 = add<gpu::QuadBatch>(game_layer, "snake_skin_batch_3");
+  snake_add_batch = add<gpu::QuadBatch>(game_layer, "snake_add_batch");
+  snake_add_batch->additive = true;
+
+  stats_layer = addSprite(*this, all_layer, "stats_layer");
+  minimap_ii = add<gpu::Image>(stats_layer, "minimap_ii");
+  minimap_ii->alpha = 0.7f;
+  minimap_ii->visible = false;
+  myloc_ii = add<gpu::Image>(stats_layer, "myloc_ii");
+  myloc_ii->alpha = 0.5f;
+  myloc_ii->visible = false;
+  myloc_ii->setPosition(-10000, -10000);
+  highscore_batch = add<gpu::QuadBatch>(stats_layer, "highscore_batch");
+  victor_batch = add<gpu::QuadBatch>(stats_layer, "victor_batch");
+  length_batch = add<gpu::QuadBatch>(stats_layer, "length_batch");
+  boost_ii = add<gpu::Image>(stats_layer, "boost_ii");
+  boost_ii->setScale(0.4f);
+  boost_ii->alpha = 0.3f;
+  joystick_bg_ii = add<gpu::Image>(stats_layer, "joystick_bg_ii");
+  joystick_bg_ii->setScale(0.7f);
+  joystick_bg_ii->alpha = 0.35f;
+  joystick_ii = add<gpu::Image>(stats_layer, "joystick_ii");
+  joystick_ii->setScale(0.375f);
+  joystick_ii->alpha = 0.35f;
+  flippa_ii = add<gpu::Image>(stats_layer, "flippa_ii");
+  flippa_ii->setScale(0.4f);
+  flippa_ii->alpha = 0.21f;
+
+  login_layer = addSprite(*this, all_layer, "login_layer");
+  lbg2_ii = add<gpu::Image>(login_layer, "lbg2_ii");
+  logo_ii = add<gpu::Image>(login_layer, "logo_ii");
+  logo_ii->setScale(0.65f);
+  logo_ii->y = -70;
+  final_text_batch = add<gpu::QuadBatch>(login_layer, "final_text_batch");
+
+  skin_layer = addSprite(*this, all_layer, "skin_layer");
+  skin_layer->visible = false;
+  settings_layer = addSprite(*this, all_layer, "settings_layer");
+  settings_layer->visible = false;
+  select_server_layer = addSprite(*this, all_layer, "select_server_layer");
+  select_server_layer->visible = false;
+  play_offline_layer = addSprite(*this, all_layer, "play_offline_layer");
+  play_offline_layer->visible = false;
+  arrow_batch = add<gpu::QuadBatch>(all_layer, "arrow_batch");
+  arrow_add_batch = add<gpu::QuadBatch>(all_layer, "arrow_add_batch");
+  arrow_add_batch->additive = true;
+
+  squarish_screen = double(stg.fullScreenWidth()) / stg.fullScreenHeight() < 1.5;
+}
+
+void Main::grsz() {
+  if (gameholder_layer) gameholder_layer->setScale(float(gsc));
+}
+
+void Main::resize() {
+  aww = ww = stg.stageWidth();
+  ahh = hh = stg.stageHeight();
+  ww *= force_game_scale;
+  hh *= force_game_scale;
+  mww = std::ceil(ww);
+  mhh = std::ceil(hh);
+  mww2 = std::ceil(mww / 2);
+  mhh2 = std::ceil(mhh / 2);
+
+  layoutMenus();
+
+  if (!built_game) return;
+
+  layoutBackgroundTiles();
+  grsz();
+  all_layer->setPosition(float(mww2), float(mhh2));
+  victor_batch->setPosition(float(-mww2), float(-mhh2));
+  highscore_batch->setPosition(float(mww2 - 183), float(-mhh2));
+  length_batch->setPosition(float(-mww2), float(mhh2));
+  repositionControls();
+  flippa_ii->setPosition(0, float(-mhh2 + 6));
+  lbg2_ii->setPosition(float(-mww2 - 10), float(-mhh2 - 10));
+  if (lbg2_ii->texture.valid() && lbg2_ii->texture.w > 0 && lbg2_ii->texture.h > 0) {
+    lbg2_ii->scaleX = float((mww + 20) / lbg2_ii->texture.w);
+    lbg2_ii->scaleY = float((mhh + 20) / lbg2_ii->texture.h);
+  }
+  layoutGameMenus();
+}
+
+void Main::layoutBackgroundTiles() {
+  int cols = int(std::ceil(mww / 0.3 / bgw));
+  int rows = int(std::ceil(mhh / 0.3 / bgh));
+  size_t want = size_t(std::max(0, cols * rows));
+  bg_layer->unflatten();
+  while (bg_tiles.size() > want) {
+    bg_layer->disposeChild(bg_tiles.back());
+    bg_tiles.pop_back();
+  }
+  while (bg_tiles.size() < want) {
+    auto tile = std::make_unique<gpu::Image>(bg_texture);
+    tile->name = "bg_tile";
+    bg_tiles.push_back(bg_layer->addChild(std::move(tile)));
+  }
+  // column by column, the grid centred on the origin
+  size_t k = 0;
+  for (int c = 0; c < cols; ++c) {
+    for (int r = 0; r < rows; ++r) {
+      gpu::Image* t = bg_tiles[k++];
+      t->setTexture(bg_texture);
+      if (bg_texture.valid() && bg_texture.w > 0 && bg_texture.h > 0) {
+        t->scaleX = float(bgw / bg_texture.w);
+        t->scaleY = float(bgh / bg_texture.h);
+      }
+      t->setPosition(float(c * bgw - cols * bgw / 2.0), float(r * bgh - rows * bgh / 2.0));
+    }
+  }
+  bg_layer->flatten();
+}
+
+void Main::repositionControls() {
+  bsx = mww2 - 120;
+  bsy = mhh2 - 120;
+  jsx = -mww2 + 90;
+  jsy = mhh2 - 90;
+  mmx = mww2 - 96;
+  mmy = mhh2 - 96;
+  if (flipped_controls) {
+    bsx = -bsx;
+    jsx = -jsx;
+    mmx = -mmx - 94;
+    mmy = mmy - 28;
+  }
+  if (boost_ii) boost_ii->setPosition(float(bsx), float(bsy));
+  if (joystick_bg_ii) joystick_bg_ii->setPosition(float(jsx), float(jsy));
+  if (joystick_ii) joystick_ii->setPosition(float(jsx), float(jsy));
+  if (minimap_ii) minimap_ii->setPosition(float(mmx), float(mmy));
+}
+
+}  // namespace wrendal

@@ -1,0 +1,72 @@
+// The state dump: a JSON picture of the game that scripts and tests read. Fields are added freely
+// as the game grows; the documented ones are never renamed.
+#include <nlohmann/json.hpp>
+
+#include "shell/main.h"
+
+namespace wrendal {
+
+using nlohmann::json;
+
+std::string Main::dumpState() {
+  json d;
+  d["frame"] = frame_count;
+  d["time_ms"] = first_frame_mtm < 0 ? 0.0 : currentTime - first_frame_mtm;
+  d["playing"] = playing;
+  d["connecting"] = connecting;
+  d["connected"] = connected;
+  d["single_player"] = single_player;
+  d["choosing_skin"] = choosing_skin;
+  d["jcfr"] = jcfr;
+  d["dead_mtm"] = dead_mtm;
+  d["final_score"] = final_score;
+  d["control_mode"] = control_mode;
+  d["flipped_controls"] = flipped_controls;
+  d["lang"] = lang;
+  d["my_nick"] = my_nick;
+  d["rank"] = rank;
+  d["snake_count"] = snake_count;
+  d["protocol_version"] = protocol_version;
+  d["gsc"] = gsc;
+  d["view_xx"] = view_xx;
+  d["view_yy"] = view_yy;
+  d["snakes"] = snakes.size();
+  d["foods"] = totalFoods + 1;
+  d["preys"] = preys_cm1 + 1;
+  d["sos"] = nullptr;
+  d["own"] = nullptr;
+  if (snake) {
+    const Snake& s = *snake;
+    d["own"] = {{"id", s.id},   {"xx", s.xx},   {"yy", s.yy},   {"ang", s.ang},   {"wang", s.wang},
+                {"sp", s.sp},   {"sct", s.sct}, {"fam", s.fam}, {"sc", s.sc},     {"rcv", s.rcv},
+                {"nick", s.nick}, {"dead", s.dead}, {"length", lengthScore(s.sct, s.fam)}};
+  }
+  d["rendering_paused"] = rendering_paused;
+  d["vfr_last"] = last_vfr;
+  d["lag_mult"] = lag_mult;
+  d["layout"] = {{"force_game_scale", force_game_scale},
+                 {"mww", mww},
+                 {"mhh", mhh},
+                 {"mww2", mww2},
+                 {"mhh2", mhh2},
+                 {"bsx", bsx},
+                 {"bsy", bsy},
+                 {"jsx", jsx},
+                 {"jsy", jsy},
+                 {"mmx", mmx},
+                 {"mmy", mmy},
+                 {"bg_tiles", bg_tiles.size()}};
+  d["clusters"] = json::object();
+  d["filters"] = nullptr;
+  json settings = json::object();
+  for (const char* key : {"control_mode", "flipped_controls", "snakercv", "best_score"}) {
+    std::string v = getSo(key);
+    settings[key] = v.empty() ? json(nullptr) : json(v);
+  }
+  d["settings"] = settings;
+  d["buttons"] = json::object();
+  d["leaderboard"] = json::array();
+  return d.dump(2);
+}
+
+}  // namespace wrendal

@@ -1,0 +1,253 @@
+#pragma once
+// The records of the game world: snakes, their body points, food pellets, prey, the per-cell
+// food batches and the drawn-segment records, plus the free list of body points. Plain data;
+// the operations on them are Main's (world/entities.cpp and the motion files).
+//
+// Ownership: Main's lists own snakes, foods and preys through shared pointers, because a pellet
+// keeps a reference to its eater after the eater may have left the lists (a death fade ending,
+// far removal), and a computer snake keeps its target pellet after the pellet was removed. A
+// snake owns its body points; the pool owns the points it holds.
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gpu/display.h"
+#include "rules/constants.h"
+
+namespace wrendal {
+
+using rules::afc;
+using rules::hfc;
+using rules::lfc;
+using rules::rfc;
+using rules::vfc;
+
+struct FoodBatch;
+struct Food;
+struct Snake;
+
+struct SnakePoint {
+  int eiu = 0;               // entries in use in the correction lists
+  double xx = 0, yy = 0;     // position
+  double fx = 0, fy = 0;     // display offset: sum of the decaying corrections
+  double da = 0;             // dying progress; removed past 1
+  double ebx = 0, eby = 0;   // step from the previous newest point when appended
+  int pid = 0;               // serial within its snake
+  bool dying = false;        // being absorbed at the tail; not counted in sct
+  // Pending corrections: displacement, age in ticks, kind (1 head catch-up, 2 tightening).
+  // They grow as needed and never shrink; entries at or past eiu are stale.
+  std::vector<double> exs, eys, efs, ems;
+};
+
+// Adds a correction (dx, dy) of kind 1 or 2 to a point and shows it at once.
+inline void addPointCorrection(SnakePoint& p, double dx, double dy, int kind) {
+  size_t k = size_t(p.eiu);
+  if (p.exs.size() <= k) {
+    p.exs.resize(k + 1);
+    p.eys.resize(k + 1);
+    p.efs.resize(k + 1);
+    p.ems.resize(k + 1);
+  }
+  p.exs[k] = dx;
+  p.eys[k] = dy;
+  p.efs[k] = 0;
+  p.ems[k] = kind;
+  ++p.eiu;
+  p.fx += dx;
+  p.fy += dy;
+}
+
+using PointList = std::vector<std::unique_ptr<SnakePoint>>;
+
+// Free list of body points: last in, first out; the slot list never shrinks.
+class SnakePointDeadpool {
+ public:
+  int len = 0;      // slots ever used
+  int end_pos = 0;  // points held
+  std::vector<std::unique_ptr<SnakePoint>> os;
+
+  void add(std::unique_ptr<SnakePoint> p) {
+    if (!p) return;
+    if (end_pos == len) {
+      os.emplace_back();
+      ++len;
+    }
+    os[size_t(end_pos)] = std::move(p);
+    ++end_pos;
+  }
+  // A recycled point, or null when the pool is empty.
+  std::unique_ptr<SnakePoint> get() {
+    if (end_pos == 0) return nullptr;
+    --end_pos;
+    return std::move(os[size_t(end_pos)]);
+  }
+};
+
+struct Snake {
+  int id = 0;                    // key in os; −1234 once dead
+  double xx = 0, yy = 0;         // head
+  int cv = 0;                    // main colour index (first of the skin pattern)
+  int rcv = 0;                   // skin number
+  int arrow_color = 0xFFFFFF;    // steering-arrow tint of the own snake
+  // --- eyes, pupils and antenna (set by setSkin)
+  double er = 6;
+  int ec = 0xFFFFFF;
+  double eca = 1;
+  double ppa = 1;
+  int ppc = 0;
+  bool antenna = true;
+  bool antenna_shown = false;
+  double pr = 3.5;
+  double easp = 0.1;             // turn rate of ehang per frame unit
+  double pma = 2.3;              // pupil travel towards eang
+  double atba = 0;               // current angle of the antenna picture
+  int atc2 = 0xFF6813;           // antenna link tint
+  bool abrot = true;
+  std::array<double, 9> atx{}, aty{}, atvx{}, atvy{};
+  std::vector<int> rbcs;         // body colour pattern from the head
+  int rbl = 0;                   // its length
+  int bulb = 0;                  // which skin picture (image_skin1..44) hangs on the antenna; 0 none
+  double bsc = 0.25;
+  double blba = 1;
+  // ---
+  int fnfr = 0;                  // ticks since the own snake appeared (name label fade)
+  double na = 1;                 // name label opacity factor
+  double chl = 0;                // head travel since the newest point, in point spacings
+  int rr = 0, gg = 0, bb = 0;
+  int cs = 0;                    // body colour 0xRRGGBB
+  int cpid = 0;                  // serial of the next body point
+  int edir = 0;                  // ehang turning: 0 none, 1 decreasing, 2 increasing
+  int dir = 0;                   // ang turning: 0 none, 1 decreasing, 2 increasing
+  double sep = 0, wsep = 0;      // current and wanted body-sprite spacing
+  double tsp = 0;                // shown speed
+  double sfr = 0;                // boost glow phase
+  double ssp = 0;                // standard speed for the scale
+  double fsp = 0;                // above it the snake shows as boosting
+  double msp = 0;                // boost speed
+  std::array<double, rfc> fxs{}, fys{}, fchls{};  // head corrections ring
+  int fpos = 0;
+  int ftg = 0;                   // ticks left; −1 idle
+  double fx = 0, fy = 0, fchl = 0;
+  std::array<double, afc> fas{};  // heading corrections ring
+  int fapos = 0, fatg = 0;
+  double fa = 0;
+  double ehang = 0;              // head and eyes drawing direction
+  double wehang = 0;
+  double ehl = 1;                // 0..1 settling of the newest point
+  double ed = 6, esp = 6;        // eye distance ahead and sideways
+  int msl = 42;                  // distance between body points
+  double fam = 0;                // growth fraction towards the next part
+  double ang = 0;                // heading
+  double eang = 0;               // where the pupils look
+  double wang = 0;               // wanted heading
+  double rex = 0, rey = 0;       // pupil offset
+  double sp = 2;                 // speed, world units per 32 ms
+  SnakePoint* lnp = nullptr;     // newest body point
+  PointList pts;                 // tail first; dying points are a run at the tail
+  int sct = 0;                   // body parts (points not dying)
+  bool has_shadow = true;
+  bool head_180 = true;
+  int flpos = 0;
+  std::array<double, lfc> fls{};  // length corrections ring
+  int fltg = 0;
+  double fl = 0;
+  std::string nick;
+  double tl = 0;                 // true length: sct + min(1, fam)
+  double cfl = 0;                // shown length
+  bool hlt = false;              // ltipx, ltipy hold the previous tip
+  double ltipx = 0, ltipy = 0;
+  bool accelerating = false;     // wants to boost (offline)
+  double acceleration_amount = 0;
+  double normal_speed = 0;
+  double last_poop_tm = 0;
+  double sc = 1;                 // scale 1..6
+  double sc13 = 1;
+  double lsz = 29;               // body width
+  double scang = 1;              // turn factor for the scale
+  double spang = 1;              // turn factor for the speed
+  double dead_amt = 0;
+  double alive_amt = 0;
+  bool dead = false;
+  bool iiv = false;              // some body point is on screen (set by the renderer)
+  // --- computer snakes (offline)
+  double cowardice = 0;
+  bool violent = false;
+  double stop_violence_after_tm = 0;
+  bool excited = false;
+  double stop_excitement_after_tm = 0;
+  double change_target_after_mtm = std::numeric_limits<double>::infinity();
+  double last_avoidance_dir_change_mtm = 0;
+  double avoidance_dir = 0;
+  std::shared_ptr<Food> target_food;
+  bool collided = false;
+};
+
+using SnakeRef = std::shared_ptr<Snake>;
+
+struct Food {
+  double xx = 0, yy = 0;
+  double rx = 0, ry = 0;         // drawn position
+  int sx = 0, sy = 0;            // grid cell
+  FoodBatch* food_batch = nullptr;
+  double rsp = 1;                // growth speed
+  int cv = 0;
+  int cv2 = 0;                   // size class
+  double sz = 0;
+  double rad = 0;
+  double lrrad = 0;
+  double fw = 0, fh = 0, fw2 = 0, fh2 = 0;
+  double fr = 0;                 // fade-in, the opacity
+  bool eaten = false;
+  SnakeRef eaten_by;
+  double eaten_fr = 0;
+};
+
+using FoodRef = std::shared_ptr<Food>;
+
+struct Prey {
+  int id = 0;
+  double xx = 0, yy = 0;
+  double rad = 0;
+  double sz = 0;
+  int cv = 0;
+  int dir = 0;
+  double wang = 0, ang = 0;
+  double sp = 0;
+  double fr = 0;                 // fade-in; up to 1.5 while eaten
+  int rr = 0, gg = 0, bb = 0, cs = 0;
+  int cv2 = 0;
+  double fw = 0, fh = 0, fw2 = 0, fh2 = 0;
+  std::array<double, rfc> fxs{}, fys{};
+  int fpos = 0, ftg = 0;
+  double fx = 0, fy = 0;
+  bool eaten = false;
+  double eaten_fr = 0;
+  SnakeRef eaten_by;
+};
+
+using PreyRef = std::shared_ptr<Prey>;
+
+// The static drawing of one grid cell's grown food.
+struct FoodBatch {
+  gpu::QuadBatch* batch = nullptr;  // in food_layer, or owned by `detached` when there is none
+  std::unique_ptr<gpu::QuadBatch> detached;
+  int xx = 0, yy = 0;
+  int xx2 = 0, yy2 = 0;
+  int sx = 0, sy = 0;
+  int count = 0;
+  bool regenerating = false;
+  bool shown = false;
+  bool used = false;
+};
+
+// One drawn body sprite position (the world renderer's pool).
+struct Segment {
+  double ang = 0;
+  double x = 0, y = 0;
+  bool iiv = false;
+};
+
+}  // namespace wrendal

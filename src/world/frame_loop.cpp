@@ -1,0 +1,198 @@
+// The frame loop: one call per displayed frame measures the time, runs the interface fades and the
+// state gates, moves the world and draws it. Everything that moves is scaled by the frame's time.
+#include <algorithm>
+#include <cmath>
+
+#include "shell/main.h"
+
+namespace wrendal {
+
+void Main::frameTiming() {
+  // 1.
+  if (ccfr < 8) ++ccfr;
+  // 2. a clock that runs backwards gives a frame of the minimum length
+  currentTime = std::max(stg.nowMs(), ltm);
+  // 3. a frame counts at least 12.48 ms and at most 48 ms; the offline game runs 30 % faster
+  vfr = std::clamp((currentTime - ltm) / 8.0, 1.56, 6.0);
+  if (single_player) vfr *= 1.3;
+  ltm = currentTime;
+  // 4. lag: the world slows down while the server's answer to our ping is overdue
+  if (!choosing_skin) {
+    if (!lagging && wfpr && currentTime - last_ping_mtm > 500) lagging = true;
+    if (lagging) {
+      lag_mult = std::max(0.01, lag_mult * 0.85);
+    } else if (lag_mult < 1) {
+      lag_mult = std::min(1.0, lag_mult + 0.05);
+    }
+  }
+  // 5.
+  vfr *= lag_mult;
+  etm *= lag_mult;
+  vfr = std::min(vfr, 64.0);
+  lfr = fr;
+  fr += vfr;
+  vfrb = int(fr) - int(lfr);
+  lfr2 = fr2;
+  fr2 += 2 * vfr;
+  vfrb2 = int(fr2) - int(lfr2);
+}
+
+void Main::onEnterFrameEvent() {
+  ++frame_count;
+  frameTiming();
+  if (first_frame_mtm < 0) first_frame_mtm = currentTime;
+  last_vfr = vfr;
+
+  // 1. interface fades
+  stepInterfaceFades();
+  // 2.
+  saveSettingsIfDue();
+  // 3.
+  if (rendering_paused) {
+    vfr = 0;
+    vfrb = vfrb2 = 0;
+    return;
+  }
+  // 4. connection gates
+  if (waiting_for_sos && currentTime > sos_ready_after_mtm && !connecting && !connected) connect();
+  if (connecting && currentTime - start_connect_mtm > 2700) {
+    markGameServerTainted();
+    connect();
+  }
+  // 5.
+  if (choosing_skin) stepSkinChooserPreview();
+  // 6.
+  external_oef();
+  // 7.
+  stepPressedButtons();
+  // 8, 9.
+  stepTextLimits();
+  stepVictoryHide();
+  // 10.
+  if (!choosing_skin && connected) sendPingIfDue();
+  // 11.
+  stepGameEntry();
+  // 12.
+  if (connecting || jcfr < 1) turnConnectSpinner(vfr / 40);
+  // 13.
+  stepGameExit();
+  // 14. deferred close of an ended online game
+  if (want_close_socket && dead_mtm == -1) {
+    want_close_socket = false;
+    if (closeGameSocket()) {
+      connected = false;
+      playing = false;
+    }
+    resetGame();
+  }
+  // 15. own snake: minimap dot and the fading of the own name label
+  stepOwnSnakeHud();
+  // 16. the network time offset decays by 0.7 % per tick
+  if (!etm_mults.empty()) etm *= etm_mults[size_t(std::clamp(vfrb, 0, int(etm_mults.size()) - 1))];
+  // 17.
+  if (!choosing_skin) {
+    if (single_player) {
+      steerOwnSnakeOffline();
+      offlineRules();
+      boostRamp();
+    } else if (snake) {
+      sendSteeringAndBoost();
+    }
+    updateSnakes();
+  }
+  // 18, 19.
+  updatePreys();
+  updateFoods();
+  // 20.
+  vfr = 0;
+  vfrb = 0;
+  vfrb2 = 0;
+  redraw();
+}
+
+void Main::stepGameEntry() {
+  if (!(playing && jcfr < 1 && dead_mtm == -1)) return;
+  jcfr += vfr / 100;
+  if (choosing_skin) jcfr += vfr / 90;
+  if (jcfr >= 1) {
+    jcfr = 1;
+    if (login_layer) login_layer->visible = false;
+    gameFullyShown();
+  }
+  double j3 = jcfr * jcfr * jcfr;
+  applyPassage(1 + j3, 1 - jcfr);
+}
+
+void Main::stepGameExit() {
+  if (dead_mtm == -1 || currentTime - dead_mtm <= 1600) return;
+  // 1. the advert and the score report, once per death
+  if (!choosing_skin && want_ad) {
+    want_ad = false;
+    showAd();
+    reportScore(single_player, final_score);
+  }
+  // 2. whole ticks, so the passage takes 280 ticks
+  jcfr -= vfrb / 280.0;
+  if (choosing_skin) jcfr -= vfrb / 120.0;
+  // 3.
+  if (jcfr <= 0) {
+    jcfr = 0;
+    dead_mtm = -1;
+    playing = false;
+    if (choosing_skin || single_player) resetGame();
+  }
+  // 4.
+  playBgSound();
+  // 5.
+  applyPassage(1 + 0.5 * std::pow(jcfr, 1.5), 1 - jcfr);
+}
+
+void Main::applyPassage(double menuScale, double menuAlpha) {
+  if (login_layer) {
+    login_layer->setScale(float(menuScale));
+    login_layer->alpha = float(menuAlpha);
+  }
+  if (connect_spinner_ii) {
+    connect_spinner_ii->setScale(float(0.6 + 0.9 * jcfr * jcfr));
+    connect_spinner_ii->alpha = float((1 - jcfr) * (1 - jcfr));
+  }
+  scaleTextHolders(menuScale / force_game_scale, menuAlpha);
+}
+
+void Main::turnConnectSpinner(double radians) {
+  if (connect_spinner_ii) connect_spinner_ii->rotation = float(connect_spinner_ii->rotation + radians);
+}
+
+void Main::stepOwnSnakeHud() {
+  if (!snake) return;
+  if (currentTime - locu_mtm > 1000) {
+    locu_mtm = currentTime;
+    double x = 0, y = 0;
+    ownSnakePosition(x, y);
+    if (myloc_ii)
+      myloc_ii->setPosition(float(47 + mmx + 37 * (x - gameRadius) / gameRadius),
+                            float(47 + mmy + 37 * (y - gameRadius) / gameRadius));
+  }
+  fadeOwnNameLabel();
+}
+
+void Main::ownSnakePosition(double& x, double& y) const {
+  x = snake ? snake->xx : gameRadius;
+  y = snake ? snake->yy : gameRadius;
+}
+
+void Main::fadeOwnNameLabel() {
+  // The own name starts to fade after 500 ticks and is gone 1000 frame units later.
+  Snake& s = *snake;
+  if (s.na <= 0) return;
+  s.fnfr += vfrb;
+  if (s.fnfr > 500) s.na = std::max(0.0, s.na - vfr * 0.001);
+}
+
+void Main::redraw() {
+  updateCamera();
+  drawWorld();
+  drawHud();
+}
+
+}  // namespace wrendal

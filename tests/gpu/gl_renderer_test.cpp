@@ -1,0 +1,335 @@
+// The real renderer against Mesa's software GL: pixels read back from an offscreen frame.
+#include "gpu/gl_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "gl_host.h"
+
+using namespace gltest;
+
+namespace {
+
+void expectNear(std::array<int, 4> got, std::array<int, 3> want, int tol, const char* what) {
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[size_t(i)], want[size_t(i)], tol) << what << " channel " << i;
+}
+
+TEST(GlRenderer, TintedHalfAlphaAndAdditiveImages) {
+  gpu::Container root;
+  auto white = solid(8, 8, 0xFFFFFFFF);
+  auto red = solid(8, 8, 0xFFFF0000);
+  auto green = solid(8, 8, 0xFF00FF00);
+  // opaque tinted
+  auto* tinted = root.addChild(imageOf(white, 4, 4));
+  tinted->color = 0x3366CC;
+  // half alpha over black
+  auto* half = root.addChild(imageOf(red, 20, 4));
+  half->alpha = 0.5f;
+  // additive red over green
+  root.addChild(imageOf(green, 36, 4));
+  auto* add = root.addChild(imageOf(red, 36, 4));
+  add->additive = true;
+  // additive at half alpha over green
+  root.addChild(imageOf(green, 52, 4));
+  auto* addHalf = root.addChild(imageOf(red, 52, 4));
+  addHalf->additive = true;
+  addHalf->alpha = 0.5f;
+
+  Frame f = renderAndRead(root);
+  ASSERT_EQ(f.w, kW);
+  ASSERT_EQ(f.h, kH);
+  expectNear(f.at(8, 8), {0x33, 0x66, 0xCC}, 1, "tinted");
+  expectNear(f.at(24, 8), {128, 0, 0}, 2, "half alpha");
+  expectNear(f.at(40, 8), {255, 255, 0}, 1, "additive");
+  expectNear(f.at(56, 8), {128, 255, 0}, 2, "additive half");
+  expectNear(f.at(2, 2), {0, 0, 0}, 0, "cleared to black");
+}
+
+TEST(GlRenderer, ScreenshotWritesPngOfTheStage) {
+  gpu::Container root;
+  root.addChild(imageOf(solid(16, 16, 0xFF0000FF), 0, 0));
+  host::SdlHost& h = glHost();
+  h.render(root);
+  const std::string path = testing::TempDir() + "wrendal-shot.png";
+  std::remove(path.c_str());
+  ASSERT_TRUE(h.screenshot(path));
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(png.size(), 33u);
+  EXPECT_EQ(0, std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8));
+  auto be32 = [&](size_t o) { return (png[o] << 24) | (png[o + 1] << 16) | (png[o + 2] << 8) | png[o + 3]; };
+  EXPECT_EQ(be32(16), kW);  // IHDR width
+  EXPECT_EQ(be32(20), kH);
+}
+
+gpu::GlRenderer& gl() { return glHost().glRenderer(); }
+
+void fillBatch(gpu::QuadBatch& b, const std::shared_ptr<gpu::Texture>& t, int n, uint32_t lastTint = 0xFFFFFF) {
+  b.clear();
+  for (int i = 0; i < n; ++i) {
+    gpu::Image img{gpu::SubTexture(t)};
+    img.x = float(4 + (i % 8) * 12);
+    img.y = float(4 + (i / 8 % 6) * 12);
+    if (i == n - 1) img.color = lastTint;
+    b.addImage(img);
+  }
+}
+
+TEST(GlRenderer, RebuiltBatchUploadsOnlyWhenItChanged) {
+  gpu::Container root;
+  auto t = solid(8, 8, 0xFFFFFFFF);
+  auto* moving = root.addChild(std::make_unique<gpu::QuadBatch>());
+  auto* still = root.addChild(std::make_unique<gpu::QuadBatch>());
+  fillBatch(*still, solid(4, 4, 0xFF00FF00), 2);
+  fillBatch(*moving, t, 3);
+  renderAndRead(root);
+  EXPECT_EQ(moving->uploads(), 1u);
+  EXPECT_EQ(still->uploads(), 1u);
+  EXPECT_EQ(gl().lastFrame().batchUploads, 2);
+  for (int frame = 0; frame < 5; ++frame) {
+    glHost().beginFrame();
+    fillBatch(*moving, t, 3);  // cleared and rebuilt, same quads
+    renderAndRead(root);
+    EXPECT_EQ(gl().lastFrame().batchUploads, 0) << "frame " << frame;
+  }
+  EXPECT_EQ(moving->uploads(), 1u);
+  EXPECT_EQ(still->uploads(), 1u);
+
+  // The last quad changes colour: only then is the batch sent again, and the change shows.
+  fillBatch(*moving, t, 3, 0xFF0000);
+  Frame f = renderAndRead(root);
+  EXPECT_EQ(moving->uploads(), 2u);
+  EXPECT_EQ(still->uploads(), 1u);
+  expectNear(f.at(4 + 2 * 12 + 4, 8), {255, 0, 0}, 1, "changed quad");
+  expectNear(f.at(4 + 1 * 12 + 4, 8), {255, 255, 255}, 1, "unchanged quad");
+
+  // Growing past the GPU buffer's room is an upload too, and every quad is drawn.
+  fillBatch(*moving, t, 40);
+  f = renderAndRead(root);
+  EXPECT_EQ(moving->uploads(), 3u);
+  expectNear(f.at(4 + 7 * 12 + 4, 4 + 4 * 12 + 4), {255, 255, 255}, 1, "quad 39");
+}
+
+TEST(GlRenderer, OneDrawPerBatchAndMergedLooseImages) {
+  auto a = solid(4, 4, 0xFFFFFFFF), b = solid(4, 4, 0xFF808080);
+  {
+    gpu::Container root;
+    auto* big = root.addChild(std::make_unique<gpu::QuadBatch>());
+    auto* small = root.addChild(std::make_unique<gpu::QuadBatch>());
+    // more quads than 16-bit indices reach
+    fillBatch(*big, a, 20000);
+    fillBatch(*small, b, 10);
+    renderAndRead(root);
+    EXPECT_EQ(gl().drawCallsLastFrame(), 2);
+  }
+  struct Case {
+    const char* order;  // textures of consecutive loose images; '+' marks an additive one
+    int draws;
+  };
+  const Case cases[] = {{"aaaa", 1}, {"aaba", 3}, {"abab", 4}, {"aa+aa", 3}, {"bbbb", 1}};
+  for (const Case& c : cases) {
+    gpu::Container root;
+    bool additive = false;
+    for (const char* p = c.order; *p; ++p) {
+      if (*p == '+') {
+        additive = true;
+        continue;
+      }
+      auto* img = root.addChild(imageOf(*p == 'a' ? a : b, float(p - c.order) * 5, 0));
+      img->additive = additive;
+      additive = false;
+    }
+    renderAndRead(root);
+    EXPECT_EQ(gl().drawCallsLastFrame(), c.draws) << c.order;
+  }
+}
+
+TEST(GlRenderer, PremultipliedEdgesHaveNoDarkFringe) {
+  gpu::Container root;
+  auto* bg = root.addChild(imageOf(solid(4, 4, 0xFFFFFFFF), 0, 0));
+  bg->setScale(40);
+  // opaque red | half-covered red | nothing, magnified so that filtering blends across the edges
+  auto edge = std::make_shared<gpu::Texture>(3, 1, std::vector<uint32_t>{0xFFFF0000, 0x80800000, 0x00000000}, false);
+  auto* img = root.addChild(imageOf(edge, 8, 8));
+  img->scaleX = 32;
+  img->scaleY = 16;
+  Frame f = renderAndRead(root);
+  int blended = 0;
+  for (int x = 8; x < 8 + 96; ++x) {
+    auto p = f.at(x, 16);
+    EXPECT_GE(p[0], 254) << "red dips at x " << x;
+    EXPECT_NEAR(p[1], p[2], 1) << "x " << x;
+    if (p[1] > 10 && p[1] < 245) ++blended;
+  }
+  EXPECT_GT(blended, 20) << "the magnified edge is filtered";
+  expectNear(f.at(8 + 48, 16), {255, 127, 127}, 2, "half-covered texel");
+}
+
+TEST(GlRenderer, TransformsAlphaAndVisibilityDownTheTree) {
+  gpu::Container root;
+  root.setScale(0.5f);  // like the scene root's layout scale
+  auto* layer = root.addChild(std::make_unique<gpu::Container>());
+  layer->alpha = 0.5f;
+  layer->setPosition(100, 40);
+  auto* img = layer->addChild(imageOf(solid(40, 20, 0xFFFFFFFF), 0, 0));
+  img->alpha = 0.5f;
+  img->pivotX = 20;
+  img->pivotY = 10;
+  img->rotation = 1.5707963f;  // now 20 wide, 40 tall in layer space; 10 x 20 on screen
+  auto* hidden = root.addChild(std::make_unique<gpu::Container>());
+  hidden->visible = false;
+  hidden->addChild(imageOf(solid(8, 8, 0xFFFF0000), 0, 0));
+  Frame f = renderAndRead(root);
+  expectNear(f.at(50, 20), {64, 64, 64}, 2, "alpha 0.5 x 0.5");
+  expectNear(f.at(53, 28), {64, 64, 64}, 2, "inside the rotated picture");
+  expectNear(f.at(57, 20), {0, 0, 0}, 0, "beyond its rotated width");
+  expectNear(f.at(50, 32), {0, 0, 0}, 0, "beyond its rotated height");
+  expectNear(f.at(1, 1), {0, 0, 0}, 0, "invisible container");
+}
+
+// Fills a container with a bit of everything a flattened layer may hold.
+void buildMixed(gpu::Container& c, const std::shared_ptr<gpu::Texture>& a, const std::shared_ptr<gpu::Texture>& b) {
+  for (int i = 0; i < 6; ++i) {
+    auto* img = c.addChild(imageOf(i % 3 == 2 ? b : a, float(6 + i * 14), 10));
+    img->color = i % 2 ? 0xFF8040 : 0x40C0FF;
+    img->alpha = 0.3f + 0.1f * float(i);
+  }
+  auto* add = c.addChild(imageOf(b, 20, 14));
+  add->additive = true;
+  auto* sub = c.addChild(std::make_unique<gpu::Container>());
+  sub->setPosition(10, 40);
+  sub->alpha = 0.7f;
+  auto* rot = sub->addChild(imageOf(a, 30, 10));
+  rot->rotation = 0.6f;
+  rot->setScale(1.5f);
+  auto* batch = sub->addChild(std::make_unique<gpu::QuadBatch>());
+  batch->x = 50;
+  fillBatch(*batch, b, 4);
+}
+
+TEST(GlRenderer, FlattenedContainerLooksTheSameAndIsCached) {
+  auto a = solid(10, 10, 0xFFFFFFFF), b = solid(12, 8, 0xC0404040);
+  gpu::Container root;
+  auto* layer = root.addChild(std::make_unique<gpu::Container>());
+  layer->setPosition(3, 2);
+  layer->alpha = 0.9f;
+  buildMixed(*layer, a, b);
+  Frame plain = renderAndRead(root);
+  const int plainDraws = gl().drawCallsLastFrame();
+
+  layer->flatten();
+  Frame flat = renderAndRead(root);
+  int worst = 0, lit = 0;
+  for (size_t i = 0; i < plain.rgba.size(); ++i) {
+    worst = std::max(worst, std::abs(int(plain.rgba[i]) - int(flat.rgba[i])));
+    if (i % 4 == 0 && plain.rgba[i] > 20) ++lit;
+  }
+  EXPECT_LE(worst, 2);
+  EXPECT_GT(lit, 500) << "the scene draws something";
+  EXPECT_LE(gl().drawCallsLastFrame(), plainDraws);
+
+  // Later frames reuse the cache: nothing uploaded, and changes show only after flatten() again.
+  renderAndRead(root);
+  EXPECT_EQ(gl().lastFrame().batchUploads, 0);
+  EXPECT_EQ(gl().lastFrame().streamedQuads, 0u);
+  auto* first = static_cast<gpu::Image*>(layer->childAt(0));
+  first->color = 0xFF0000;
+  first->alpha = 1;
+  Frame stale = renderAndRead(root);
+  EXPECT_EQ(stale.rgba, flat.rgba);
+  layer->flatten();
+  Frame fresh = renderAndRead(root);
+  expectNear(fresh.at(3 + 6 + 5, 2 + 10 + 5), {255 * 9 / 10, 0, 0}, 2, "re-flattened");
+
+  layer->unflatten();
+  first->color = 0x00FF00;
+  Frame live = renderAndRead(root);
+  expectNear(live.at(3 + 6 + 5, 2 + 10 + 5), {0, 230, 0}, 2, "unflattened again");
+}
+
+TEST(GlRenderer, MipmappedSheetSamplesItsAverageWhenShrunk) {
+  // 2048 x 2048 sheet of columns: three white, one black. At 1/32 size the mipmap chain gives
+  // the average, 3/4 white; sampling the full-size picture would give stripes or half grey.
+  std::vector<uint32_t> px(2048 * 2048);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = (i % 4 == 3) ? 0xFF000000 : 0xFFFFFFFF;
+  auto sheet = std::make_shared<gpu::Texture>(2048, 2048, px, true);
+  auto flat = std::make_shared<gpu::Texture>(2048, 2048, std::move(px), false);
+  gpu::Container root;
+  auto* a = root.addChild(imageOf(sheet, 0, 0));
+  a->setScale(1.0f / 32);
+  auto* b = root.addChild(imageOf(flat, 64, 0));
+  b->setScale(1.0f / 32);
+  const uint64_t before = gl().totalTextureUploads();
+  Frame f = renderAndRead(root);
+  EXPECT_EQ(gl().lastFrame().glError, 0u);
+  EXPECT_EQ(gl().totalTextureUploads(), before + 2);
+  for (int y : {5, 32, 60}) expectNear(f.at(32, y), {191, 191, 191}, 4, "mipmapped");
+  EXPECT_GT(std::abs(f.at(64 + 32, 32)[0] - 191), 30) << "without mipmaps the stripes alias";
+
+  // Unchanged textures are not sent again.
+  renderAndRead(root);
+  EXPECT_EQ(gl().lastFrame().textureUploads, 0);
+}
+
+TEST(GlRenderer, NonPowerOfTwoTextureAskingForMipmapsStillDraws) {
+  gpu::Container root;
+  auto* img = root.addChild(imageOf(solid(100, 60, 0xFF00C0FF, true), 0, 0));
+  img->setScale(0.25f);
+  Frame f = renderAndRead(root);
+  EXPECT_EQ(gl().lastFrame().glError, 0u);
+  expectNear(f.at(10, 7), {0, 0xC0, 0xFF}, 1, "NPOT, no mipmaps");
+}
+
+TEST(GlRenderer, NewPixelsAreUploadedAgain) {
+  gpu::Container root;
+  auto t = solid(8, 8, 0xFFFF0000);
+  root.addChild(imageOf(t, 0, 0));
+  renderAndRead(root);
+  t->setPixels(std::vector<uint32_t>(64, 0xFF0000FF));
+  Frame f = renderAndRead(root);
+  EXPECT_EQ(gl().lastFrame().textureUploads, 1);
+  expectNear(f.at(3, 3), {0, 0, 255}, 0, "new pixels");
+}
+
+TEST(GlRenderer, DeadTexturesAndBatchesFreeTheirNames) {
+  gpu::Container root;
+  auto* b = root.addChild(std::make_unique<gpu::QuadBatch>());
+  {
+    auto t = solid(8, 8, 0xFFFFFFFF);
+    fillBatch(*b, t, 2);
+    renderAndRead(root);
+    root.disposeChild(b);  // the batch held the last reference to t
+  }
+  renderAndRead(root);
+  EXPECT_EQ(gl().lastFrame().namesDeleted, 2);
+}
+
+TEST(GlRenderer, LostContextUploadsEverythingAgain) {
+  host::SdlHost& h = glHost();
+  gpu::Container root;
+  auto t = solid(8, 8, 0xFFFFFFFF);
+  auto* tinted = root.addChild(imageOf(t, 4, 4));
+  tinted->color = 0x20A060;
+  auto* batch = root.addChild(std::make_unique<gpu::QuadBatch>());
+  fillBatch(*batch, solid(4, 4, 0xFFFF00FF), 1);
+  batch->y = 40;
+  auto* flat = root.addChild(std::make_unique<gpu::Container>());
+  flat->addChild(imageOf(solid(6, 6, 0xFF0000FF), 60, 4));
+  flat->flatten();
+  Frame before = renderAndRead(root);
+
+  ASSERT_TRUE(h.recreateContext());
+  Frame after = renderAndRead(root);
+  EXPECT_EQ(gl().lastFrame().glError, 0u);
+  EXPECT_EQ(gl().lastFrame().textureUploads, 3);
+  EXPECT_EQ(gl().lastFrame().batchUploads, 2);  // the batch and the flattened layer's cache
+  EXPECT_EQ(before.rgba, after.rgba);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <asio.hpp>
+#include <httplib.h>
+
+#include "proto/frame.h"
+#include "proto/server_list.h"
+#include "server/ping_service.h"
+#include "server/web_host.h"
+
+namespace server {
+namespace {
+
+ServerConfig smallConfig() {
+  ServerConfig c;
+  c.webPort = 0;
+  c.clusters = 3;
+  c.serversPerCluster = 2;
+  c.gamePort = 9100;
+  c.buttons = "http://127.0.0.1/x.png$http://example.invalid/";
+  return c;
+}
+
+TEST(WebHost, ServesListsTheClientCanDecode) {
+  ServerConfig cfg = smallConfig();
+  WebHost web(cfg, makeWebContent(cfg));
+  ASSERT_TRUE(web.start());
+  httplib::Client http("127.0.0.1", web.port());
+
+  auto list = http.Get("/i33628.txt");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->status, 200);
+  auto servers = proto::decodeServerList(list->body, false);
+  ASSERT_EQ(servers.size(), 6u);
+  EXPECT_EQ(servers, listedServers(cfg));
+  EXPECT_EQ(servers[5].ip, "127.0.0.3");
+  EXPECT_EQ(servers[5].po, 9101);
+  EXPECT_EQ(servers[5].clu, 2);
+
+  auto init = http.Get("/i229668116.txt");
+  ASSERT_TRUE(init);
+  auto sections = proto::decodeSections(init->body);
+  ASSERT_EQ(sections.size(), 4u);
+  auto items = proto::decodeItemList(sections[0]);
+  ASSERT_TRUE(items);
+  EXPECT_EQ(items->size(), 5u);  // welcome, 3 x arena, neon
+
+  auto buttons = http.Get("/getbuttons.php?v=2&o=i");
+  ASSERT_TRUE(buttons);
+  EXPECT_EQ(buttons->body, cfg.buttons);
+  EXPECT_EQ(http.Get("/nothing-here")->status, 404);
+}
+
+TEST(PingService, AnswersEveryPing) {
+  PingService ping;
+  ASSERT_TRUE(ping.start({"127.0.0.1"}, 0));
+  asio::io_context io;
+  asio::ip::tcp::socket s(io);
+  s.connect({asio::ip::make_address("127.0.0.1"), uint16_t(ping.ports()[0])});
+  const uint8_t p = 'p';
+  for (int i = 0; i < 3; ++i) {
+    // the ping split over two writes must still be one ping
+    auto frame = proto::encodeFrame(&p, 1, 4);
+    asio::write(s, asio::buffer(frame.data(), 2));
+    asio::write(s, asio::buffer(frame.data() + 2, frame.size() - 2));
+    uint8_t reply[5] = {};
+    asio::read(s, asio::buffer(reply));
+    EXPECT_EQ(reply[3], 1);
+    EXPECT_EQ(reply[4], 'p');
+  }
+}
+
+TEST(ServerConfig, ClusterHostsCountUpFromTheBindAddress) {
+  EXPECT_EQ(clusterHost("127.0.0.1", 0), "127.0.0.1");
+  EXPECT_EQ(clusterHost("127.0.0.1", 3), "127.0.0.4");
+  EXPECT_EQ(clusterHost("127.0.0.250", 5), "");
+  EXPECT_EQ(clusterHost("localhost", 0), "");
+}
+
+}  // namespace
+}  // namespace server
