@@ -112,6 +112,25 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   Prey* newPrey(int id, double x, double y, double size, int colour, int dir, double wang, double ang,
                 double sp);
   void removePrey(int i);                                // swap-removal
+  int cellOf(double v) const;                            // grid cell of a coordinate
+  Food* addFoodInCell(double x, double y, double size, bool fast, int colour);  // newFood + its cell
+  // Motion (world/snake_motion.cpp, world/offline_collision.cpp).
+  void ageBodyPoints(Snake& o);                          // dying tail points, point corrections
+  void offlineGrowthStep(Snake& o);                      // a new point per spacing travelled
+  bool offlineCollision(Snake& s);                       // true when s died this frame
+  void dropBodyFood(Snake& s);
+  // Food and prey (world/food_prey.cpp).
+  void mouthPoint(const Snake& eater, double k, double& mx, double& my) const;
+  bool inFoodBox(double x, double y) const;
+  void preyDrawPosition(const Prey& p, double& x, double& y) const;
+  gpu::Image* foodImage(const Food& f);
+  void stampFood(gpu::QuadBatch* batch, const Food& f, double x, double y, double alpha, double scale);
+  void giveBatchCell(FoodBatch& b, int sx, int sy);
+  void joinFoodBatch(Food& f);
+  void upkeepFoodBatches();      // inside updateCamera: rebuild the cell batches pellets left
+  // Offline game (world/offline_game.cpp).
+  bool storedNumber(const std::string& key, long long& out);  // a canonical whole number in the store
+  void endSinglePlayer();        // the own snake died offline
   // Tables and seeds the constructor and rootCreated build.
   void fillAngleTables();          // constructor: angle tables
   void buildEasingTables();        // constructor: easing rings' tables, etm_mults
@@ -124,7 +143,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void updateSnakes();           // motion, smoothing and fading of every snake
   void updatePreys();
   void updateFoods();
-  void updateCamera();           // first step of redraw
+  void updateCamera();           // first step of redraw; ends with the cell batch upkeep
 
   // ===== net (net/*.cpp)
   // platform services, made on first use and polled every frame (net/web_requests.cpp)
@@ -151,7 +170,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void gotExtraButtonData(const std::string& text);
   // Each extra-button picture that loaded, in arrival order; the ui makes and draws the extra
   // button from the first suitable one.
-  void loadedExtraButton(const host::Picture& picture);
+  void loadedExtraButton(const host::DecodedPicture& picture);
   void connect();
   void markGameServerTainted();
   void sendPingIfDue();
@@ -197,6 +216,8 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void stepVictoryHide();
   void gameFullyShown();         // the game has faded in: nickname field out of the overlay
   void scaleTextHolders(double scale, double alpha);
+  // The end-of-game screen after an offline death: logo, the two result lines, menu back.
+  void showDeathScreen(const std::string& first_line, const std::string& second_line);
 };
 
 }  // namespace wrendal

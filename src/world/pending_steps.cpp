@@ -4,13 +4,7 @@
 
 namespace wrendal {
 
-void Main::steerOwnSnakeOffline() {}
 void Main::offlineRules() {}
-void Main::boostRamp() {}
-void Main::updateSnakes() {}
-void Main::updatePreys() {}
-void Main::updateFoods() {}
-void Main::updateCamera() {}
 void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
@@ -31,7 +25,8 @@ void Main::stepTextLimits() {}
 void Main::stepVictoryHide() {}
 void Main::gameFullyShown() {}
 void Main::scaleTextHolders(double, double) {}
+void Main::showDeathScreen(const std::string&, const std::string&) {}
 void Main::layoutGameMenus() {}
-void Main::loadedExtraButton(const host::Picture&) {}
+void Main::loadedExtraButton(const host::DecodedPicture&) {}
 
 }  // namespace wrendal

@@ -11,7 +11,7 @@ The colours follow each skin's body pattern, so that the emblem and the body bel
 
 import math
 
-from svgkit import (Rand, circle, darken, document, el, ellipse, fmt, g, glow_filter, lighten,
+from svgkit import (Rand, blur_filter, circle, darken, document, el, ellipse, fmt, g, glow_filter, lighten,
                     linear, mix, path, polygon, pts, radial, regular_points, rrect, star,
                     star_points)
 
@@ -61,6 +61,11 @@ class Ctx:
     def clip(self, shape):
         i = self._id("c")
         self.defs.append(el("clipPath", shape, id=i))
+        return f"url(#{i})"
+
+    def blur(self, std):
+        i = self._id("f")
+        self.defs.append(blur_filter(i, std, 1400, 1400))
         return f"url(#{i})"
 
     def glow(self, std):

@@ -278,8 +278,8 @@ def logo_group(c, cx, baseline, scale):
     b = ""
     # the snake under the name, head at the right looking up at the letters
     pts_ = sample_curve(wave_path(x0 - 40 * scale, baseline + 70 * scale, x0 + ww + 20 * scale,
-                                  baseline + 50 * scale, 22 * scale, 1.6, phase=0.6), 17 * scale)
-    b += snake(c, pts_, 24 * scale, [NEON_GREEN, NEON_GREEN, "#2ee6c0", "#2ee6c0"], glow=True)
+                                  baseline + 50 * scale, 22 * scale, 1.6, phase=0.6), 16 * scale)
+    b += snake(c, pts_, 27 * scale, [NEON_GREEN] * 3 + ["#2ee6c0"] * 3, glow=True)
     b += neon_word(c, word, x0, baseline, scale, 30 * scale, [NEON_CYAN, "#8a7cff", NEON_PINK])
     return b
 
@@ -287,7 +287,7 @@ def logo_group(c, cx, baseline, scale):
 def logo():
     w, h = 1200, 400
     c = Ctx()
-    body = logo_group(c, w / 2, 270, 1.0)
+    body = logo_group(c, w / 2, 258, 1.0)
     return document(w, h, c.defs, body, "Wrendal")
 
 
@@ -433,7 +433,7 @@ def po_smallsnake():
     w, h = 560, 340
     b = po_panel(c, w, h, NEON_GREEN)
     pts_ = sample_curve(lambda t: (210 + 140 * t, 150 + 18 * math.sin(t * 5)), 20)[:4]
-    b += circle(w / 2, 150, 95, fill="#1d3a5a", opacity=0.5, filter=c.glow(20))
+    b += ellipse(w / 2, 150, 110, 60, fill="#3affa0", opacity=0.25, filter=c.blur(26))
     b += snake(c, [(230, 150), (255, 147), (282, 150), (310, 152)], 26, [NEON_GREEN, "#2ee6c0"], glow=True)
     b += label(c, w / 2, 282, "Small snake", 50, NEON_GREEN)
     return document(w, h, c.defs, b, "Start with a small snake")
@@ -443,19 +443,17 @@ def po_bigsnake():
     c = Ctx()
     w, h = 560, 340
     b = po_panel(c, w, h, NEON_GOLD, top="#3a1f52", bottom="#160a26")
-    b += circle(w / 2, 135, 120, fill="#5a2a20", opacity=0.5, filter=c.glow(24))
-    # a long snake coiled into a spiral
-    coil = sample_curve(lambda t: (w / 2 - 20 + (14 + 92 * t) * math.cos(7.5 * t + 2.5),
-                                   132 + (10 + 62 * t) * math.sin(7.5 * t + 2.5)), 13)
-    coil.reverse()
-    b += snake(c, coil, 17, [P[5], P[5], P[18], P[18]], glow=True)
+    b += ellipse(w / 2 - 20, 140, 230, 80, fill="#ff9a3a", opacity=0.3, filter=c.blur(30))
+    # a long snake across the whole panel: big means long
+    body = sample_curve(wave_path(62, 178, 392, 112, 34, 1.35, phase=0.3), 13)
+    b += snake(c, body, 21, [P[5]] * 3 + [P[18]] * 3, glow=True)
     # "watch a video" badge
-    bx, by = 460, 88
+    bx, by = 470, 84
     b += circle(bx, by, 46, fill=NEON_PINK, opacity=0.6, filter=c.glow(8))
     b += circle(bx, by, 44, fill=OUT) + circle(bx, by, 38, fill=c.ball("#ff3a6a", 0.4, 0.4))
     b += polygon([(bx - 12, by - 20), (bx - 12, by + 20), (bx + 22, by)], fill="#ffffff")
     b += label(c, w / 2, 262, "Big snake", 50, NEON_GOLD)
-    b += label(c, w / 2, 312, "Watch a video", 32, NEON_PINK)
+    b += label(c, w / 2, 312, "Watch a video", 34, NEON_PINK)
     return document(w, h, c.defs, b, "Start with a big snake after watching a video")
 
 
