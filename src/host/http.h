@@ -22,7 +22,7 @@ struct HttpResponse {
 };
 
 // A decoded picture: premultiplied 0xAARRGGBB words, rows top to bottom.
-struct Picture {
+struct DecodedPicture {
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;
 };
@@ -31,7 +31,7 @@ struct PictureResponse {
   HttpResponse http;   // body emptied once decoded
   bool ok = false;     // downloaded and decoded
   std::string error;
-  Picture picture;
+  DecodedPicture picture;
 };
 
 class HttpClient {

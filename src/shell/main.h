@@ -184,7 +184,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void gotExtraButtonData(const std::string& text);
   // Each extra-button picture that loaded, in arrival order; the ui makes and draws the extra
   // button from the first suitable one.
-  void loadedExtraButton(const host::Picture& picture);
+  void loadedExtraButton(const host::DecodedPicture& picture);
   void connect();
   void markGameServerTainted();
   void sendPingIfDue();

@@ -34,6 +34,6 @@ Main::TextSize Main::drawText(const std::string&, gpu::QuadBatch*, double, doubl
   return {};
 }
 void Main::layoutGameMenus() {}
-void Main::loadedExtraButton(const host::Picture&) {}
+void Main::loadedExtraButton(const host::DecodedPicture&) {}
 
 }  // namespace wrendal
