@@ -130,6 +130,8 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // Offline game (world/offline_game.cpp).
   bool storedNumber(const std::string& key, long long& out);  // a canonical whole number in the store
   void endSinglePlayer();        // the own snake died offline
+  // The two result lines for final_score; stores it as the best score when it is one.
+  void offlineResultTexts(std::string& first, std::string& second);
   void playOffline(int parts, Button* b);  // a new offline game with a snake of `parts` parts
   void showGame();               // minimap and own dot shown; the game entry transition starts
   bool insideArena(double x, double y) const;  // within gameRadius98 of the centre

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "rules/angles.h"
+#include "rules/food.h"
 #include "rules/growth.h"
 #include "shell/main.h"
 
@@ -72,13 +73,10 @@ std::string lower(std::string s) {
 
 bool Main::storedNumber(const std::string& key, long long& out) { return canonicalInt(getSo(key), out); }
 
-void Main::endSinglePlayer() {
-  if (!snake) return;
-  final_score = lengthScore(snake->sct, snake->fam);
+void Main::offlineResultTexts(std::string& first, std::string& second) {
   const long long score = (long long)final_score;
   ResultTexts t = resultTexts(lang);
-  std::string first = std::string(t.final_was) + " " + std::to_string(score) + "!";
-  std::string second;
+  first = std::string(t.final_was) + " " + std::to_string(score) + "!";
   long long best = 0;
   if (storedNumber("best_score", best)) {
     if (score > best) {
@@ -91,11 +89,17 @@ void Main::endSinglePlayer() {
     setSo("best_score", std::to_string(score));
     second = t.best_so_far;
   }
+}
+
+void Main::endSinglePlayer() {
+  if (!snake) return;
+  final_score = lengthScore(snake->sct, snake->fam);
+  std::string first, second;
+  offlineResultTexts(first, second);
   dead_mtm = currentTime == -1 ? -2 : currentTime;
   want_ad = true;
   showDeathScreen(first, second);
 }
-
 
 void Main::playOffline(int parts, Button* b) {
   releaseTextFocus();
@@ -205,7 +209,7 @@ void Main::offlineRules() {
 void Main::spawnOfflineFood() {
   if (!snake) return;
   double r = random();
-  if (!(totalFoods < 150 && ((totalFoods < 25 && r < 0.3) || r < 0.1))) return;
+  if (!rules::shouldSpawnFood(totalFoods, r)) return;
   int colour = int(random() * 9);
   double a = random() * pi2;
   double d = 300 + std::pow(random(), 0.3) * 950;
@@ -253,7 +257,7 @@ void Main::offlineFoodPass() {
         detachFood(f);
         f.eaten_by = keep;
         f.eaten_fr = 0;
-        o.fam += rules::growthFactor(fmlts, int(mscps), o.sct, o.fam) * f.sz * f.sz * 25 / 7845;
+        o.fam += rules::foodGrowth(rules::growthFactor(fmlts, int(mscps), o.sct, o.fam), f.sz);
         snl(o);
       }
     }
