@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "filter/filter_state.h"
 #include "gpu/display.h"
 #include "gpu/scene.h"
 #include "host/host.h"
@@ -26,7 +27,7 @@ class App;
 std::string languageFromCode(const std::string& code);
 
 class Main : public ShellState, public WorldState, public NetState, public RenderState, public InputState,
-             public UiState {
+             public UiState, public FilterState {
  public:
   // stage, the App object, has_ads, is_android, is_kindle, final_build
   Main(host::Host& stg, App* root_mc, bool has_ads, bool is_android, bool is_kindle, bool final_build,
