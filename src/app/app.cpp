@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "host/bitmap.h"
 #include "host/log.h"
+#include "host/svg_asset.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -40,6 +42,17 @@ std::shared_ptr<gpu::Texture> makeLoadScreenPicture(int w, int h) {
     }
   }
   return std::make_shared<gpu::Texture>(w, h, std::move(px), false);
+}
+
+// The load screen art rendered to cover the stage; our procedural ring when the art cannot be read.
+std::shared_ptr<gpu::Texture> loadScreenPicture(int stageW, int stageH) {
+  host::Picture pic = host::Picture::load("loadscreen", 0, 0);
+  if (pic.isStandIn() || pic.width() <= 0 || pic.height() <= 0) return makeLoadScreenPicture(512, 512);
+  double scale = std::clamp(std::max(stageW / pic.width(), stageH / pic.height()), 0.05, 4.0);
+  int w = std::max(1, int(pic.width() * scale)), h = std::max(1, int(pic.height() * scale));
+  host::Bitmap bm(w, h);
+  pic.draw(bm, host::Affine::scaling(scale));
+  return std::make_shared<gpu::Texture>(w, h, bm.premultipliedPixels(), false);
 }
 
 App::App(host::Host& host, gpu::Scene& scene, const Options& options)
@@ -101,10 +114,10 @@ void App::loadInitialData() {
 }
 
 void App::drawLoadScreen(gpu::Container& into, int stageW, int stageH) {
-  if (!loadscreen_tex_) loadscreen_tex_ = makeLoadScreenPicture(512, 512);
+  if (!loadscreen_tex_) loadscreen_tex_ = loadScreenPicture(stageW, stageH);
   auto img = std::make_unique<gpu::Image>(gpu::SubTexture(loadscreen_tex_));
-  float s = std::min(stageW, stageH) * 0.6f / loadscreen_tex_->height();
-  img->setScale(s);
+  float s = std::min(float(stageW) / loadscreen_tex_->width(), float(stageH) / loadscreen_tex_->height());
+  img->setScale(std::min(1.0f, s));
   img->alignPivotCenter();
   // 6. centred on the full-screen size
   img->setPosition(host_.fullScreenWidth() / 2.0f, host_.fullScreenHeight() / 2.0f);

@@ -1,13 +1,69 @@
 #pragma once
 // State of the net subsystem: the fields of Main that its Parts own.
-
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "proto/constants.h"
+
+namespace host {
+class HttpClient;
+class TcpService;
+}  // namespace host
 
 namespace wrendal {
 
+class Mode4Socket;
+struct ClusterRecord;
+
+// One game server of the server lists (an entry of sos).
+struct ServerRecord {
+  std::string ip;               // host text: "a.b.c.d" or "[g:g:g:g:g:g:g:g]"
+  int po = 0;                   // game port
+  int ac = 0;                   // activity
+  int wg = 0;                   // weight of the random choice: ac + 5
+  int clu = 0;                  // cluster number
+  ClusterRecord* cluo = nullptr;
+  bool tainted = false;         // a connection attempt to it failed
+  double ptm = 0, ptv = 0;      // cluster ping estimate, cumulative weight fraction
+};
+
+struct ClusterHost {
+  std::string ip;
+};
+
+// A cluster of servers (an entry of clus, indexed by cluster number).
+struct ClusterRecord {
+  std::vector<std::shared_ptr<ServerRecord>> sos;
+  std::vector<ClusterHost> sis;  // distinct hosts, for pinging
+  int swg = 0;                   // sum of wg
+  int tac = 0;                   // sum of ac
+  std::vector<double> ptms;      // round trips in ms, at most 3
+  std::shared_ptr<Mode4Socket> ps;  // the ping probe while it runs
+  double stm = 0;                // when the probe's last ping went out
+  bool did_init_ping = false;
+};
+
 struct NetState {
   std::string web_host_url = "http://127.0.0.1:8480";  // the game's web host
-  int ping_port = 81;                                  // ping service beside every game server
+  int ping_port = proto::kPingPort;                    // ping service beside every game server
+
+  // Platform services, made on first use and polled once per frame. Declared first so that every
+  // socket below is gone before its service.
+  std::shared_ptr<host::TcpService> tcp_service;
+  std::shared_ptr<host::HttpClient> http_client;
+  std::shared_ptr<bool> net_alive = std::make_shared<bool>(true);  // expires with Main
+
+  // --- server lists and cluster pings
+  std::vector<std::shared_ptr<ServerRecord>> sos;    // every server, in the order parsed
+  std::vector<std::unique_ptr<ClusterRecord>> clus;  // by cluster number; null where there is none
+  // The server-select dialog's addServerInfo: called with sos and the IPv6 flag after every list.
+  std::function<void(const std::vector<std::shared_ptr<ServerRecord>>&, bool)> addServerInfo =
+      [](const std::vector<std::shared_ptr<ServerRecord>>&, bool) {};
+
+  // --- the extra button's link (the downloaded word lists live in FilterState)
+  std::string extrabtn_click_url;
 };
 
 }  // namespace wrendal

@@ -2,13 +2,16 @@
 // Main: the game controller. It owns all game state; the state is grouped by subsystem in the
 // *State structs it is made of, so the game's short field names (sct, wang, gsc) read as fields of
 // Main. Each operation is defined in a file of its subsystem folder, named after what it does.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "filter/filter_state.h"
 #include "gpu/display.h"
 #include "gpu/scene.h"
 #include "host/host.h"
+#include "host/http.h"
 #include "host/svg_asset.h"
 #include "input/input_state.h"
 #include "net/net_state.h"
@@ -25,7 +28,7 @@ class App;
 std::string languageFromCode(const std::string& code);
 
 class Main : public ShellState, public WorldState, public NetState, public RenderState, public InputState,
-             public UiState {
+             public UiState, public FilterState {
  public:
   // stage, the App object, has_ads, is_android, is_kindle, final_build
   Main(host::Host& stg, App* root_mc, bool has_ads, bool is_android, bool is_kindle, bool final_build,
@@ -110,6 +113,42 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   Prey* newPrey(int id, double x, double y, double size, int colour, int dir, double wang, double ang,
                 double sp);
   void removePrey(int i);                                // swap-removal
+  int cellOf(double v) const;                            // grid cell of a coordinate
+  Food* addFoodInCell(double x, double y, double size, bool fast, int colour);  // newFood + its cell
+  // Motion (world/snake_motion.cpp, world/offline_collision.cpp).
+  void ageBodyPoints(Snake& o);                          // dying tail points, point corrections
+  void offlineGrowthStep(Snake& o);                      // a new point per spacing travelled
+  bool offlineCollision(Snake& s);                       // true when s died this frame
+  void dropBodyFood(Snake& s);
+  // Food and prey (world/food_prey.cpp).
+  void mouthPoint(const Snake& eater, double k, double& mx, double& my) const;
+  bool inFoodBox(double x, double y) const;
+  void preyDrawPosition(const Prey& p, double& x, double& y) const;
+  gpu::Image* foodImage(const Food& f);
+  void stampFood(gpu::QuadBatch* batch, const Food& f, double x, double y, double alpha, double scale);
+  void giveBatchCell(FoodBatch& b, int sx, int sy);
+  void joinFoodBatch(Food& f);
+  void upkeepFoodBatches();      // inside updateCamera: rebuild the cell batches pellets left
+  // Offline game (world/offline_game.cpp).
+  bool storedNumber(const std::string& key, long long& out);  // a canonical whole number in the store
+  void endSinglePlayer();        // the own snake died offline
+  // The two result lines for final_score; stores it as the best score when it is one.
+  void offlineResultTexts(std::string& first, std::string& second);
+  void playOffline(int parts, Button* b);  // a new offline game with a snake of `parts` parts
+  void showGame();               // minimap and own dot shown; the game entry transition starts
+  bool insideArena(double x, double y) const;  // within gameRadius98 of the centre
+  void spawnOfflineFood();
+  void removeFarSnakes();        // computer snakes with no live point in the simulation box
+  void offlineFoodPass();        // far food removal, eating, boost cost
+  // Computer snakes (world/computer_snakes.cpp).
+  void createComputerSnake();
+  void steerComputerSnakes();
+  bool nearAnyBody(double x, double y, double d) const;  // a live point within d on both axes
+  int computerSnakeLength(int score, double r) const;   // body parts for the player's score
+  // Offline leaderboard (world/offline_leaderboard.cpp).
+  void loadFakeNames();          // the built-in nickname list
+  int entryScore(double v) const;  // length score of a leaderboard length
+  void updateOfflineLeaderboard();
   // Tables and seeds the constructor and rootCreated build.
   void fillAngleTables();          // constructor: angle tables
   void buildEasingTables();        // constructor: easing rings' tables, etm_mults
@@ -122,18 +161,40 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void updateSnakes();           // motion, smoothing and fading of every snake
   void updatePreys();
   void updateFoods();
-  void updateCamera();           // first step of redraw
+  void updateCamera();           // first step of redraw; ends with the cell batch upkeep
 
   // ===== net (net/*.cpp)
-  void loadWordFilters();
-  void loadExtraButtons();
+  // platform services, made on first use and polled every frame (net/web_requests.cpp)
+  host::TcpService& tcpService();
+  host::HttpClient& httpClient();
+  std::string webUrl(const std::string& pathOrUrl) const;  // a path or relative address on web_host_url
+  // GET from the web host, started on the next frame so that web_host_url set after the
+  // constructor applies to the constructor's downloads too
+  void webGet(const std::string& pathOrUrl, std::function<void(const host::HttpResponse&)> done);
+  void ipe(const host::HttpResponse& event);  // a failed list download: debug log only
+  // server list and initial data (net/server_list.cpp)
   void loadIPfile();
+  void gotIPfile(const std::string& text);
+  void internalGotIPfile(const std::string& text, bool ipv6);
   void loadInitialData();
+  void gotInitialData(const std::string& text);
+  // cluster pings (net/cluster_ping.cpp)
+  void startClusterPings();
+  ClusterRecord* clusterOfProbe(const Mode4Socket* ps);
+  // word lists and extra buttons (net/remote_lists.cpp)
+  void loadWordFilters();
+  void gotFilters(const std::string& text);
+  void loadExtraButtons();
+  void gotExtraButtonData(const std::string& text);
+  // Each extra-button picture that loaded, in arrival order; the ui makes and draws the extra
+  // button from the first suitable one.
+  void loadedExtraButton(const host::DecodedPicture& picture);
   void connect();
   void markGameServerTainted();
   void sendPingIfDue();
   void sendSteeringAndBoost();
   bool closeGameSocket();    // true when a socket existed
+  void resetNetGameState();  // resetGame: the connection's per-game values (cptm, snake_md, ...)
 
   // ===== render (render/*.cpp)
   void buildTextures();          // every texture of the game, once, in rootCreated
@@ -157,7 +218,9 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // bitmap text (render/bitmap_text.cpp)
   void makeFontGlyphs();
   void makeGlyphImages();        // after finishTextures
-  // batch may be null: the text is then only measured
+  // Stamps text into `batch` with the bitmap font; align 0 left, 1 centre, 2 right. batch may be
+  // null: the text is then only measured.
+  using TextSize = TextExtent;
   TextExtent drawText(const std::string& text, gpu::QuadBatch* batch, double x, double y, double size = 12,
                       uint32_t colour = 0x000000, double alpha = 1, int align = 0, double maxWidth = 2147483647,
                       bool wrap = false);
@@ -197,6 +260,13 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void stepVictoryHide();
   void gameFullyShown();         // the game has faded in: nickname field out of the overlay
   void scaleTextHolders(double scale, double alpha);
+  // The end-of-game screen after an offline death: logo, the two result lines, menu back.
+  void showDeathScreen(const std::string& first_line, const std::string& second_line);
+  void releaseTextFocus();       // no text field keeps the keyboard
+  bool offlineStartBlocked();    // the settings or server-select dialog is shown
+  void menuToGame();             // a game starts: menu buttons disabled, spinner at 0.6
+  std::string nicknameText();    // what the nickname field holds
+  bool nicknameRejected(const std::string& nick);  // the name filter refuses it (iOS rule)
 };
 
 }  // namespace wrendal

@@ -4,23 +4,10 @@
 
 namespace wrendal {
 
-void Main::steerOwnSnakeOffline() {}
-void Main::offlineRules() {}
-void Main::boostRamp() {}
-void Main::updateSnakes() {}
-void Main::updatePreys() {}
-void Main::updateFoods() {}
-void Main::updateCamera() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
-void Main::seedOfflineLeaderboard() {}
 void Main::buildMenus() {}
-void Main::loadWordFilters() {}
-void Main::loadExtraButtons() {}
-void Main::loadIPfile() {}
-void Main::loadInitialData() {}
 void Main::layoutMenus() {}
-void Main::resetGame() {}
 void Main::connect() {}
 void Main::markGameServerTainted() {}
 void Main::sendPingIfDue() {}
@@ -33,6 +20,14 @@ void Main::stepTextLimits() {}
 void Main::stepVictoryHide() {}
 void Main::gameFullyShown() {}
 void Main::scaleTextHolders(double, double) {}
+void Main::showDeathScreen(const std::string&, const std::string&) {}
+void Main::releaseTextFocus() {}
+bool Main::offlineStartBlocked() { return false; }
+void Main::menuToGame() {}
+std::string Main::nicknameText() { return ""; }
+bool Main::nicknameRejected(const std::string&) { return false; }
+void Main::resetNetGameState() {}
 void Main::layoutGameMenus() {}
+void Main::loadedExtraButton(const host::DecodedPicture&) {}
 
 }  // namespace wrendal

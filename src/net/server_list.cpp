@@ -1,0 +1,67 @@
+// Server lists and the initial-data file from the web host: decoding into server and cluster
+// records, which the cluster pings and the server choice then use.
+#include "host/log.h"
+#include "proto/server_list.h"
+#include "shell/main.h"
+
+namespace wrendal {
+
+void Main::loadIPfile() {
+  webGet(proto::kServerListPath, [this](const host::HttpResponse& r) {
+    if (r.ok) gotIPfile(r.body);
+    else ipe(r);
+  });
+}
+
+void Main::gotIPfile(const std::string& text) { internalGotIPfile(text, false); }
+
+void Main::internalGotIPfile(const std::string& text, bool ipv6) {
+  if (text.empty()) return;
+  std::vector<proto::ServerListRecord> records = proto::decodeServerList(text, ipv6);
+  for (proto::ServerListRecord& r : records) {
+    auto so = std::make_shared<ServerRecord>();
+    so->ip = std::move(r.ip);
+    so->po = r.po;
+    so->ac = r.ac;
+    so->wg = r.ac + 5;
+    so->clu = r.clu;
+    if (size_t(r.clu) >= clus.size()) clus.resize(size_t(r.clu) + 1);
+    if (!clus[r.clu]) clus[r.clu] = std::make_unique<ClusterRecord>();
+    ClusterRecord& c = *clus[r.clu];
+    so->cluo = &c;
+    c.sos.push_back(so);
+    c.swg += so->wg;
+    c.tac += so->ac;
+    sos.push_back(std::move(so));
+  }
+  // Every host once per cluster, so a host listed on several ports (or in both files) is pinged once.
+  for (size_t i = sos.size(); i-- > 0;) {
+    ClusterRecord& c = *sos[i]->cluo;
+    bool known = false;
+    for (const ClusterHost& h : c.sis) known = known || h.ip == sos[i]->ip;
+    if (!known) c.sis.push_back({sos[i]->ip});
+  }
+  host::logf("server list: %zu servers (%s), %zu in all", records.size(), ipv6 ? "IPv6" : "IPv4", sos.size());
+  addServerInfo(sos, ipv6);
+  startClusterPings();
+}
+
+void Main::loadInitialData() {
+  webGet(proto::kInitialDataPath, [this](const host::HttpResponse& r) {
+    if (r.ok) gotInitialData(r.body);
+    else ipe(r);
+  });
+}
+
+void Main::gotInitialData(const std::string& text) {
+  std::vector<std::string> sections = proto::decodeSections(text);
+  // The item list is per store: the first section for iOS builds, the second for Android.
+  size_t itemSection = is_ios ? 0 : is_android ? 1 : sections.size();
+  if (itemSection < sections.size()) {
+    if (auto items = proto::decodeItemList(sections[itemSection])) gamtd(*items);
+  }
+  if (sections.size() > 2) internalGotIPfile(sections[2], false);
+  if (sections.size() > 3) internalGotIPfile(sections[3], true);
+}
+
+}  // namespace wrendal
