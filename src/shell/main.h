@@ -131,6 +131,23 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // Offline game (world/offline_game.cpp).
   bool storedNumber(const std::string& key, long long& out);  // a canonical whole number in the store
   void endSinglePlayer();        // the own snake died offline
+  // The two result lines for final_score; stores it as the best score when it is one.
+  void offlineResultTexts(std::string& first, std::string& second);
+  void playOffline(int parts, Button* b);  // a new offline game with a snake of `parts` parts
+  void showGame();               // minimap and own dot shown; the game entry transition starts
+  bool insideArena(double x, double y) const;  // within gameRadius98 of the centre
+  void spawnOfflineFood();
+  void removeFarSnakes();        // computer snakes with no live point in the simulation box
+  void offlineFoodPass();        // far food removal, eating, boost cost
+  // Computer snakes (world/computer_snakes.cpp).
+  void createComputerSnake();
+  void steerComputerSnakes();
+  bool nearAnyBody(double x, double y, double d) const;  // a live point within d on both axes
+  int computerSnakeLength(int score, double r) const;   // body parts for the player's score
+  // Offline leaderboard (world/offline_leaderboard.cpp).
+  void loadFakeNames();          // the built-in nickname list
+  int entryScore(double v) const;  // length score of a leaderboard length
+  void updateOfflineLeaderboard();
   // Tables and seeds the constructor and rootCreated build.
   void fillAngleTables();          // constructor: angle tables
   void buildEasingTables();        // constructor: easing rings' tables, etm_mults
@@ -176,8 +193,16 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void sendPingIfDue();
   void sendSteeringAndBoost();
   bool closeGameSocket();    // true when a socket existed
+  void resetNetGameState();  // resetGame: the connection's per-game values (cptm, snake_md, ...)
 
   // ===== render (render/*.cpp)
+  // Stamps text into `batch` with the bitmap font; align 0 left, 1 centre, 2 right.
+  struct TextSize {
+    double w = 0, h = 0;
+  };
+  TextSize drawText(const std::string& text, gpu::QuadBatch* batch, double x, double y, double size = 12,
+                    int colour = 0x000000, double alpha = 1, int align = 0, double maxWidth = 2147483647,
+                    bool wrap = false);
   void buildTextures();          // every texture of the game, once, in rootCreated
   void buildSkinPatterns();      // constructor: the skin pattern table
   void drawWorld();              // world renderer, after the camera
@@ -218,6 +243,11 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void scaleTextHolders(double scale, double alpha);
   // The end-of-game screen after an offline death: logo, the two result lines, menu back.
   void showDeathScreen(const std::string& first_line, const std::string& second_line);
+  void releaseTextFocus();       // no text field keeps the keyboard
+  bool offlineStartBlocked();    // the settings or server-select dialog is shown
+  void menuToGame();             // a game starts: menu buttons disabled, spinner at 0.6
+  std::string nicknameText();    // what the nickname field holds
+  bool nicknameRejected(const std::string& nick);  // the name filter refuses it (iOS rule)
 };
 
 }  // namespace wrendal

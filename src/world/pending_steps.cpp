@@ -4,15 +4,12 @@
 
 namespace wrendal {
 
-void Main::offlineRules() {}
 void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
 bool Main::exportSheets(const std::string&) { return false; }
-void Main::seedOfflineLeaderboard() {}
 void Main::buildMenus() {}
 void Main::layoutMenus() {}
-void Main::resetGame() {}
 void Main::connect() {}
 void Main::markGameServerTainted() {}
 void Main::sendPingIfDue() {}
@@ -26,6 +23,16 @@ void Main::stepVictoryHide() {}
 void Main::gameFullyShown() {}
 void Main::scaleTextHolders(double, double) {}
 void Main::showDeathScreen(const std::string&, const std::string&) {}
+void Main::releaseTextFocus() {}
+bool Main::offlineStartBlocked() { return false; }
+void Main::menuToGame() {}
+std::string Main::nicknameText() { return ""; }
+bool Main::nicknameRejected(const std::string&) { return false; }
+void Main::resetNetGameState() {}
+Main::TextSize Main::drawText(const std::string&, gpu::QuadBatch*, double, double, double, int, double, int, double,
+                              bool) {
+  return {};
+}
 void Main::layoutGameMenus() {}
 void Main::loadedExtraButton(const host::DecodedPicture&) {}
 
