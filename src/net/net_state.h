@@ -61,8 +61,7 @@ struct NetState {
   std::function<void(const std::vector<std::shared_ptr<ServerRecord>>&, bool)> addServerInfo =
       [](const std::vector<std::shared_ptr<ServerRecord>>&, bool) {};
 
-  // --- downloaded word lists of the name filter, and the extra button's link
-  std::vector<std::string> flt_a, flt_g, flt_w;
+  // --- the extra button's link (the downloaded word lists live in FilterState)
   std::string extrabtn_click_url;
 };
 

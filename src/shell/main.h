@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "filter/filter_state.h"
 #include "gpu/display.h"
 #include "gpu/scene.h"
 #include "host/host.h"
@@ -28,7 +29,7 @@ class App;
 std::string languageFromCode(const std::string& code);
 
 class Main : public ShellState, public WorldState, public NetState, public RenderState, public InputState,
-             public UiState {
+             public UiState, public FilterState {
  public:
   // stage, the App object, has_ads, is_android, is_kindle, final_build
   Main(host::Host& stg, App* root_mc, bool has_ads, bool is_android, bool is_kindle, bool final_build,
@@ -132,6 +133,23 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // Offline game (world/offline_game.cpp).
   bool storedNumber(const std::string& key, long long& out);  // a canonical whole number in the store
   void endSinglePlayer();        // the own snake died offline
+  // The two result lines for final_score; stores it as the best score when it is one.
+  void offlineResultTexts(std::string& first, std::string& second);
+  void playOffline(int parts, Button* b);  // a new offline game with a snake of `parts` parts
+  void showGame();               // minimap and own dot shown; the game entry transition starts
+  bool insideArena(double x, double y) const;  // within gameRadius98 of the centre
+  void spawnOfflineFood();
+  void removeFarSnakes();        // computer snakes with no live point in the simulation box
+  void offlineFoodPass();        // far food removal, eating, boost cost
+  // Computer snakes (world/computer_snakes.cpp).
+  void createComputerSnake();
+  void steerComputerSnakes();
+  bool nearAnyBody(double x, double y, double d) const;  // a live point within d on both axes
+  int computerSnakeLength(int score, double r) const;   // body parts for the player's score
+  // Offline leaderboard (world/offline_leaderboard.cpp).
+  void loadFakeNames();          // the built-in nickname list
+  int entryScore(double v) const;  // length score of a leaderboard length
+  void updateOfflineLeaderboard();
   // Tables and seeds the constructor and rootCreated build.
   void fillAngleTables();          // constructor: angle tables
   void buildEasingTables();        // constructor: easing rings' tables, etm_mults
@@ -178,8 +196,16 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void sendSteeringAndBoost();
   bool closeGameSocket();    // true when a socket existed
   void sendVictoryMessage(const std::string& text);  // when a connection exists; nothing otherwise
+  void resetNetGameState();  // resetGame: the connection's per-game values (cptm, snake_md, ...)
 
   // ===== render (render/*.cpp)
+  // Stamps text into `batch` with the bitmap font; align 0 left, 1 centre, 2 right.
+  struct TextSize {
+    double w = 0, h = 0;
+  };
+  TextSize drawText(const std::string& text, gpu::QuadBatch* batch, double x, double y, double size = 12,
+                    int colour = 0x000000, double alpha = 1, int align = 0, double maxWidth = 2147483647,
+                    bool wrap = false);
   void buildTextures();          // every texture of the game, once, in rootCreated
   void buildSkinPatterns();      // constructor: the skin pattern table
   void drawWorld();              // world renderer, after the camera
@@ -250,7 +276,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   std::string reviewUrl() const;  // the store's review page for this device; "" where there is none
   // A game starts from the menu: the menu buttons are disabled and the spinner shows at 0.6.
   void menuToGame();
-  bool offlineStartBlocked() const;  // the settings or the server-select dialog is shown
+  bool offlineStartBlocked();  // the settings or the server-select dialog is shown
   // The menu buttons (the extra one too) shown or hidden, enabled or not; their opacity.
   void setMenuButtons(bool visible, bool enabled);
   void setMenuButtonsAlpha(double a);
@@ -258,9 +284,11 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void fadeDialog(bool& shown, bool& hiding, double& fade, gpu::Container* layer, DialogHooks& hooks);
   // text-entry fields (ui/text_fields.cpp)
   void buildTextFields();
-  std::string nicknameText() const;  // the field's text as it stands ("Nickname" when left empty)
+  std::string nicknameText();  // the field's text as it stands ("Nickname" when left empty)
   void releaseTextFocus();       // takes the keyboard focus away (closes an on-screen keyboard)
-  bool touchTextFields(double stage_x, double stage_y);  // touch begin; true when a field took it
+  // Touch begin: a field under the touch takes the focus, any other loses it. The touch goes on
+  // to the game as well.
+  void touchTextFields(double stage_x, double stage_y);
   void onTextKey(const std::string& name);
   void onTextInput(const std::string& text);
   void updateTextFields();
@@ -271,8 +299,10 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // The ending starts (dead_mtm, want_ad) and the menu comes back under the fading game, or, for
   // the day's champion, the victory-message field.
   void endingSetUp(bool victory);
+  void endingScreens(bool victory);  // the part after dead_mtm and want_ad: which screen comes back
   void clickShare();
   void clickSaveMessage();
+  bool nicknameRejected(const std::string& nick);  // the name filter refuses it (iOS rule)
 };
 
 }  // namespace wrendal

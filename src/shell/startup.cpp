@@ -129,8 +129,8 @@ void Main::onStageDeactivate() {
 void Main::onHostTouch(const host::TouchEvent& e) {
   switch (e.phase) {
     case host::TouchPhase::Begin:
-      // the text fields float above the scene and take the touches that land on them
-      if (touchTextFields(e.x, e.y)) break;
+      // the text fields float above the scene: a touch focuses the one it lands on
+      touchTextFields(e.x, e.y);
       startTouch(e.id, e.x, e.y);
       break;
     case host::TouchPhase::Move:

@@ -82,7 +82,7 @@ void Main::makeTextBtn(Button& b, gpu::Container* layer, const std::string& capt
   // 1. the caption, centred on x = 0
   auto qb = std::make_unique<gpu::QuadBatch>();
   qb->name = b.name.empty() ? "text_qb" : b.name + "_text";
-  TextExtent ext = drawText(caption, qb.get(), 0, 0, text_size, text_colour, 1, 1);
+  auto ext = drawText(caption, qb.get(), 0, 0, text_size, text_colour, 1, 1);
   // 2. the bar is drawn at double resolution
   const double tw = std::ceil(ext.w + text_margin);
   const int cbw = int(2 * tw), cbh = int(std::round(2 * height));

@@ -39,7 +39,8 @@ void Main::showDeathScreen(const std::string& first_line, const std::string& sec
     drawText(first_line, final_text_batch, 0, -111, 18, 0xFFFFFF, 1, 1);
     drawText(second_line, final_text_batch, 0, -84, 13, 0xFFFFFF, 0.5, 1);
   }
-  endingSetUp(false);
+  // the world has set dead_mtm and want_ad
+  endingScreens(false);
 }
 
 void Main::endingSetUp(bool victory) {
@@ -47,6 +48,10 @@ void Main::endingSetUp(bool victory) {
   dead_mtm = stg.nowMs();
   if (dead_mtm == -1) dead_mtm = -2;  // -1 means "no ending"
   want_ad = true;
+  endingScreens(victory);
+}
+
+void Main::endingScreens(bool victory) {
   // 2. the menu comes back underneath, invisible until the passage fades it in
   if (connect_spinner_ii) connect_spinner_ii->visible = false;
   if (login_layer) {

@@ -13,11 +13,10 @@ namespace {
 const std::string kAppStoreId = "";
 const std::string kAndroidAppId = "io.wrendal.game";
 
-// A picture of the texture pass by its record's name, or, while there is none, a texture-less
-// stand-in of the picture's size: the button then keeps its touch area and simply draws nothing.
-gpu::SubTexture artOr(const Main& m, const char* record, float w, float h) {
-  for (const auto& t : m.texture_records)
-    if (t && t->name == record && t->texture.valid()) return t->texture;
+// The menu's pictures come from the texture pass; until a picture exists its button gets a
+// texture-less stand-in of the picture's size, so that it keeps its touch area and simply draws
+// nothing.
+gpu::SubTexture artOr(const Main&, const char* /*record*/, float w, float h) {
   gpu::SubTexture s;
   s.w = w;
   s.h = h;
@@ -136,7 +135,7 @@ void Main::menuToGame() {
   }
 }
 
-bool Main::offlineStartBlocked() const { return settings_shown || select_server_shown; }
+bool Main::offlineStartBlocked() { return settings_shown || select_server_shown; }
 
 void Main::setMenuButtons(bool visible, bool enabled) {
   for (Button* b : {&playbtn, &offlinebtn, &skinbtn, &selectserverbtn, &gamecenterbtn, &settingsbtn}) {

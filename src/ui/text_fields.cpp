@@ -95,14 +95,14 @@ void Main::buildTextFields() {
   stg.onText = [this](const std::string& text) { onTextInput(text); };
 }
 
-std::string Main::nicknameText() const { return nick_tf ? nick_tf->text() : std::string(); }
+std::string Main::nicknameText() { return nick_tf ? nick_tf->text() : std::string(); }
 
 void Main::releaseTextFocus() {
   if (nick_tf) nick_tf->blur();
   if (victory_tf) victory_tf->blur();
 }
 
-bool Main::touchTextFields(double sx, double sy) {
+void Main::touchTextFields(double sx, double sy) {
   struct Candidate {
     host::TextField* tf;
     gpu::Container* holder;
@@ -115,10 +115,9 @@ bool Main::touchTextFields(double sx, double sy) {
     for (host::TextField* other : {nick_tf.get(), victory_tf.get()})
       if (other && other != c.tf) other->blur();
     c.tf->focus();
-    return true;
+    return;
   }
   releaseTextFocus();
-  return false;
 }
 
 void Main::onTextKey(const std::string& name) {

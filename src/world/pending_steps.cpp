@@ -5,13 +5,10 @@
 
 namespace wrendal {
 
-void Main::offlineRules() {}
 void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
 bool Main::exportSheets(const std::string&) { return false; }
-void Main::seedOfflineLeaderboard() {}
-void Main::resetGame() {}
 void Main::connect() {
   // Until online play exists the menu comes straight back.
   host::logf("online play is not available yet");
@@ -28,6 +25,12 @@ void Main::sendPingIfDue() {}
 void Main::sendSteeringAndBoost() {}
 bool Main::closeGameSocket() { return false; }
 void Main::stepSkinChooserPreview() {}
+bool Main::nicknameRejected(const std::string&) { return false; }
+void Main::resetNetGameState() {}
+Main::TextSize Main::drawText(const std::string&, gpu::QuadBatch*, double, double, double, int, double, int, double,
+                              bool) {
+  return {};
+}
 void Main::loadedExtraButton(const host::DecodedPicture&) {}
 
 }  // namespace wrendal

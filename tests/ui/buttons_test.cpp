@@ -146,7 +146,7 @@ TEST(TextButton, BarFitsTheCaptionAndOnlyTheBarIsTinted) {
   ASSERT_NE(x.holder, nullptr);
   ASSERT_NE(x.up1, nullptr);
   ASSERT_NE(x.text_qb, nullptr);
-  TextExtent ext = m.drawText("X", nullptr, 0, 0, 25);
+  auto ext = m.drawText("X", nullptr, 0, 0, 25);
   const double tw = std::ceil(ext.w + 35);
   // the bar's bitmap is drawn at double size with 20 pixels of shadow room on every side
   ASSERT_TRUE(x.txr);
@@ -171,7 +171,9 @@ TEST(TextButton, BarFitsTheCaptionAndOnlyTheBarIsTinted) {
   g.down(cx, cy);
   g.frames(40);
   EXPECT_EQ(x.up1->color, 0x666666u);
-  if (x.text_qb->numQuads() > 0) EXPECT_EQ(x.text_qb->vertices()[0].rgba, gpu::packColor(0xFFFFFF, 1));
+  if (x.text_qb->numQuads() > 0) {
+    EXPECT_EQ(x.text_qb->vertices()[0].rgba, gpu::packColor(0xFFFFFF, 1));
+  }
   g.up(cx, cy);
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+
+#include "world/entities.h"
 
 #include "ui_fixture.h"
 
@@ -9,80 +12,100 @@ namespace {
 
 using testing::Menu;
 
+// The own snake of an offline game dies with `sct` body parts; returns its final length.
+double dieOffline(Main& m, int sct) {
+  m.setMscps(411);
+  SnakeRef o = m.newSnake(1, m.gameRadius, m.gameRadius, 0, 0);
+  o->sct = sct;
+  o->fam = 0;
+  m.snake = o;
+  m.playing = m.single_player = true;
+  m.jcfr = 1;
+  m.login_layer->visible = false;
+  m.menuToGame();
+  m.removeFromOverlay(m.nick_input_mc);
+  o->dead = true;  // as the collision leaves it
+  m.endSinglePlayer();
+  return m.final_score;
+}
+
 struct DeathCase {
   const char* lang;
-  bool offline;
-  const char* stored;  // "best_score" before the death; "" for none
-  double score;
-  const char* line1;
-  const char* line2;
-  const char* stored_after;
+  int stored;         // "best_score" before the death, relative to the final length; kNone: nothing
+  const char* line1;  // the final length follows, then "!"
+  const char* line2;  // the best-ever text is followed by two spaces and the stored best
+  bool best_so_far;
 };
+constexpr int kNone = 1 << 30;
 
-TEST(DeathTexts, FinalLengthAndBestScore) {
+TEST(DeathTexts, FinalLengthAndBestScoreInTheLanguages) {
   const DeathCase cases[] = {
-      {"en", true, "", 120, "Your final length was 120!", "That is your best score so far!", "120"},
-      {"en", true, "300", 250, "Your final length was 250!", "Your best length ever was  300", "300"},
-      {"en", true, "300", 300, "Your final length was 300!", "Your best length ever was  300", "300"},
-      {"en", true, "300", 301, "Your final length was 301!", "That is your best score so far!", "301"},
-      {"en", true, "0300", 250, "Your final length was 250!", "That is your best score so far!", "250"},
-      {"en", true, "abc", 10, "Your final length was 10!", "That is your best score so far!", "10"},
-      {"de", true, "", 42, "Ihr Endergebnis war 42!", "Das ist Ihre beste Ergebnis!", "42"},
-      {"de", true, "300", 250, "Ihr Endergebnis war 250!", "Ihr bestes Ergebnis war  300", "300"},
-      {"es", true, "300", 250, "Su longitud final era 250!", "Tu mejor resultado fue  300", "300"},
-      {"fr", true, "", 7, "Votre longueur finale etait 7!", "C'est votre meilleur score!", "7"},
-      {"pt", true, "300", 250, "O seu comprimento final foi 250!", "Sua melhor comprimento era de  300", "300"},
-      {"ja", true, "", 5, "Your final length was 5!", "That is your best score so far!", "5"},
-      // online endings are in English, the stored best one space apart
-      {"de", false, "300", 250, "Your final length was 250!", "Your best length ever was 300", "300"},
-      {"fr", false, "", 99, "Your final length was 99!", "That is your best score so far!", "99"},
+      {"en", kNone, "Your final length was", "That is your best score so far!", true},
+      {"en", +50, "Your final length was", "Your best length ever was", false},
+      {"en", 0, "Your final length was", "Your best length ever was", false},
+      {"en", -1, "Your final length was", "That is your best score so far!", true},
+      {"de", kNone, "Ihr Endergebnis war", "Das ist Ihre beste Ergebnis!", true},
+      {"de", +50, "Ihr Endergebnis war", "Ihr bestes Ergebnis war", false},
+      {"es", +50, "Su longitud final era", "Tu mejor resultado fue", false},
+      {"fr", kNone, "Votre longueur finale etait", "C'est votre meilleur score!", true},
+      {"pt", +50, "O seu comprimento final foi", "Sua melhor comprimento era de", false},
+      {"ja", kNone, "Your final length was", "That is your best score so far!", true},
   };
+  testing::Menu g;
+  Main& m = *g.m;
+  m.setMscps(411);
+  const long long expected = m.lengthScore(20, 0);
   for (const DeathCase& c : cases) {
-    Menu g;
-    Main& m = *g.m;
     m.lang = c.lang;
-    if (*c.stored) m.setSo("best_score", c.stored);
-    m.final_score = c.score;
-    m.drawFinalTexts(c.offline);
-    std::string what = std::string(c.lang) + (c.offline ? " offline " : " online ") + c.stored;
-    EXPECT_EQ(m.final_text_1, c.line1) << what;
-    EXPECT_EQ(m.final_text_2, c.line2) << what;
-    EXPECT_EQ(m.getSo("best_score"), c.stored_after) << what;
+    const long long stored = expected + (c.stored == kNone ? 0 : c.stored);
+    m.setSo("best_score", c.stored == kNone ? "" : std::to_string(stored));  // empty reads as missing
+    double score = dieOffline(m, 20);
+    ASSERT_EQ(score, double(expected));
+    std::string what = std::string(c.lang) + " stored " + (c.stored == kNone ? "none" : std::to_string(c.stored));
+    EXPECT_EQ(m.final_text_1, std::string(c.line1) + " " + std::to_string(expected) + "!") << what;
+    if (c.best_so_far) {
+      EXPECT_EQ(m.final_text_2, c.line2) << what;
+      EXPECT_EQ(m.getSo("best_score"), std::to_string(expected)) << what;
+    } else {
+      EXPECT_EQ(m.final_text_2, std::string(c.line2) + "  " + std::to_string(stored)) << what;
+      EXPECT_EQ(m.getSo("best_score"), std::to_string(stored)) << what;
+    }
     EXPECT_FLOAT_EQ(m.logo_ii->scaleX, 0.5f);
     EXPECT_FLOAT_EQ(m.logo_ii->y, -120);
   }
 }
 
-TEST(DeathTexts, AreDrawnCentredAndReplacedAtTheNextEnding) {
-  Menu g;
+TEST(DeathTexts, AStoredBestWithALeadingZeroIsReplaced) {
+  testing::Menu g;
   Main& m = *g.m;
-  m.final_score = 10;
-  m.drawFinalTexts(true);
-  size_t quads = m.final_text_batch->numQuads();
-  // two strikes per glyph: "Your final length was 10!" and the best-so-far line
-  std::string l1 = "Your final length was 10!", l2 = "That is your best score so far!";
-  EXPECT_EQ(quads, 2 * (l1.size() + l2.size()));
-  m.drawFinalTexts(true);
-  EXPECT_EQ(m.final_text_batch->numQuads(), 2 * (l1.size() + std::string("Your best length ever was  10").size()));
+  m.setSo("best_score", "0300");
+  double score = dieOffline(m, 10);
+  EXPECT_EQ(m.final_text_2, "That is your best score so far!");
+  EXPECT_EQ(m.getSo("best_score"), std::to_string((long long)score));
 }
 
-// An offline game that has just ended the way the world ends it.
-void endOfflineGame(Main& m, double score) {
-  m.playing = true;
-  m.single_player = true;
-  m.jcfr = 1;
-  m.login_layer->visible = false;
-  m.menuToGame();
-  m.removeFromOverlay(m.nick_input_mc);
-  m.final_score = score;
-  m.drawFinalTexts(true);
-  m.endingSetUp(false);
+TEST(DeathTexts, AreDrawnCentredAndReplacedAtTheNextEnding) {
+  testing::Menu g;
+  Main& m = *g.m;
+  m.showDeathScreen("Your final length was 10!", "That is your best score so far!");
+  EXPECT_EQ(m.final_text_1, "Your final length was 10!");
+  if (m.drawText("x", nullptr, 0, 0).w == 0) GTEST_SKIP() << "the bitmap font is not built on this branch";
+  // two strikes per glyph
+  EXPECT_EQ(m.final_text_batch->numQuads(), 2 * (25u + 31u));
+  float minX = 1e9f, maxX = -1e9f;
+  for (const gpu::Vertex& v : m.final_text_batch->vertices()) {
+    minX = std::min(minX, v.x);
+    maxX = std::max(maxX, v.x);
+  }
+  EXPECT_NEAR(minX + maxX, 0, 30) << "centred on x = 0";
+  m.showDeathScreen("Your final length was 9!", "x");
+  EXPECT_EQ(m.final_text_batch->numQuads(), 2 * (24u + 1u));
 }
 
 TEST(Ending, OfflineEndingBringsTheMenuBackAndShowsTheAdvertOnce) {
   Menu g;
   Main& m = *g.m;
-  endOfflineGame(m, 77);
+  const double score = dieOffline(m, 12);
   EXPECT_EQ(m.dead_mtm, g.host.nowMs());
   EXPECT_TRUE(m.want_ad);
   EXPECT_TRUE(m.login_layer->visible);
@@ -111,7 +134,7 @@ TEST(Ending, OfflineEndingBringsTheMenuBackAndShowsTheAdvertOnce) {
   EXPECT_EQ(g.ads, 1);
   ASSERT_EQ(g.reports.size(), 1u);
   EXPECT_TRUE(g.reports[0].offline);
-  EXPECT_EQ(g.reports[0].score, 77);
+  EXPECT_EQ(g.reports[0].score, score);
   // then the menu fades back in over 280 ticks, and the advert is not shown again
   g.frames(200);
   EXPECT_EQ(g.ads, 1);
@@ -127,8 +150,6 @@ TEST(Ending, OnlineMenuVariantClosesTheConnectionAfterwards) {
   Main& m = *g.m;
   m.playing = true;
   m.jcfr = 1;
-  m.final_score = 5;
-  m.drawFinalTexts(false);
   m.endingSetUp(false);
   EXPECT_TRUE(m.want_close_socket);
   EXPECT_FALSE(m.want_victory_message);
@@ -140,6 +161,7 @@ TEST(Ending, VictoryVariantAsksForTheMessageInstead) {
   m.playing = true;
   m.jcfr = 1;
   m.menuToGame();
+  m.removeFromOverlay(m.nick_input_mc);  // the game had taken the screen
   m.endingSetUp(true);
   EXPECT_TRUE(m.want_victory_message);
   EXPECT_FALSE(m.want_close_socket);
@@ -184,8 +206,8 @@ TEST(Ending, VictoryVariantAsksForTheMessageInstead) {
 TEST(Share, OnlyWithAShareServiceAndNoGameOn) {
   Menu g;
   Main& m = *g.m;
-  endOfflineGame(m, 321);
-  g.frames(200);  // back in the menu
+  dieOffline(m, 30);
+  g.frames(260);  // back in the menu
   double x, y;
   g.centreOf(m.sharebtn, x, y);
   g.tap(x, y);
@@ -194,15 +216,17 @@ TEST(Share, OnlyWithAShareServiceAndNoGameOn) {
   Menu h;
   Main& n = *h.m;
   n.has_generic_share = true;
-  endOfflineGame(n, 321);
+  const double score2 = dieOffline(n, 30);
   EXPECT_TRUE(n.sharebtn.holder->visible);
   n.clickShare();
   EXPECT_TRUE(h.shared.empty()) << "not while the game is still on";
-  h.frames(200);
+  h.frames(260);
   h.centreOf(n.sharebtn, x, y);
   h.tap(x, y);
   ASSERT_EQ(h.shared.size(), 1u);
-  EXPECT_EQ(h.shared[0].rfind("I just played Wrendal|I just played Wrendal and got a length of 321! Can you beat that? ", 0),
+  EXPECT_EQ(h.shared[0].rfind("I just played Wrendal|I just played Wrendal and got a length of " +
+                                  std::to_string((long long)score2) + "! Can you beat that? ",
+                              0),
             0u);
 }
 

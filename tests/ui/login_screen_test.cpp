@@ -94,11 +94,17 @@ TEST(LoginScreen, MenuButtonsRefuseWhileADialogOrAGameIsOn) {
        },
        {true, false, true, false, false, true, false}},
   };
+  Menu g;
+  Main& m = *g.m;
+  m.is_android = true;  // a store to rate in
   for (const Row& row : rows) {
     for (int s = kNone; s <= kSkinChooser; ++s) {
-      Menu g;
-      Main& m = *g.m;
-      m.is_android = true;  // a store to rate in
+      // back to the plain menu
+      m.settings_shown = m.select_server_shown = m.play_offline_shown = false;
+      m.playing = m.choosing_skin = false;
+      m.dead_mtm = -1;
+      m.setMenuButtons(true, true);
+      m.connect_spinner_ii->setScale(0.75f);
       enter(m, State(s));
       EXPECT_EQ(row.act(m, g), row.acts[s]) << row.button << " in state " << names[s];
     }
@@ -163,10 +169,31 @@ TEST(LoginScreen, PlayOfflineOpensTheDialogOnlyWhenARewardedVideoIsReady) {
   EXPECT_FALSE(h.m->playing);
 }
 
+TEST(LoginScreen, PlayOfflineStartsTheSmallGameAtOnceWithoutAVideo) {
+  Menu g;
+  Main& m = *g.m;
+  g.tapButton(m.offlinebtn);
+  EXPECT_TRUE(m.playing);
+  EXPECT_TRUE(m.single_player);
+  EXPECT_EQ(m.my_nick, "") << "the placeholder counts as no name";
+  ASSERT_TRUE(m.snake);
+  for (Button* b : {&m.playbtn, &m.offlinebtn, &m.selectserverbtn, &m.gamecenterbtn, &m.skinbtn, &m.settingsbtn})
+    EXPECT_TRUE(b->disabled) << b->name;
+  EXPECT_TRUE(m.connect_spinner_ii->visible);
+  EXPECT_FLOAT_EQ(m.connect_spinner_ii->scaleX, 0.6f);
+
+  Menu h;
+  h.tap(kNickX, kNickY);
+  h.host.onText("Sidewinder");
+  h.tapButton(h.m->offlinebtn);
+  EXPECT_EQ(h.m->my_nick, "Sidewinder");
+  EXPECT_FALSE(h.m->nick_tf->focused());
+}
+
 TEST(NicknameField, TapTypeAndLeave) {
   Menu g;
   Main& m = *g.m;
-  EXPECT_EQ(m.nicknameInput(), "") << "the placeholder counts as no name";
+  EXPECT_EQ(m.nicknameText(), "Nickname");
   g.tap(kNickX, kNickY);
   ASSERT_TRUE(m.nick_tf->focused());
   EXPECT_EQ(m.nick_tf->text(), "");
@@ -174,10 +201,10 @@ TEST(NicknameField, TapTypeAndLeave) {
   g.host.onText("Sn\xc3\xa4ke");
   g.host.onText("y!");
   g.host.onKey("Backspace");
-  EXPECT_EQ(m.nicknameInput(), "Snkey");
+  EXPECT_EQ(m.nicknameText(), "Snkey");
   g.host.onKey("Return");
   EXPECT_FALSE(m.nick_tf->focused());
-  EXPECT_EQ(m.nicknameInput(), "Snkey");
+  EXPECT_EQ(m.nicknameText(), "Snkey");
 
   // tapping it and leaving it empty brings the half-transparent placeholder back
   g.tap(kNickX + 60, kNickY);
@@ -186,7 +213,6 @@ TEST(NicknameField, TapTypeAndLeave) {
   EXPECT_FALSE(m.nick_tf->focused());
   EXPECT_EQ(m.nick_tf->text(), "Nickname");
   EXPECT_DOUBLE_EQ(m.nick_tf->alpha(), 0.5);
-  EXPECT_EQ(m.nicknameInput(), "");
 }
 
 TEST(NicknameField, KeepsTwentyFourCharacters) {

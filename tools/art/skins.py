@@ -33,9 +33,10 @@ P = {
 class Ctx:
     """Collects the gradients one emblem needs, with ids unique inside its file."""
 
-    def __init__(self):
+    def __init__(self, w=400, h=400):
         self.defs = []
         self.n = 0
+        self.w, self.h = w, h
 
     def _id(self, stem):
         self.n += 1
@@ -65,13 +66,12 @@ class Ctx:
 
     def blur(self, std):
         i = self._id("f")
-        self.defs.append(blur_filter(i, std, 1400, 1400))
+        self.defs.append(blur_filter(i, std, self.w, self.h))
         return f"url(#{i})"
 
     def glow(self, std):
         i = self._id("f")
-        # the filter region spans any canvas of the game, so wide glows are never cut square
-        self.defs.append(glow_filter(i, std, 1400, 1400))
+        self.defs.append(glow_filter(i, std, self.w, self.h))
         return f"url(#{i})"
 
 

@@ -101,6 +101,13 @@ def attr_name(k):
 
 
 def el(tag, text=None, **attrs):
+    # Element opacity makes librsvg paint the element into a canvas-sized scratch surface first;
+    # on a plain shape the same look comes from fill and stroke opacity at a fraction of the cost.
+    if tag in ("circle", "ellipse", "rect", "path", "polygon", "use", "text") and \
+            attrs.get("opacity") is not None and attrs.get("filter") is None:
+        op = attrs.pop("opacity")
+        attrs["fill_opacity"] = op
+        attrs["stroke_opacity"] = op
     a = "".join(f' {attr_name(k)}="{fmt(v)}"' for k, v in attrs.items() if v is not None)
     if text is None:
         return f"<{tag}{a}/>"
@@ -133,10 +140,15 @@ def _stops(stops):
             yield s
 
 
+def _region(w, h):
+    # the canvas and a margin: a glow never looks cut square, and nothing off the canvas is blurred
+    m = 0.1 * max(w, h)
+    return dict(filterUnits="userSpaceOnUse", x=-m, y=-m, width=w + 2 * m, height=h + 2 * m)
+
+
 def blur_filter(id_, std, w, h):
-    """A plain Gaussian blur over the whole canvas, used for glows behind shapes."""
-    return el("filter", el("feGaussianBlur", stdDeviation=std), id=id_,
-              filterUnits="userSpaceOnUse", x=-w, y=-h, width=3 * w, height=3 * h)
+    """A plain Gaussian blur, used for soft light behind shapes; w x h is the canvas."""
+    return el("filter", el("feGaussianBlur", stdDeviation=std), id=id_, **_region(w, h))
 
 
 def glow_filter(id_, std, w, h, strength=1):
@@ -144,8 +156,7 @@ def glow_filter(id_, std, w, h, strength=1):
     merges = "".join(el("feMergeNode", in_="b") for _ in range(strength))
     body = (el("feGaussianBlur", in_="SourceGraphic", stdDeviation=std, result="b")
             + el("feMerge", merges + el("feMergeNode", in_="SourceGraphic")))
-    return el("filter", body, id=id_, filterUnits="userSpaceOnUse",
-              x=-w, y=-h, width=3 * w, height=3 * h)
+    return el("filter", body, id=id_, **_region(w, h))
 
 
 def document(w, h, defs, body, title):

@@ -146,7 +146,7 @@ def neon_word(c, word, x, y, scale, tube, colours):
 
 
 def hex_tile(size=512, cols=7, rows=4, seed=5, base="#141826"):
-    c = Ctx()
+    c = Ctx(size, size)
     w = size / cols            # centre-to-centre across
     v = size / (rows * 2)      # row pitch
     r = v / 1.5                # hexagon circumradius (pointy top)
@@ -184,6 +184,10 @@ def hex_tile(size=512, cols=7, rows=4, seed=5, base="#141826"):
 # Login background and load screen
 
 
+def polygon_at(points_text, x, y):
+    return el("polygon", points=points_text, transform=f"translate({fmt(x)} {fmt(y)})")
+
+
 def arena_backdrop(c, w, h, seed, snakes=True, dim=1.0, lights=70, hexr=26):
     """Night arena: tiled scales fading into a violet haze, food lights and snakes at the edges."""
     b = el("rect", width=w, height=h, fill="#06060c")
@@ -191,20 +195,14 @@ def arena_backdrop(c, w, h, seed, snakes=True, dim=1.0, lights=70, hexr=26):
     hw = hexr * math.sqrt(3)
     hex_pts = pts([(0, -hexr + 2), (hw / 2 - 2, -hexr / 2 + 1), (hw / 2 - 2, hexr / 2 - 1), (0, hexr - 2),
                    (-hw / 2 + 2, hexr / 2 - 1), (-hw / 2 + 2, -hexr / 2 + 1)])
-    hid = c._id("hx")
-    c.defs.append(el("polygon", id=hid, points=hex_pts))
-    hf = c.grad([(0, "#262a44"), (1, "#141726")], 0, 0, 0.6, 1)
-    cells = ""
-    j = 0
-    y = 0.0
-    while y < h + hexr * 2:
-        x = (hw / 2 if j % 2 else 0)
-        while x < w + hw:
-            cells += el("use", xlink__href=f"#{hid}", x=fmt(x), y=fmt(y))
-            x += hw
-        y += hexr * 1.5
-        j += 1
-    b += g(cells, fill=hf, opacity=fmt(0.9 * dim))
+    # one period of the lattice as a pattern: librsvg draws it once and repeats it
+    pid = c._id("hp")
+    ph = hexr * 3
+    cells = "".join(polygon_at(hex_pts, x, y) for x, y in
+                    ((0, 0), (hw, 0), (hw / 2, ph / 2), (0, ph), (hw, ph)))
+    c.defs.append(el("pattern", cells, id=pid, patternUnits="userSpaceOnUse", x=0, y=0, width=fmt(hw),
+                     height=fmt(ph), fill="#1d2034"))
+    b += el("rect", width=w, height=h, fill=f"url(#{pid})", opacity=fmt(0.9 * dim))
     vign = c._id("vg")
     c.defs.append(radial(vign, [(0, "#2a1650", 0.55), (0.55, "#0a0818", 0.35), (1, "#000000", 0.92)],
                          cx=0.5, cy=0.45, r=0.75))
@@ -238,14 +236,14 @@ def arena_backdrop(c, w, h, seed, snakes=True, dim=1.0, lights=70, hexr=26):
 
 def login_bg():
     w, h = 1136, 640
-    c = Ctx()
+    c = Ctx(w, h)
     body = arena_backdrop(c, w, h, seed=11)
     return document(w, h, c.defs, body, "Login background")
 
 
 def loadscreen():
     w, h = 1136, 640
-    c = Ctx()
+    c = Ctx(w, h)
     # black at the edges, so it sits on the black full-screen backing at any window size
     edge = c._id("ed")
     c.defs.append(radial(edge, [(0, "#000000", 0), (0.62, "#000000", 0.2), (0.92, "#000000", 1)],
@@ -254,14 +252,15 @@ def loadscreen():
     body += el("rect", width=w, height=h, fill=f"url(#{edge})")
     body += logo_group(c, w / 2, 300, 0.55)
     # a ring of food lights, brightest at the top, like a spinner caught mid-turn
-    fg = c.glow(6)
+    halos, dots = "", ""
     for i in range(10):
         a = -math.pi / 2 + i * 2 * math.pi / 10
         col = [P[i] for i in (7, 5, 18, 3, 2, 23, 14, 0, 8, 6)][i]
         fade = 1.0 - i * 0.075
         x, y = w / 2 + 38 * math.cos(a), 430 + 38 * math.sin(a)
-        body += circle(fmt(x), fmt(y), 11, fill=col, opacity=fmt(0.5 * fade), filter=fg)
-        body += circle(fmt(x), fmt(y), 6, fill=lighten(col, 0.4), opacity=fmt(fade))
+        halos += circle(fmt(x), fmt(y), 11, fill=col, opacity=fmt(0.5 * fade))
+        dots += circle(fmt(x), fmt(y), 6, fill=lighten(col, 0.4), opacity=fmt(fade))
+    body += g(halos, filter=c.glow(6)) + dots
     body += neon_text(c, w / 2, 530, "Loading…", 34, NEON_VIOLET)
     return document(w, h, c.defs, body, "Load screen")
 
@@ -286,7 +285,7 @@ def logo_group(c, cx, baseline, scale):
 
 def logo():
     w, h = 1200, 400
-    c = Ctx()
+    c = Ctx(w, h)
     body = logo_group(c, w / 2, 258, 1.0)
     return document(w, h, c.defs, body, "Wrendal")
 
@@ -371,8 +370,8 @@ def menu_button(c, w, h, caption, icon, top, bottom, rim, glow, size):
 
 def side_button(name, caption, icon_fn, rim, size=44):
     def make():
-        c = Ctx()
         w, h = 480, 150
+        c = Ctx(w, h)
         icon = icon_fn(c, 78, h / 2)
         body = menu_button(c, w, h, caption, icon, "#2a2058", "#120c2a", rim, rim, size)
         return document(w, h, c.defs, body, caption)
@@ -381,8 +380,8 @@ def side_button(name, caption, icon_fn, rim, size=44):
 
 def play_button(name, caption, icon_fn, top, bottom, rim, glow):
     def make():
-        c = Ctx()
         w, h = 600, 200
+        c = Ctx(w, h)
         icon = icon_fn(c, 100, h / 2)
         body = menu_button(c, w, h, caption, icon, top, bottom, rim, glow, 56)
         return document(w, h, c.defs, body, caption)
@@ -429,8 +428,8 @@ def po_panel(c, w, h, rim, top="#261a52", bottom="#0e0a24"):
 
 
 def po_smallsnake():
-    c = Ctx()
     w, h = 560, 340
+    c = Ctx(w, h)
     b = po_panel(c, w, h, NEON_GREEN)
     pts_ = sample_curve(lambda t: (210 + 140 * t, 150 + 18 * math.sin(t * 5)), 20)[:4]
     b += ellipse(w / 2, 150, 110, 60, fill="#3affa0", opacity=0.25, filter=c.blur(26))
@@ -440,8 +439,8 @@ def po_smallsnake():
 
 
 def po_bigsnake():
-    c = Ctx()
     w, h = 560, 340
+    c = Ctx(w, h)
     b = po_panel(c, w, h, NEON_GOLD, top="#3a1f52", bottom="#160a26")
     b += ellipse(w / 2 - 20, 140, 230, 80, fill="#ff9a3a", opacity=0.3, filter=c.blur(30))
     # a long snake across the whole panel: big means long
@@ -458,16 +457,16 @@ def po_bigsnake():
 
 
 def po_dontaskagain():
-    c = Ctx()
     w, h = 560, 140
+    c = Ctx(w, h)
     b = button_body(c, w, h, "#221a40", "#0e0a1e", "#8a80c0")
     b += label(c, w / 2, h / 2 + 14, "Don't ask again", 40, "#8a80c0")
     return document(w, h, c.defs, b, "Don't ask again")
 
 
 def po_startwith():
-    c = Ctx()
     w, h = 700, 140
+    c = Ctx(w, h)
     b = neon_text(c, w / 2, 98, "Start with", 84, NEON_CYAN)
     return document(w, h, c.defs, b, "Start with")
 
@@ -498,8 +497,8 @@ def arrow_shape(x, y, ang, s, fill, c):
 
 
 def ctl_arrow():
-    c = Ctx()
     w, h = 520, 440
+    c = Ctx(w, h)
     b = ctl_card(c, w, h, NEON_CYAN)
     body = sample_curve(lambda t: (60 + 230 * t, 330 - 120 * t + 40 * math.sin(t * 6)), 19)
     b += snake(c, body, 26, [P[0], P[0], P[17]], glow=True)
@@ -534,8 +533,8 @@ def hand(c, x, y, s):
 
 
 def ctl_finger():
-    c = Ctx()
     w, h = 520, 440
+    c = Ctx(w, h)
     b = ctl_card(c, w, h, NEON_GREEN)
     full_h = 475  # 35 px more than the arrow picture: its caption strip is 26 px shorter
     fx, fy = 400, 130
@@ -549,8 +548,8 @@ def ctl_finger():
 
 
 def ctl_joystick():
-    c = Ctx()
     w, h = 612, 500
+    c = Ctx(w, h)
     full_h = 540  # a clear strip, so the larger caption stays under the card
     b = ctl_card(c, w, h, NEON_PINK)
     body = sample_curve(lambda t: (250 + 250 * t, 352 - 240 * t + 40 * math.sin(t * 6.5)), 21)
@@ -572,8 +571,8 @@ def ctl_joystick():
 
 
 def boost():
-    c = Ctx()
     w = h = 300
+    c = Ctx(w, h)
     cx = cy = 150
     b = circle(cx, cy, 132, fill=NEON_PINK, opacity=0.55, filter=c.glow(10))
     b += circle(cx, cy, 130, fill=OUT)
@@ -587,8 +586,8 @@ def boost():
 
 
 def move_controls():
-    c = Ctx()
     w, h = 140, 90
+    c = Ctx(w, h)
     b = ""
     for y, d in ((30, 1), (62, -1)):
         x0, x1 = (26, 116) if d == 1 else (114, 24)
