@@ -5,10 +5,8 @@
 
 namespace wrendal {
 
-void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
-bool Main::exportSheets(const std::string&) { return false; }
 void Main::connect() {
   // Until online play exists the menu comes straight back.
   host::logf("online play is not available yet");
@@ -27,10 +25,6 @@ bool Main::closeGameSocket() { return false; }
 void Main::stepSkinChooserPreview() {}
 bool Main::nicknameRejected(const std::string&) { return false; }
 void Main::resetNetGameState() {}
-Main::TextSize Main::drawText(const std::string&, gpu::QuadBatch*, double, double, double, int, double, int, double,
-                              bool) {
-  return {};
-}
 void Main::loadedExtraButton(const host::DecodedPicture&) {}
 
 }  // namespace wrendal
