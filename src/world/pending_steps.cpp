@@ -4,10 +4,8 @@
 
 namespace wrendal {
 
-void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
-bool Main::exportSheets(const std::string&) { return false; }
 void Main::buildMenus() {}
 void Main::layoutMenus() {}
 void Main::connect() {}
@@ -29,10 +27,6 @@ void Main::menuToGame() {}
 std::string Main::nicknameText() { return ""; }
 bool Main::nicknameRejected(const std::string&) { return false; }
 void Main::resetNetGameState() {}
-Main::TextSize Main::drawText(const std::string&, gpu::QuadBatch*, double, double, double, int, double, int, double,
-                              bool) {
-  return {};
-}
 void Main::layoutGameMenus() {}
 void Main::loadedExtraButton(const host::DecodedPicture&) {}
 
