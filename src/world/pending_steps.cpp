@@ -27,7 +27,6 @@ void Main::releaseTextFocus() {}
 bool Main::offlineStartBlocked() { return false; }
 void Main::menuToGame() {}
 std::string Main::nicknameText() { return ""; }
-bool Main::nicknameRejected(const std::string&) { return false; }
 void Main::resetNetGameState() {}
 Main::TextSize Main::drawText(const std::string&, gpu::QuadBatch*, double, double, double, int, double, int, double,
                               bool) {
