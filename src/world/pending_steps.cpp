@@ -4,10 +4,8 @@
 
 namespace wrendal {
 
-void Main::buildTextures() {}
 void Main::drawWorld() {}
 void Main::drawHud() {}
-bool Main::exportSheets(const std::string&) { return false; }
 void Main::buildMenus() {}
 void Main::layoutMenus() {}
 void Main::connect() {}
@@ -28,10 +26,6 @@ bool Main::offlineStartBlocked() { return false; }
 void Main::menuToGame() {}
 std::string Main::nicknameText() { return ""; }
 void Main::resetNetGameState() {}
-Main::TextSize Main::drawText(const std::string&, gpu::QuadBatch*, double, double, double, int, double, int, double,
-                              bool) {
-  return {};
-}
 void Main::layoutGameMenus() {}
 void Main::loadedExtraButton(const host::DecodedPicture&) {}
 
