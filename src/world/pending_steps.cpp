@@ -23,7 +23,6 @@ void Main::sendPingIfDue() {}
 void Main::sendSteeringAndBoost() {}
 bool Main::closeGameSocket() { return false; }
 void Main::stepSkinChooserPreview() {}
-bool Main::nicknameRejected(const std::string&) { return false; }
 void Main::resetNetGameState() {}
 void Main::loadedExtraButton(const host::DecodedPicture&) {}
 
