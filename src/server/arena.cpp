@@ -233,6 +233,9 @@ const std::vector<ArenaEvent>& Arena::step(double now_ms, double dt_ms) {
   events_.erase(events_.begin(), events_.begin() + long(std::min(eventsSeen_, events_.size())));
   now_ = now_ms;
   const double vfr = dt_ms / 8;
+  // a player's boost holds while there is something to pay with
+  for (auto& o : snakes_)
+    if (!o->bot && !o->dead) o->accelerating = o->boost_wanted && (o->sct > 2 || o->fam > 0);
 
   spawnFood();
   if (now_ms - lastFarRemoval_ > 1500) {
@@ -250,7 +253,6 @@ const std::vector<ArenaEvent>& Arena::step(double now_ms, double dt_ms) {
   for (auto& o : snakes_) {
     ArenaSnake& s = *o;
     if (s.dead) continue;
-    if (!s.bot) s.accelerating = s.boost_wanted && (s.sct > 2 || s.fam > 0);
     if (rules::boostRampStep(s.accelerating, s.acceleration_amount, s.sc, vfr)) {
       s.sp = rules::rampedSpeed(s.normal_speed, p_.normalSpeed3, s.acceleration_amount);
       s.spang = std::min(1.0, s.sp / p_.spangdv);

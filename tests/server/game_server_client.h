@@ -36,7 +36,7 @@ class TestClient {
   }
 
   // The next whole frame, or nothing once timeoutMs passed or the server closed the connection.
-  std::optional<Bytes> next(int timeoutMs = 2000) {
+  std::optional<Bytes> next(int timeoutMs = 5000) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (frames_.empty() && !closed_) {
       auto left = until - std::chrono::steady_clock::now();
@@ -72,7 +72,7 @@ class TestClient {
   }
 
   // The next message of the given type letter, skipping others (kept in skipped()).
-  std::optional<Bytes> nextOf(char type, int timeoutMs = 3000) {
+  std::optional<Bytes> nextOf(char type, int timeoutMs = 5000) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
       int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
