@@ -108,6 +108,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void followOwnHead(double ovx, double ovy);
   void killSnake(Snake& o);                              // dies: out of os, death fade starts
   void removeSnakeNow(Snake& o);                         // out of os and snakes at once
+  void dropFromSnakes(Snake& o);                         // out of snakes; its points back to the pool
   Food* newFood(double x, double y, double size, bool fast, int colour);  // caller sets sx, sy
   void detachFood(Food& f);                              // the pellet leaves its cell batch
   void removeFood(int i);                                // swap-removal; detaches first
@@ -117,6 +118,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   int cellOf(double v) const;                            // grid cell of a coordinate
   Food* addFoodInCell(double x, double y, double size, bool fast, int colour);  // newFood + its cell
   // Motion (world/snake_motion.cpp, world/offline_collision.cpp).
+  void measureBodies();                                  // offline: each body's box for the collision test
   void ageBodyPoints(Snake& o);                          // dying tail points, point corrections
   void offlineGrowthStep(Snake& o);                      // a new point per spacing travelled
   bool offlineCollision(Snake& s);                       // true when s died this frame
@@ -138,6 +140,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void playOffline(int parts, Button* b);  // a new offline game with a snake of `parts` parts
   void showGame();               // minimap and own dot shown; the game entry transition starts
   bool insideArena(double x, double y) const;  // within gameRadius98 of the centre
+  bool nicknameRejected(const std::string& nick);  // the iOS rule: the judge or the strict word check refuses it
   void spawnOfflineFood();
   void removeFarSnakes();        // computer snakes with no live point in the simulation box
   void offlineFoodPass();        // far food removal, eating, boost cost
@@ -270,7 +273,6 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   bool offlineStartBlocked();    // the settings or server-select dialog is shown
   void menuToGame();             // a game starts: menu buttons disabled, spinner at 0.6
   std::string nicknameText();    // what the nickname field holds
-  bool nicknameRejected(const std::string& nick);  // the name filter refuses it (iOS rule)
 };
 
 }  // namespace wrendal

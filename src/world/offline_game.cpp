@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "filter/censor.h"
 #include "rules/angles.h"
 #include "rules/food.h"
 #include "rules/growth.h"
@@ -177,6 +178,10 @@ void Main::playOffline(int parts, Button* b) {
   showGame();
 }
 
+bool Main::nicknameRejected(const std::string& nick) {
+  return !gdnm(nick) || Censor::ultraSafeHasBadWord(nick);
+}
+
 bool Main::insideArena(double x, double y) const {
   double dx = x - gameRadius, dy = y - gameRadius;
   return dx * dx + dy * dy <= gameRadius98 * gameRadius98;
@@ -322,7 +327,15 @@ void Main::resetGame() {
     f->food_batch = nullptr;
   }
   for (auto& p : preys) p->eaten_by.reset();
-  for (auto& o : snakes) o->target_food.reset();
+  for (auto& o : snakes) {
+    o->target_food.reset();
+    for (auto& p : o->pts) {
+      p->dying = false;
+      points_dp.add(std::move(p));
+    }
+    o->pts.clear();
+    o->lnp = nullptr;
+  }
   while (!foods.empty()) removeFood(int(foods.size()) - 1);
   while (!preys.empty()) removePrey(int(preys.size()) - 1);
   snakes.clear();

@@ -25,7 +25,6 @@ void Main::releaseTextFocus() {}
 bool Main::offlineStartBlocked() { return false; }
 void Main::menuToGame() {}
 std::string Main::nicknameText() { return ""; }
-bool Main::nicknameRejected(const std::string&) { return false; }
 void Main::resetNetGameState() {}
 void Main::layoutGameMenus() {}
 void Main::loadedExtraButton(const host::DecodedPicture&) {}

@@ -232,9 +232,12 @@ TEST_F(Offline, FarComputerSnakesGo) {
   auto nearSnake = snakeAt(10, 3, m.spx2, 21600);  // its head point lies on the box edge
   auto farSnake = snakeAt(11, 3, m.spx2 + 200, 21600);
   m.killSnake(*nearSnake);  // dead snakes still count by their points
+  int pooled = m.points_dp.end_pos;
   m.removeFarSnakes();
   EXPECT_EQ(m.os.count(11), 0u);
   EXPECT_EQ(m.snakes.size(), 2u);
+  EXPECT_EQ(m.points_dp.end_pos, pooled + 3);  // its body is reused by the next snake
+  EXPECT_TRUE(farSnake->pts.empty());
 }
 
 TEST_F(Offline, ResetGameEmptiesTheWorld) {
