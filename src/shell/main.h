@@ -2,10 +2,12 @@
 // Main: the game controller. It owns all game state; the state is grouped by subsystem in the
 // *State structs it is made of, so the game's short field names (sct, wang, gsc) read as fields of
 // Main. Each operation is defined in a file of its subsystem folder, named after what it does.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "filter/filter_state.h"
 #include "gpu/display.h"
@@ -198,6 +200,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void sendPingIfDue();
   void sendSteeringAndBoost();
   bool closeGameSocket();    // true when a socket existed
+  void sendVictoryMessage(const std::string& text);  // when a connection exists; nothing otherwise
   void resetNetGameState();  // resetGame: the connection's per-game values (cptm, snake_md, ...)
 
   // ===== render (render/*.cpp)
@@ -248,6 +251,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   bool setTouchRegion(Button* tgo, const TouchRect& r);
   void clearTouchRegion(Button* tgo);
   void refreshTouchRegions();    // every enabled button's region from its picture's bounds
+  TouchRect touchAreaOf(const Button& b) const;  // its picture's bounds grown by touch_padding
   // The heading the steering asks for, in [0, 2pi); also turns the own snake's eyes and the
   // joystick knob. In classic mode near the centre it is the snake's current wanted heading.
   // Needs the own snake.
@@ -269,10 +273,61 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void scaleTextHolders(double scale, double alpha);
   // The end-of-game screen after an offline death: logo, the two result lines, menu back.
   void showDeathScreen(const std::string& first_line, const std::string& second_line);
-  void releaseTextFocus();       // no text field keeps the keyboard
-  bool offlineStartBlocked();    // the settings or server-select dialog is shown
-  void menuToGame();             // a game starts: menu buttons disabled, spinner at 0.6
-  std::string nicknameText();    // what the nickname field holds
+  // call points of the fades whose screens are built elsewhere
+  void stepExtraButtonFade();
+  void stepSkinChooserFade();
+  // buttons (ui/buttons.cpp)
+  void makeBtn(Button& b);
+  // An image button: `tex` at `scale` in `layer`. A texture-less SubTexture with a size still
+  // gives the button its touch area; it then draws nothing.
+  void makeImageBtn(Button& b, const char* name, gpu::Container* layer, const gpu::SubTexture& tex,
+                    double scale = 0.5);
+  // A text button: a rounded gradient bar with a bitmap-font caption (set b.name first).
+  void makeTextBtn(Button& b, gpu::Container* layer, const std::string& caption, uint32_t text_colour = 0xFFFFFF,
+                   double text_size = 21, uint32_t top_colour = 0x76DCA1, uint32_t bottom_colour = 0x387155,
+                   double height = 52, double text_margin = 35, double caption_offset = 0);
+  void enableBtn(Button& b);
+  void disableBtn(Button& b);    // a held button lets go without a click
+  void killBtn(Button& b);
+  gpu::DisplayObject* btnView(Button& b);  // what screens move and show: holder, or the picture
+  void setBtnVisible(Button& b, bool v);
+  void setBtnAlpha(Button& b, double a);
+  void dumpButtons(std::vector<ButtonInfo>& out);
+  // login screen and main menu (ui/login_screen.cpp)
+  void buildLoginScreen();
+  void clickPlayOnline();
+  void clickPlayOffline();
+  void clickSelectServer();
+  void clickRate();
+  std::string reviewUrl() const;  // the store's review page for this device; "" where there is none
+  // A game starts from the menu: the menu buttons are disabled and the spinner shows at 0.6.
+  void menuToGame();
+  bool offlineStartBlocked();  // the settings or the server-select dialog is shown
+  // The menu buttons (the extra one too) shown or hidden, enabled or not; their opacity.
+  void setMenuButtons(bool visible, bool enabled);
+  void setMenuButtonsAlpha(double a);
+  void stepDialogFades();
+  void fadeDialog(bool& shown, bool& hiding, double& fade, gpu::Container* layer, DialogHooks& hooks);
+  // text-entry fields (ui/text_fields.cpp)
+  void buildTextFields();
+  std::string nicknameText();  // the field's text as it stands ("Nickname" when left empty)
+  void releaseTextFocus();       // takes the keyboard focus away (closes an on-screen keyboard)
+  // Touch begin: a field under the touch takes the focus, any other loses it. The touch goes on
+  // to the game as well.
+  void touchTextFields(double stage_x, double stage_y);
+  void onTextKey(const std::string& name);
+  void onTextInput(const std::string& text);
+  void updateTextFields();
+  void addToOverlay(gpu::Container* holder);
+  void removeFromOverlay(gpu::Container* holder);
+  bool inOverlay(const gpu::Container* holder) const;
+  // end of a game (ui/ending.cpp)
+  // The ending starts (dead_mtm, want_ad) and the menu comes back under the fading game, or, for
+  // the day's champion, the victory-message field.
+  void endingSetUp(bool victory);
+  void endingScreens(bool victory);  // the part after dead_mtm and want_ad: which screen comes back
+  void clickShare();
+  void clickSaveMessage();
 };
 
 }  // namespace wrendal

@@ -75,7 +75,13 @@ std::string Main::dumpState() {
     settings[key] = v.empty() ? json(nullptr) : json(v);
   }
   d["settings"] = settings;
-  d["buttons"] = json::object();
+  json buttons_json = json::object();
+  std::vector<ButtonInfo> infos;
+  dumpButtons(infos);
+  for (const ButtonInfo& b : infos)
+    buttons_json[b.name] = {{"enabled", b.enabled}, {"visible", b.visible}, {"rect", {b.x, b.y, b.w, b.h}}};
+  d["buttons"] = buttons_json;
+  d["final_texts"] = {final_text_1, final_text_2};
   d["leaderboard"] = json::array();
   return d.dump(2);
 }
