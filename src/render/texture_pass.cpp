@@ -17,12 +17,14 @@ void Main::buildTextures() {
   makePerColorTextures();
   makeWorldTextures();
   makeFontGlyphs();
+  makeInterfaceTextures();
 
   finishTextures();
 
   // images of the packed regions
   makeWorldImages();
   makeGlyphImages();
+  makeInterfaceImages();
   host::releaseFilterScratch();
   host::logf("texture pass: %zu pictures on %zu sheets", textures.size(), texture_sheets.size());
 }
