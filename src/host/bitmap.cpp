@@ -206,12 +206,11 @@ void Bitmap::setPixel32(int x, int y, uint32_t argb) {
 }
 
 std::vector<uint32_t> Bitmap::premultipliedPixels() const {
-  std::vector<uint32_t> out(size_t(w_) * h_);
   const uint32_t* src = words();
-  if (!src) return out;
-  if (stride_ == w_) {
-    std::memcpy(out.data(), src, out.size() * 4);
-  } else {
+  if (!src) return {};
+  if (stride_ == w_) return std::vector<uint32_t>(src, src + size_t(w_) * h_);  // one pass, no zero-fill
+  std::vector<uint32_t> out(size_t(w_) * h_);
+  {
     for (int y = 0; y < h_; ++y) std::memcpy(&out[size_t(y) * w_], src + size_t(y) * stride_, size_t(w_) * 4);
   }
   return out;

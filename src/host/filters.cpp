@@ -7,11 +7,43 @@
 namespace host {
 namespace {
 
+// Scratch buffers are handed back and reused: the texture pass runs hundreds of filters, and fresh
+// memory for each would cost more in page faults than the filtering itself.
+thread_local std::vector<std::vector<float>> t_spare;
+
+struct Scratch {
+  std::vector<float> v;
+  Scratch() = default;
+  explicit Scratch(size_t n) {
+    if (!t_spare.empty()) {
+      v = std::move(t_spare.back());
+      t_spare.pop_back();
+    }
+    v.assign(n, 0.f);
+  }
+  Scratch(Scratch&& o) noexcept : v(std::move(o.v)) {}
+  Scratch& operator=(Scratch&& o) noexcept {
+    std::swap(v, o.v);
+    return *this;
+  }
+  ~Scratch() {
+    if (v.capacity() > 0 && t_spare.size() < 8) t_spare.push_back(std::move(v));
+  }
+};
+
 // One channel of a bitmap as floats 0..255, so that repeated passes do not round each time.
 struct Plane {
   int w = 0, h = 0;
-  std::vector<float> v;
-  Plane(int w_, int h_) : w(w_), h(h_), v(size_t(w_) * h_, 0.f) {}
+  Scratch buf;
+  std::vector<float>& v = buf.v;
+  Plane(int w_, int h_) : w(w_), h(h_), buf(size_t(w_) * h_) {}
+  Plane(const Plane& o) : w(o.w), h(o.h), buf(o.v.size()) { std::copy(o.v.begin(), o.v.end(), v.begin()); }
+  Plane(Plane&& o) noexcept : w(o.w), h(o.h), buf(std::move(o.buf)) {}
+  Plane& operator=(Plane&& o) noexcept {
+    w = o.w, h = o.h;
+    buf = std::move(o.buf);
+    return *this;
+  }
   float* row(int y) { return v.data() + size_t(y) * w; }
 };
 
@@ -32,63 +64,63 @@ struct Box {
   }
 };
 
-// One horizontal box pass over every row; outside the bitmap the value is `pad`.
-void boxRows(Plane& p, const Box& b, float pad, std::vector<float>& tmp) {
-  const int w = p.w, n = b.n;
-  tmp.resize(w);
-  for (int y = 0; y < p.h; ++y) {
-    float* r = p.row(y);
-    auto get = [&](int i) -> double { return (i < 0 || i >= w) ? pad : r[i]; };
-    double sum = 0;
-    for (int o = -n; o <= n; ++o) sum += get(o);
-    for (int x = 0; x < w; ++x) {
-      double s = sum;
-      if (b.frac > 0) s += b.frac * (get(x - n - 1) + get(x + n + 1));
-      tmp[x] = float(s * b.inv);
-      sum += get(x + n + 1) - get(x - n);
-    }
-    std::copy(tmp.begin(), tmp.end(), r);
-  }
-}
-
-// One vertical box pass, row by row with a running sum per column (keeps memory access linear).
+// One vertical box pass: row by row with a running sum per column, so memory is read in order
+// and the inner loops vectorise. Outside the bitmap the value is `pad`.
 void boxColumns(Plane& p, const Box& b, float pad, std::vector<float>& out) {
   const int w = p.w, h = p.h, n = b.n;
   out.resize(p.v.size());
-  std::vector<double> acc(w, 0.0);
-  auto addRow = [&](int y, double k) {
-    if (y < 0 || y >= h) {
-      if (pad != 0)
-        for (int x = 0; x < w; ++x) acc[x] += k * pad;
-      return;
-    }
-    const float* r = p.row(y);
-    for (int x = 0; x < w; ++x) acc[x] += k * r[x];
-  };
-  for (int o = -n; o <= n; ++o) addRow(o, 1);
-  std::vector<float> padRow(w, pad);
+  thread_local std::vector<float> accBuf, padBuf;
+  accBuf.assign(size_t(w), 0.f);
+  padBuf.assign(size_t(w), pad);
+  float* __restrict acc = accBuf.data();
+  auto rowOrPad = [&](int y) -> const float* { return (y < 0 || y >= h) ? padBuf.data() : p.row(y); };
+  for (int o = -n; o <= n; ++o) {
+    const float* __restrict r = rowOrPad(o);
+    for (int x = 0; x < w; ++x) acc[x] += r[x];
+  }
+  const float frac = float(b.frac), inv = float(b.inv);
   for (int y = 0; y < h; ++y) {
-    float* d = out.data() + size_t(y) * w;
-    if (b.frac > 0) {
-      const float* up = (y - n - 1 >= 0) ? p.row(y - n - 1) : padRow.data();
-      const float* dn = (y + n + 1 < h) ? p.row(y + n + 1) : padRow.data();
-      for (int x = 0; x < w; ++x) d[x] = float((acc[x] + b.frac * (double(up[x]) + dn[x])) * b.inv);
+    float* __restrict d = out.data() + size_t(y) * w;
+    const float* __restrict up = rowOrPad(y - n - 1);
+    const float* __restrict dn = rowOrPad(y + n + 1);
+    if (frac > 0) {
+      for (int x = 0; x < w; ++x) d[x] = (acc[x] + frac * (up[x] + dn[x])) * inv;
     } else {
-      for (int x = 0; x < w; ++x) d[x] = float(acc[x] * b.inv);
+      for (int x = 0; x < w; ++x) d[x] = acc[x] * inv;
     }
-    addRow(y + n + 1, 1);
-    addRow(y - n, -1);
+    const float* __restrict leaving = rowOrPad(y - n);
+    for (int x = 0; x < w; ++x) acc[x] += dn[x] - leaving[x];
   }
   p.v.swap(out);
 }
 
+// dst (h wide, w tall) = src (w wide, h tall) transposed, in cache-sized blocks.
+void transpose(const float* src, int w, int h, float* dst) {
+  constexpr int B = 32;
+  for (int y0 = 0; y0 < h; y0 += B) {
+    const int y1 = std::min(h, y0 + B);
+    for (int x0 = 0; x0 < w; x0 += B) {
+      const int x1 = std::min(w, x0 + B);
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) dst[size_t(x) * h + y] = src[size_t(y) * w + x];
+    }
+  }
+}
+
+// `quality` box passes on each axis. Box passes along different axes commute, so all horizontal
+// passes run together on the transposed plane, as vertical ones.
 void blurPlane(Plane& p, double bx, double by, int quality, float pad = 0) {
   Box hx(bx), hy(by);
-  std::vector<float> tmp;
-  for (int q = 0; q < quality; ++q) {
-    if (!hx.identity) boxRows(p, hx, pad, tmp);
-    if (!hy.identity) boxColumns(p, hy, pad, tmp);
+  Scratch tmpBuf(0);
+  std::vector<float>& tmp = tmpBuf.v;
+  if (!hx.identity) {
+    Plane t(p.h, p.w);
+    transpose(p.v.data(), p.w, p.h, t.v.data());
+    for (int q = 0; q < quality; ++q) boxColumns(t, hx, pad, tmp);
+    transpose(t.v.data(), t.w, t.h, p.v.data());
   }
+  if (!hy.identity)
+    for (int q = 0; q < quality; ++q) boxColumns(p, hy, pad, tmp);
 }
 
 Plane alphaPlane(const Bitmap& bm) {
@@ -115,11 +147,12 @@ inline float sample(const Plane& p, double x, double y, float pad) {
   return top + (bot - top) * fy;
 }
 
+// The offsets come from cos/sin of whole angles; snap what is meant to be whole.
+inline double snapWhole(double v) { return std::fabs(v - std::round(v)) < 1e-6 ? std::round(v) : v; }
+
 // Moves p by (dx, dy): out(x, y) = p(x − dx, y − dy).
 Plane shifted(const Plane& p, double dx, double dy, float pad) {
-  // The offsets come from cos/sin of whole angles; snap what is meant to be whole.
-  auto snap = [](double v) { return std::fabs(v - std::round(v)) < 1e-6 ? std::round(v) : v; };
-  dx = snap(dx), dy = snap(dy);
+  dx = snapWhole(dx), dy = snapWhole(dy);
   if (dx == 0 && dy == 0) return p;
   Plane o(p.w, p.h);
   for (int y = 0; y < p.h; ++y)
@@ -127,9 +160,17 @@ Plane shifted(const Plane& p, double dx, double dy, float pad) {
   return o;
 }
 
+void shiftInPlace(Plane& p, double dx, double dy, float pad) {
+  if (snapWhole(dx) == 0 && snapWhole(dy) == 0) return;  // a glow: nothing moves
+  p = shifted(p, dx, dy, pad);
+}
+
 inline uint32_t clamp255(double v) { return v <= 0 ? 0u : v >= 255 ? 255u : uint32_t(v + 0.5); }
+inline uint32_t clampByte(float v) { return v <= 0 ? 0u : v >= 255 ? 255u : uint32_t(v + 0.5f); }
 
 }  // namespace
+
+void releaseFilterScratch() { std::vector<std::vector<float>>().swap(t_spare); }
 
 void blur(Bitmap& bm, double blurX, double blurY, int quality) {
   if (bm.empty() || quality < 1 || (!(blurX > 1) && !(blurY > 1))) return;
@@ -162,46 +203,48 @@ void blur(Bitmap& bm, double blurX, double blurY, int quality) {
 void applyShadow(Bitmap& bm, const ShadowFilter& f) {
   if (bm.empty()) return;
   const int w = bm.width(), h = bm.height(), st = bm.strideWords();
-  Plane a = alphaPlane(bm);
   // An inner shadow is cast by the surroundings: the inverted coverage, full beyond the edges.
   const float pad = f.inner ? 255.f : 0.f;
-  Plane s = a;
+  Plane s = alphaPlane(bm);
   if (f.inner)
     for (auto& v : s.v) v = 255.f - v;
   blurPlane(s, f.blurX, f.blurY, std::clamp(f.quality, 1, 15), pad);
   const double rad = f.angleDeg * M_PI / 180.0;
-  s = shifted(s, std::cos(rad) * f.distance, std::sin(rad) * f.distance, pad);
+  shiftInPlace(s, std::cos(rad) * f.distance, std::sin(rad) * f.distance, pad);
 
-  const double k = std::max(0.0, f.strength) / 255.0, alpha = std::clamp(f.alpha, 0.0, 1.0);
-  const double sr = (f.rgb >> 16) & 255, sg = (f.rgb >> 8) & 255, sb = f.rgb & 255;
+  const float k = float(std::max(0.0, f.strength) / 255.0), alpha = float(std::clamp(f.alpha, 0.0, 1.0));
+  const float sr = float((f.rgb >> 16) & 255), sg = float((f.rgb >> 8) & 255), sb = float(f.rgb & 255);
+  const bool keepPicture = !f.knockout;
+  auto pack = [](float a, float r, float g, float b) {
+    uint32_t A = clampByte(a);
+    return (A << 24) | (std::min(A, clampByte(r)) << 16) | (std::min(A, clampByte(g)) << 8) | std::min(A, clampByte(b));
+  };
   uint32_t* px = bm.words();
   for (int y = 0; y < h; ++y) {
     uint32_t* d = px + size_t(y) * st;
     const float* sv = s.row(y);
     for (int x = 0; x < w; ++x) {
-      double cov = std::min(1.0, sv[x] * k) * alpha;  // shadow coverage 0..1
-      uint32_t p = d[x];
-      double da = (p >> 24) / 255.0;
-      double pa = p >> 24, pr = (p >> 16) & 255, pg = (p >> 8) & 255, pb = p & 255;
-      double oa, orr, og, ob;
+      const float cov = std::min(1.f, sv[x] * k) * alpha;  // shadow coverage 0..1
+      const uint32_t p = d[x];
+      const uint32_t pa8 = p >> 24;
       if (!f.inner) {
-        double keep = f.knockout ? 0.0 : 1.0;
-        double under = cov * (1 - da);  // the shadow shows where the picture does not cover
-        oa = keep * pa + 255 * under;
-        orr = keep * pr + sr * under;
-        og = keep * pg + sg * under;
-        ob = keep * pb + sb * under;
+        // the shadow shows where the picture does not cover
+        if (keepPicture && (cov == 0 || pa8 == 255)) continue;
+        const float under = cov * float(255 - pa8) * (1.f / 255);
+        const float keep = keepPicture ? 1.f : 0.f;
+        d[x] = pack(keep * pa8 + 255 * under, keep * ((p >> 16) & 255) + sr * under,
+                    keep * ((p >> 8) & 255) + sg * under, keep * (p & 255) + sb * under);
       } else {
-        double on = cov * da;  // the shadow lies on the picture only
-        double keep = f.knockout ? 0.0 : (1 - cov);
-        oa = f.knockout ? 255 * on : pa;
-        orr = sr * on + pr * keep;
-        og = sg * on + pg * keep;
-        ob = sb * on + pb * keep;
+        // the shadow lies on the picture only
+        if (pa8 == 0 || (keepPicture && cov == 0)) {
+          if (!keepPicture) d[x] = 0;
+          continue;
+        }
+        const float on = cov * float(pa8) * (1.f / 255);
+        const float keep = keepPicture ? 1 - cov : 0.f;
+        d[x] = pack(keepPicture ? float(pa8) : 255 * on, sr * on + ((p >> 16) & 255) * keep,
+                    sg * on + ((p >> 8) & 255) * keep, sb * on + (p & 255) * keep);
       }
-      uint32_t A = clamp255(oa);
-      d[x] = (A << 24) | (std::min(A, clamp255(orr)) << 16) | (std::min(A, clamp255(og)) << 8) |
-             std::min(A, clamp255(ob));
     }
   }
   bm.markDirty();

@@ -64,4 +64,8 @@ struct ColorTransform {
 };
 void applyColorTransform(Bitmap& bm, const ColorTransform& t);
 
+// The filters keep their scratch buffers for the next call; this hands the memory back once a
+// batch of filtering (the start-up texture pass) is over.
+void releaseFilterScratch();
+
 }  // namespace host

@@ -13,21 +13,27 @@ std::string assetPath(const std::string& relative) { return std::string(WRENDAL_
 
 namespace {
 
-// Takes the handle's document size; false when it has none usable.
-bool documentSize(RsvgHandle* h, double& w, double& ht) {
+// The document's bounds in picture pixels: its size, and its viewBox origin scaled to that size
+// (a picture drawn around its own origin reports where it starts). False when it has no usable size.
+bool documentBounds(RsvgHandle* h, Rect& out) {
   gboolean hasW = FALSE, hasH = FALSE, hasVb = FALSE;
   RsvgLength lw, lh;
-  RsvgRectangle vb;
+  RsvgRectangle vb{0, 0, 0, 0};
   rsvg_handle_get_intrinsic_dimensions(h, &hasW, &lw, &hasH, &lh, &hasVb, &vb);
   gdouble pw = 0, ph = 0;
-  if (rsvg_handle_get_intrinsic_size_in_pixels(h, &pw, &ph) && pw > 0 && ph > 0) {
-    w = pw, ht = ph;
-  } else if (hasVb && vb.width > 0 && vb.height > 0) {
-    w = vb.width, ht = vb.height;
-  } else {
-    return false;
+  bool vbOk = hasVb && vb.width > 0 && vb.height > 0;
+  if (!(rsvg_handle_get_intrinsic_size_in_pixels(h, &pw, &ph) && pw > 0 && ph > 0)) {
+    if (!vbOk) return false;
+    pw = vb.width, ph = vb.height;
   }
-  return std::isfinite(w) && std::isfinite(ht) && w < 100000 && ht < 100000;
+  if (!std::isfinite(pw) || !std::isfinite(ph) || pw > 100000 || ph > 100000) return false;
+  out = {0, 0, pw, ph};
+  if (vbOk) {
+    out.x = vb.x * pw / vb.width;
+    out.y = vb.y * ph / vb.height;
+    if (!std::isfinite(out.x) || !std::isfinite(out.y)) out.x = out.y = 0;
+  }
+  return true;
 }
 
 }  // namespace
@@ -44,14 +50,14 @@ Picture Picture::fromFile(const std::string& path, double standInW, double stand
     if (err) g_error_free(err);
     return p;
   }
-  double w = 0, ht = 0;
-  if (!documentSize(h, w, ht)) {
+  Rect b;
+  if (!documentBounds(h, b)) {
     logf("picture %s: no usable size; drawing a stand-in of %g x %g", path.c_str(), standInW, standInH);
     g_object_unref(h);
     return p;
   }
   p.handle_ = h;
-  p.bounds_ = {0, 0, w, ht};
+  p.bounds_ = b;
   return p;
 }
 
@@ -70,14 +76,14 @@ Picture Picture::fromSvg(const std::string& svg, const std::string& label, doubl
     if (err) g_error_free(err);
     return p;
   }
-  double w = 0, ht = 0;
-  if (!documentSize(h, w, ht)) {
+  Rect b;
+  if (!documentBounds(h, b)) {
     logf("picture %s: no usable size; drawing a stand-in", label.c_str());
     g_object_unref(h);
     return p;
   }
   p.handle_ = h;
-  p.bounds_ = {0, 0, w, ht};
+  p.bounds_ = b;
   return p;
 }
 
@@ -108,7 +114,7 @@ void Picture::draw(Bitmap& bm, const Affine& m) const {
   cairo_set_matrix(cr, &cm);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
   if (handle_) {
-    RsvgRectangle vp{0, 0, bounds_.w, bounds_.h};
+    RsvgRectangle vp{bounds_.x, bounds_.y, bounds_.w, bounds_.h};
     GError* err = nullptr;
     if (!rsvg_handle_render_document(static_cast<RsvgHandle*>(handle_), cr, &vp, &err)) {
       logf("picture %s: render failed: %s", label_.c_str(), err ? err->message : "?");
@@ -117,6 +123,8 @@ void Picture::draw(Bitmap& bm, const Affine& m) const {
   } else {
     // Stand-in: a grey rounded panel with a light frame and a cross, plainly a placeholder.
     double w = bounds_.w, h = bounds_.h, r = std::min(w, h) * 0.12;
+    cairo_rectangle(cr, 0, 0, w, h);  // stays inside its own bounds, like a picture would
+    cairo_clip(cr);
     cairo_new_sub_path(cr);
     cairo_arc(cr, w - r, r, r, -M_PI / 2, 0);
     cairo_arc(cr, w - r, h - r, r, 0, M_PI / 2);

@@ -25,7 +25,8 @@ class Picture {
   ~Picture();
 
   bool isStandIn() const { return handle_ == nullptr; }
-  // Bounds in the picture's own coordinates: (0, 0, width, height) of the SVG document.
+  // Bounds in the picture's own coordinates: the document's size, starting at its viewBox origin
+  // (0, 0 for most files). A stand-in is (0, 0, standInW, standInH).
   Rect bounds() const { return bounds_; }
   double width() const { return bounds_.w; }
   double height() const { return bounds_.h; }

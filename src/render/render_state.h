@@ -1,9 +1,86 @@
 #pragma once
 // State of the render subsystem: the fields of Main that its Parts own.
+//
+// Sections: texture sheets · palette and per-colour pictures · bitmap font.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gpu/display.h"
+#include "host/bitmap.h"
 
 namespace wrendal {
 
+// A bitmap registered for a texture sheet (Main::prepareTexture) and, once the sheets are packed
+// (Main::finishTextures), its region of the sheet. Records live as long as Main; callers keep the
+// pointer prepareTexture hands out.
+struct TextureRecord {
+  host::Bitmap bm;    // the source picture; disposed once copied into its sheet
+  int sheet = 0;      // 0..9
+  int inset = 0;      // pixels taken off each side of the region (0: none)
+  std::string name;   // for --export-sheets and log lines ("kmc_3_0", "char_65", ...)
+  bool placed = false;
+  struct {
+    int x = 0, y = 0, w = 0, h = 0;
+  } r;                      // where the bitmap went on its sheet
+  gpu::SubTexture texture;  // the region after the inset; what images are made from
+};
+
+// The food and prey pictures of one palette colour, by size class (one class each).
+struct PerColor {
+  uint32_t cs = 0;  // 0xRRGGBB
+  std::vector<TextureRecord*> textures;
+  std::vector<gpu::Image> imgs;
+  std::vector<double> fws, fhs, fw2s, fh2s;
+  std::vector<TextureRecord*> pr_textures;
+  std::vector<gpu::Image> pr_imgs;
+  std::vector<double> pr_fws, pr_fhs, pr_fw2s, pr_fh2s;
+};
+
+// One glyph of the bitmap font.
+struct Char {
+  double w = 0;              // advance in design pixels (at size sz)
+  double sz = 52;
+  TextureRecord* t = nullptr;
+  gpu::Image ii;             // pivot (6, 6): its position is the glyph cell's top-left
+};
+
+// What drawText measured: the drawn width and the height down to the last line's bottom.
+struct TextExtent {
+  double w = 0, h = 0;
+};
+
 struct RenderState {
+  // --- texture sheets
+  static constexpr int kSheetSize = 2048;
+  static constexpr int kSheetPadding = 8;
+  std::vector<host::Bitmap> texture_sheets;                      // 2048 × 2048 each, at most 10
+  std::vector<std::shared_ptr<gpu::Texture>> sprite_textures;    // index = sheet
+  std::vector<TextureRecord*> textures;                          // pending records, registration order
+  std::vector<std::unique_ptr<TextureRecord>> texture_records;   // every record ever made (owner)
+  bool had_textures_before = false;
+  gpu::Container* sheet_inspector = nullptr;  // non-final builds: the sheets at 1/8, over everything
+
+  // --- palette pictures (the palette itself, rrs/ggs/bbs, is WorldState's)
+  // body discs: kmc_ts[colour][shade], shades 0..6; glow per colour
+  std::vector<std::vector<TextureRecord*>> kmc_ts;
+  std::vector<TextureRecord*> kmc_add_ts;
+  std::vector<std::vector<gpu::Image>> kmc_iis;  // pivot (32, 32)
+  std::vector<gpu::Image> kmc_add_iis;           // pivot at the centre, additive
+  std::vector<PerColor> per_color_imgs;
+
+  TextureRecord* ksmc_t = nullptr;  // shadow ring
+  gpu::Image ksmc_ii;
+  TextureRecord* bgp_t = nullptr;   // background tile; ShellState::bg_texture gets its region
+  TextureRecord* border_t = nullptr;
+  gpu::Image border_ii;             // pivot (0, 6)
+
+  // --- bitmap font
+  std::vector<Char> chars = std::vector<Char>(256);  // filled for 32..126
+  double chsz = 52;
+  double chars_lh = 0;
 };
 
 }  // namespace wrendal

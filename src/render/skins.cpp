@@ -5,6 +5,7 @@
 //   makeSkinImages     their shared images once the sheets are packed
 //   drawAntenna        chain physics, links and the picture at the tip
 //   drawEyes           whites, then pupils
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -27,7 +28,7 @@ constexpr int kAntennaNodes = 9;
 int skinSheet(int picture) { return picture <= 16 ? 2 : picture <= 32 ? 3 : 4; }
 
 host::Bitmap skinPicture(int picture) {
-  char name[16];
+  char name[24];
   std::snprintf(name, sizeof name, "skin_%02d", picture);
   host::Picture pic = host::Picture::load(name, kSkinArt, kSkinArt);
   host::Bitmap bm(kSkinArt + 2 * kSkinPad, kSkinArt + 2 * kSkinPad);
@@ -36,6 +37,15 @@ host::Bitmap skinPicture(int picture) {
   pic.draw(bm, host::Affine::scaling(sx, sy).then(host::Affine::translation(kSkinPad, kSkinPad)));
   // the dark halo keeps a bright picture readable over bright food
   host::applyShadow(bm, host::glowFilter(16));
+  return bm;
+}
+
+// The pictures are the same for every game object of the process, and rendering and haloing 44
+// of them is the costliest step of the texture pass, so each is made once and copied after that.
+const host::Bitmap& cachedSkinPicture(int picture) {
+  static std::array<host::Bitmap, 45> cache;
+  host::Bitmap& bm = cache[size_t(picture)];
+  if (bm.empty()) bm = skinPicture(picture);
   return bm;
 }
 
@@ -57,7 +67,7 @@ void Main::makeSkinTextures() {
   antenna_segment_t->inset = 1;
 
   for (int s = 1; s <= skin_count; ++s)
-    texture_skin[size_t(s)] = prepareTexture(skinPicture(s), skinSheet(s), "skin" + std::to_string(s));
+    texture_skin[size_t(s)] = prepareTexture(cachedSkinPicture(s).clone(), skinSheet(s), "skin" + std::to_string(s));
 }
 
 void Main::makeSkinImages() {

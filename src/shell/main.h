@@ -12,6 +12,7 @@
 #include "gpu/scene.h"
 #include "host/host.h"
 #include "host/http.h"
+#include "host/svg_asset.h"
 #include "input/input_state.h"
 #include "net/net_state.h"
 #include "render/render_state.h"
@@ -181,6 +182,30 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
 
   // ===== render (render/*.cpp)
   void buildTextures();          // every texture of the game, once, in rootCreated
+  // texture sheets (render/texture_sheets.cpp)
+  void startTextures();
+  void checkSheetExistence(int n);
+  // Registers bm for sheet `sheet`; `name` labels it in --export-sheets and log lines.
+  TextureRecord* prepareTexture(host::Bitmap bm, int sheet = 0, const std::string& name = {});
+  // Renders a picture asset at `scale` into a new bitmap and registers it.
+  TextureRecord* prepareTextureFromClip(const host::Picture& pic, double scale = 1, int sheet = 0,
+                                        const std::string& name = {});
+  void finishTextures();
+  bool exportSheets(const std::string& dir);  // sheetN.png + sheets.json; false on a write error
+  // An image of a record's region (no texture yet: an image that draws nothing).
+  static gpu::Image imageOf(const TextureRecord* t);
+  // palette and per-colour pictures (render/palette.cpp, render/per_color.cpp)
+  void makeBodyTextures();       // 7 shaded discs and the glow per colour
+  void makePerColorTextures();   // food and prey pellets per colour
+  void makeWorldTextures();      // shadow ring, background tile, border strip
+  void makeWorldImages();        // their images, after finishTextures
+  // bitmap text (render/bitmap_text.cpp)
+  void makeFontGlyphs();
+  void makeGlyphImages();        // after finishTextures
+  // batch may be null: the text is then only measured
+  TextExtent drawText(const std::string& text, gpu::QuadBatch* batch, double x, double y, double size = 12,
+                      uint32_t colour = 0x000000, double alpha = 1, int align = 0, double maxWidth = 2147483647,
+                      bool wrap = false);
   void buildSkinPatterns();      // constructor: the skin pattern table
   void drawWorld();              // world renderer, after the camera
   void drawHud();                // HUD renderer, last step of redraw
@@ -201,7 +226,6 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void drawBorder();
   // HUD renderer (render/hud_renderer.cpp)
   void drawOwnStats();
-  bool exportSheets(const std::string& dir);  // sheetN.png + sheets.json of the texture pass
 
   // ===== input (input/*.cpp)
   void buildControls();          // rootCreated: stored control settings and the in-game controls

@@ -5,10 +5,6 @@
 namespace wrendal {
 
 void Main::offlineRules() {}
-void Main::buildTextures() {}
-void Main::drawWorld() {}
-void Main::drawHud() {}
-bool Main::exportSheets(const std::string&) { return false; }
 void Main::seedOfflineLeaderboard() {}
 void Main::buildMenus() {}
 void Main::layoutMenus() {}

@@ -18,12 +18,21 @@ namespace wrendal::test {
 
 struct Stamp {
   std::string name;
-  double x = 0, y = 0;     // where the image's pivot went (for centred pivots: the quad centre)
+  double x = 0, y = 0;     // the quad's centre (for centred pivots: where the pivot went)
+  double left = 0, top = 0;  // the picture's top-left corner as placed
   double sx = 0, sy = 0;   // scale along the picture's width and height
   double rot = 0;          // rotation, radians
   double alpha = 0;
   uint32_t tint = 0;       // 0xRRGGBB
 };
+
+// Tints read back from premultiplied vertex colours are off by a rounding or two.
+inline ::testing::AssertionResult tintNear(uint32_t got, uint32_t want) {
+  for (int sh : {0, 8, 16})
+    if (std::abs(int((got >> sh) & 0xFF) - int((want >> sh) & 0xFF)) > 2)
+      return ::testing::AssertionFailure() << std::hex << got << " vs " << want;
+  return ::testing::AssertionSuccess();
+}
 
 struct WorldRenderFixture : WorldFixture {
   static constexpr int kSheet = 256, kCell = 4;
@@ -94,7 +103,7 @@ struct WorldRenderFixture : WorldFixture {
     m.setMscps(411);
     m.gameRadius = 100000;
     m.gameRadius98 = 98000;
-    view(50000, 50000, 400, 240);
+    view(5000, 5000, 400, 240);
   }
 
   // Boxes around a view of half size (hx, hy) in world units, as the camera would set them.
@@ -138,6 +147,8 @@ struct WorldRenderFixture : WorldFixture {
       s.sx = std::hypot(ex, ey) / kCell;
       s.sy = std::hypot(fx, fy) / kCell;
       s.rot = std::atan2(ey, ex);
+      s.left = p[0].x;
+      s.top = p[0].y;
       s.x = (p[0].x + p[1].x + p[2].x + p[3].x) / 4;
       s.y = (p[0].y + p[1].y + p[2].y + p[3].y) / 4;
       const uint32_t c = p[0].rgba, a = c >> 24;
@@ -153,6 +164,28 @@ struct WorldRenderFixture : WorldFixture {
     std::vector<Stamp> out;
     for (const auto& s : all)
       if (s.name.rfind(prefix, 0) == 0) out.push_back(s);
+    return out;
+  }
+
+  // Lines of text in a batch: consecutive glyphs on one baseline. `y` is the line's y as given
+  // to drawText (the glyph pivot is (6, 6)); size is the text size.
+  struct Line {
+    std::string text;
+    double x = 0, y = 0, size = 0, alpha = 0;
+    uint32_t tint = 0;
+  };
+  std::vector<Line> lines(const gpu::QuadBatch& b) const {
+    std::vector<Line> out;
+    auto all = stamps(b);
+    for (size_t i = 0; i + 1 < all.size(); i += 2) {
+      const Stamp& g = all[i];
+      if (g.name.rfind("char ", 0) != 0) continue;
+      const double y = g.top + 6 * g.sy;
+      if (out.empty() || std::fabs(out.back().y - y) > 1e-3) {
+        out.push_back({"", g.left + 6 * g.sx, y, g.sx * 52, g.alpha, g.tint});
+      }
+      out.back().text += g.name.back();
+    }
     return out;
   }
 

@@ -1,0 +1,164 @@
+// The bitmap font: 95 white glyphs of "Arial" at 52 px, baked once, and drawText, which stamps
+// tinted, scaled glyph quads into a batch. Nothing is laid out by the font renderer at run time.
+#include <algorithm>
+#include <cmath>
+
+#include "host/fonts.h"
+#include "shell/main.h"
+
+namespace wrendal {
+namespace {
+
+host::TextFormat glyphFormat() {
+  host::TextFormat f;
+  f.font = host::Font::Arial;
+  f.size = 52;
+  f.rgb = 0xFFFFFF;
+  return f;
+}
+
+}  // namespace
+
+void Main::makeFontGlyphs() {
+  const host::TextFormat fmt = glyphFormat();
+  std::string all;
+  for (int c = 32; c <= 126; ++c) all += char(c);
+  chars_lh = host::measureText(fmt, all).height;
+  const double bars = host::textAdvance(fmt, "||");
+  for (int c = 32; c <= 126; ++c) {
+    // the advance between two bars includes the glyph's spacing against its neighbours
+    double a = host::textAdvance(fmt, std::string("|") + char(c) + "|") - bars;
+    host::Bitmap bm(int(std::ceil(a + 12)), int(std::ceil(chars_lh + 12)));
+    host::drawText(bm, fmt, std::string(1, char(c)), 6, 6);
+    Char& ch = chars[size_t(c)];
+    ch.sz = chsz;
+    ch.w = bm.width() - (c == 32 ? 11 : 12);
+    ch.t = prepareTexture(std::move(bm), 0, "char_" + std::to_string(c));
+  }
+}
+
+void Main::makeGlyphImages() {
+  for (int c = 32; c <= 126; ++c) {
+    Char& ch = chars[size_t(c)];
+    ch.ii = imageOf(ch.t);
+    ch.ii.pivotX = ch.ii.pivotY = 6;
+  }
+}
+
+TextExtent Main::drawText(const std::string& text, gpu::QuadBatch* batch, double x, double y, double size,
+                          uint32_t colour, double alpha, int align, double maxWidth, bool wrap) {
+  const double f = size / chsz;
+  // only the printable ASCII glyphs exist; anything else is dropped before layout
+  std::vector<Char*> cs;
+  cs.reserve(text.size());
+  for (unsigned char c : text)
+    if (c >= 32 && c <= 126) cs.push_back(&chars[c]);
+
+  auto stamp = [&](Char* ch, double px, double py) {
+    if (!batch) return;
+    gpu::Image& ii = ch->ii;
+    ii.x = float(px);
+    ii.y = float(py);
+    ii.setScale(float(f));
+    ii.color = colour & 0xFFFFFF;
+    ii.alpha = float(alpha);
+    // twice at the same place: the double strike thickens the anti-aliased edges
+    batch->addImage(ii);
+    batch->addImage(ii);
+  };
+
+  TextExtent out;
+  const double lh = chars_lh * f;
+  if (!wrap) {
+    double sum = 0;
+    for (Char* ch : cs) sum += ch->w;
+    double p = 0;
+    if (align == 1) p = -sum * f / 2;
+    else if (align == 2) p = -sum * f;
+    for (Char* ch : cs) {
+      double px = x + p;
+      p += ch->w * f;
+      if (p >= maxWidth) break;  // cut: this glyph is not stamped
+      out.w += ch->w * f;
+      stamp(ch, px, y);
+    }
+    out.h = lh;
+    return out;
+  }
+
+  // Measuring pass: a line breaks after the last space that still fitted; a word longer than the
+  // line is split before the character that overflows.
+  std::vector<size_t> breaks;
+  double p = 0, q = 0, W = 0, pk = 0;
+  bool haveK = false;
+  size_t k = 0;
+  for (size_t i = 0; i < cs.size(); ++i) {
+    const double a = cs[i]->w * f;
+    p += a;
+    q += a;
+    const bool space = cs[i] == &chars[32];
+    if (space) {
+      if (p - a > maxWidth) {
+        W = std::max(W, q);
+        if (haveK) {
+          breaks.push_back(k);
+          haveK = false;
+          p = q = p - pk;
+        } else {
+          breaks.push_back(i + 1);
+          p = q = 0;
+        }
+      } else {
+        haveK = true;
+        k = i + 1;
+        pk = p;
+      }
+    } else if (p > maxWidth) {
+      W = std::max(W, q);
+      if (haveK) {
+        breaks.push_back(k);
+        haveK = false;
+        p = q = p - pk;
+      } else {
+        breaks.push_back(i);
+        p = q = a;
+      }
+    }
+  }
+  W = std::max(W, q);
+
+  // Centred or right-aligned wrapping is not used by the game; it aligns each line by its width
+  // without trailing spaces.
+  auto lineShift = [&](size_t from) {
+    if (align != 1 && align != 2) return 0.0;
+    size_t to = cs.size();
+    for (size_t b : breaks)
+      if (b > from) {
+        to = b;
+        break;
+      }
+    while (to > from && cs[to - 1] == &chars[32]) --to;
+    double lw = 0;
+    for (size_t i = from; i < to; ++i) lw += cs[i]->w * f;
+    return align == 1 ? -lw / 2 : -lw;
+  };
+
+  // Drawing pass: nothing is cut in wrap mode.
+  double v = 0;
+  p = lineShift(0);
+  size_t nb = 0;
+  for (size_t i = 0; i < cs.size(); ++i) {
+    if (nb < breaks.size() && i == breaks[nb]) {
+      v += lh;
+      ++nb;
+      p = lineShift(i);
+    }
+    stamp(cs[i], x + p, y + v);
+    p += cs[i]->w * f;
+  }
+  out.w = W;
+  out.h = v + lh;
+  return out;
+}
+
+}  // namespace wrendal
