@@ -158,9 +158,11 @@ inline void QuadBatch::put(const Vertex* q) {
   count_ += 4;
 }
 
-void QuadBatch::addImage(const Image& img, float alphaMul) { addImage(img, alphaMul, Matrix{}); }
+void QuadBatch::addImage(const Image& img, float alphaMul) { addImage(img, alphaMul, nullptr); }
 
-void QuadBatch::addImage(const Image& img, float alphaMul, const Matrix& outer) {
+void QuadBatch::addImage(const Image& img, float alphaMul, const Matrix& outer) { addImage(img, alphaMul, &outer); }
+
+void QuadBatch::addImage(const Image& img, float alphaMul, const Matrix* outer) {
   const Texture* t = img.texture.texture.get();
   if (!t || t->width() <= 0 || t->height() <= 0) return;
   if (!texture_) {
@@ -174,7 +176,8 @@ void QuadBatch::addImage(const Image& img, float alphaMul, const Matrix& outer) 
     return;
   }
   Vertex q[4];
-  writeQuad(img.texture, Matrix::multiply(outer, img.localMatrix()), packColor(img.color, img.alpha * alphaMul), q);
+  const Matrix local = img.localMatrix();
+  writeQuad(img.texture, outer ? Matrix::multiply(*outer, local) : local, packColor(img.color, img.alpha * alphaMul), q);
   put(q);
 }
 

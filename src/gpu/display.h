@@ -202,6 +202,7 @@ class QuadBatch : public DisplayObject {
   size_t glCapacity = 0;  // vertices the GL buffer can hold
 
  private:
+  void addImage(const Image& img, float alphaMul, const Matrix* outer);
   void put(const Vertex* q);  // appends one quad (4 vertices)
 
   std::vector<Vertex> store_;  // grows only; entries past count_ still mirror the GPU up to gpuValid_

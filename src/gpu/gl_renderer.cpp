@@ -139,7 +139,8 @@ bool GlRenderer::setup() {
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
   vboQuads_ = iboQuads_ = 0;
-  uintIndices_ = desktop || epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_OES_element_index_uint");
+  uintCapable_ = desktop || epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_OES_element_index_uint");
+  uintIndices_ = uintCapable_ && !shortIndicesOnly_;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
   host::logf("GlRenderer: %s / %s, max texture %d, %s indices", (const char*)glGetString(GL_VERSION),
              (const char*)glGetString(GL_RENDERER), maxTextureSize_, uintIndices_ ? "32-bit" : "16-bit");
@@ -358,14 +359,14 @@ void GlRenderer::uploadBatch(QuadBatch& b) {
   if (!b.dirty()) return;
   const auto v = b.vertices();
   glBindBuffer(GL_ARRAY_BUFFER, b.gl.name);
-  if (v.size() > b.glCapacity) {
-    // Room for some growth, so a batch that grows a little each frame is not reallocated each frame.
-    const size_t cap = std::max(v.size() + v.size() / 4, size_t(64));
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(cap * sizeof(Vertex)), nullptr, GL_DYNAMIC_DRAW);
+  const size_t from = b.gpuValid();
+  if (v.size() > b.glCapacity || from == 0) {
+    // A whole new upload goes into fresh storage (the old one may still be drawing on the GPU);
+    // room for some growth, so a batch that grows a little each frame is not reallocated each frame.
+    if (v.size() > b.glCapacity) b.glCapacity = std::max(v.size() + v.size() / 4, size_t(64));
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.glCapacity * sizeof(Vertex)), nullptr, GL_DYNAMIC_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(v.size() * sizeof(Vertex)), v.data());
-    b.glCapacity = cap;
   } else {
-    const size_t from = b.gpuValid();
     glBufferSubData(GL_ARRAY_BUFFER, GLintptr(from * sizeof(Vertex)), GLsizeiptr((v.size() - from) * sizeof(Vertex)),
                     v.data() + from);
   }
@@ -432,10 +433,9 @@ void GlRenderer::render(DisplayObject& root, int w, int h) {
   if (!stream_.empty()) {
     const size_t quads = stream_.size() / 4;
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    if (quads > vboQuads_) {
-      vboQuads_ = std::max(quads + quads / 2, size_t(256));
-      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboQuads_ * 4 * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
-    }
+    if (quads > vboQuads_) vboQuads_ = std::max(quads + quads / 2, size_t(256));
+    // fresh storage each frame, so the last frame's draws need not finish first
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboQuads_ * 4 * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(stream_.size() * sizeof(Vertex)), stream_.data());
     stats_.streamedQuads = quads;
   }
@@ -503,6 +503,12 @@ bool GlRenderer::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
     std::memcpy(b, tmp.data(), row);
   }
   return glGetError() == GL_NO_ERROR;
+}
+
+void GlRenderer::useShortIndicesOnly(bool on) {
+  shortIndicesOnly_ = on;
+  uintIndices_ = uintCapable_ && !on;
+  iboQuads_ = 0;  // the index buffer is rebuilt in the other width
 }
 
 void GlRenderer::contextLost() {

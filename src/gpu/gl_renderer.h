@@ -33,6 +33,10 @@ class GlRenderer : public Renderer {
   // destroys the context); the renderer can be used again afterwards, as after contextLost().
   void destroyGl();
 
+  // Draws with 16-bit indices only, as GLES 2 without OES_element_index_uint must (a batch of more
+  // than 16383 quads then takes several draws). Tests use it to cover that path.
+  void useShortIndicesOnly(bool on);
+
   // False when the shaders could not be built; then render() only clears.
   bool ready() const { return program_ != 0; }
   const std::string& error() const { return error_; }
@@ -76,6 +80,8 @@ class GlRenderer : public Renderer {
   int locRow0_ = -1, locRow1_ = -1, locAlpha_ = -1, locTex_ = -1;
   size_t iboQuads_ = 0, vboQuads_ = 0;
   bool uintIndices_ = false;
+  bool shortIndicesOnly_ = false;
+  bool uintCapable_ = false;
   int maxTextureSize_ = 0;
   bool setupFailed_ = false;
   std::string error_;

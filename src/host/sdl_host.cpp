@@ -102,6 +102,14 @@ bool SdlHost::open(const HostConfig& cfg) {
     return false;
   }
   sdlStarted_ = true;
+  // Without a display SDL quietly falls back to its offscreen driver; a window nobody can see is
+  // not what was asked for.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!cfg_.headless && driver && std::string(driver) == "offscreen") {
+    error_ = "no display to open a window on (try --headless)";
+    close();
+    return false;
+  }
 
   const int w = cfg_.width > 0 ? cfg_.width : 1280, h = cfg_.height > 0 ? cfg_.height : 720;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -375,18 +383,24 @@ void SdlHost::render(gpu::DisplayObject& root) {
   int w, h;
   stageSize(w, h);
   renderer_.render(root, w, h);
+  drawn_ = true;
 }
 
 void SdlHost::present() {
   if (!makeCurrent()) return;
-  SDL_GL_SwapWindow(window_);
-  if (pace_) {
+  // With rendering stopped nothing new was drawn: keep the last frame on screen instead of
+  // swapping in an undefined back buffer, and keep time by sleeping.
+  const bool swap = drawn_;
+  drawn_ = false;
+  if (swap) SDL_GL_SwapWindow(window_);
+  const bool asFastAsPossible = cfg_.headless && cfg_.fixedFrameMs > 0;
+  if (pace_ || (!swap && !asFastAsPossible)) {
     const uint64_t freq = SDL_GetPerformanceFrequency();
     const uint64_t frame = freq / 60;
     const uint64_t now = SDL_GetPerformanceCounter();
     if (now - lastPresent_ < frame) SDL_Delay(Uint32((frame - (now - lastPresent_)) * 1000 / freq));
-    lastPresent_ = SDL_GetPerformanceCounter();
   }
+  lastPresent_ = SDL_GetPerformanceCounter();
 }
 
 bool SdlHost::screenshot(const std::string& pngPath) {

@@ -51,7 +51,7 @@ class SdlHost : public Host {
   void beginFrame();
   // Draws a tree into the whole drawable.
   void render(gpu::DisplayObject& root);
-  // Shows the frame.
+  // Shows the frame drawn since the last present(); without one, keeps what is on screen.
   void present();
   // Writes the framebuffer as a PNG (top row first). Call after render(), before present().
   bool screenshot(const std::string& pngPath);
@@ -95,6 +95,7 @@ class SdlHost : public Host {
   std::string lang_, version_, dataDir_;
   bool active_ = true;
   bool mouseDown_ = false;
+  bool drawn_ = false;  // render() ran since the last present()
   bool pace_ = false;  // no vsync: present() sleeps to keep about 60 frames a second
   uint64_t lastPresent_ = 0;
   uint64_t clockStart_ = 0;

@@ -85,12 +85,17 @@ void Main::clearTouchRegion(Button* tgo) {
   std::erase_if(touch_regions, [tgo](const std::shared_ptr<TouchRegion>& reg) { return reg->tgo == tgo; });
 }
 
+TouchRect Main::touchAreaOf(const Button& b) const {
+  if (!b.ii) return {};
+  TouchRect r = layoutBounds(*b.ii);
+  double p = b.touch_padding;
+  return TouchRect{r.x - p, r.y - p, r.w + 2 * p, r.h + 2 * p};
+}
+
 void Main::refreshTouchRegions() {
   for (Button* b : buttons) {
     if (!b || b->disabled || !b->ii) continue;
-    TouchRect r = layoutBounds(*b->ii);
-    double p = b->touch_padding;
-    setTouchRegion(b, TouchRect{r.x - p, r.y - p, r.w + 2 * p, r.h + 2 * p});
+    setTouchRegion(b, touchAreaOf(*b));
   }
 }
 

@@ -53,6 +53,7 @@ struct NetState {
   // socket below is gone before its service.
   std::shared_ptr<host::TcpService> tcp_service;
   std::shared_ptr<host::HttpClient> http_client;
+  std::shared_ptr<bool> net_alive = std::make_shared<bool>(true);  // expires with Main
 
   // --- server lists and cluster pings
   std::vector<std::shared_ptr<ServerRecord>> sos;    // every server, in the order parsed

@@ -6,19 +6,27 @@
 
 namespace wrendal {
 
+namespace {
+
+// Both services are made together, sockets first, so that every frame polls socket events
+// before download completions, whichever was asked for first.
+void makeNetServices(NetState& n, host::Host& stg) {
+  if (n.tcp_service) return;
+  n.tcp_service = host::makeAsioTcpService();
+  host::pollEveryFrame(stg, n.tcp_service);
+  n.http_client = host::makeCurlHttpClient();
+  host::pollEveryFrame(stg, n.http_client);
+}
+
+}  // namespace
+
 host::TcpService& Main::tcpService() {
-  if (!tcp_service) {
-    tcp_service = host::makeAsioTcpService();
-    host::pollEveryFrame(stg, tcp_service);
-  }
+  makeNetServices(*this, stg);
   return *tcp_service;
 }
 
 host::HttpClient& Main::httpClient() {
-  if (!http_client) {
-    http_client = host::makeCurlHttpClient();
-    host::pollEveryFrame(stg, http_client);
-  }
+  makeNetServices(*this, stg);
   return *http_client;
 }
 
@@ -31,7 +39,10 @@ std::string Main::webUrl(const std::string& pathOrUrl) const {
 }
 
 void Main::webGet(const std::string& pathOrUrl, std::function<void(const host::HttpResponse&)> done) {
-  stg.setTimeout(0, [this, pathOrUrl, done = std::move(done)]() mutable {
+  // The host's timers can outlive a Main made in a test; the token tells the timer it is gone.
+  std::weak_ptr<bool> alive = net_alive;
+  stg.setTimeout(0, [this, alive, pathOrUrl, done = std::move(done)]() mutable {
+    if (alive.expired()) return;
     httpClient().get(webUrl(pathOrUrl), std::move(done));
   });
 }

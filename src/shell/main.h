@@ -2,10 +2,12 @@
 // Main: the game controller. It owns all game state; the state is grouped by subsystem in the
 // *State structs it is made of, so the game's short field names (sct, wang, gsc) read as fields of
 // Main. Each operation is defined in a file of its subsystem folder, named after what it does.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "filter/filter_state.h"
 #include "gpu/display.h"
@@ -109,6 +111,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void followOwnHead(double ovx, double ovy);
   void killSnake(Snake& o);                              // dies: out of os, death fade starts
   void removeSnakeNow(Snake& o);                         // out of os and snakes at once
+  void dropFromSnakes(Snake& o);                         // out of snakes; its points back to the pool
   Food* newFood(double x, double y, double size, bool fast, int colour);  // caller sets sx, sy
   void detachFood(Food& f);                              // the pellet leaves its cell batch
   void removeFood(int i);                                // swap-removal; detaches first
@@ -118,6 +121,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   int cellOf(double v) const;                            // grid cell of a coordinate
   Food* addFoodInCell(double x, double y, double size, bool fast, int colour);  // newFood + its cell
   // Motion (world/snake_motion.cpp, world/offline_collision.cpp).
+  void measureBodies();                                  // offline: each body's box for the collision test
   void ageBodyPoints(Snake& o);                          // dying tail points, point corrections
   void offlineGrowthStep(Snake& o);                      // a new point per spacing travelled
   bool offlineCollision(Snake& s);                       // true when s died this frame
@@ -134,6 +138,24 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // Offline game (world/offline_game.cpp).
   bool storedNumber(const std::string& key, long long& out);  // a canonical whole number in the store
   void endSinglePlayer();        // the own snake died offline
+  // The two result lines for final_score; stores it as the best score when it is one.
+  void offlineResultTexts(std::string& first, std::string& second);
+  void playOffline(int parts, Button* b);  // a new offline game with a snake of `parts` parts
+  void showGame();               // minimap and own dot shown; the game entry transition starts
+  bool insideArena(double x, double y) const;  // within gameRadius98 of the centre
+  bool nicknameRejected(const std::string& nick);  // the iOS rule: the judge or the strict word check refuses it
+  void spawnOfflineFood();
+  void removeFarSnakes();        // computer snakes with no live point in the simulation box
+  void offlineFoodPass();        // far food removal, eating, boost cost
+  // Computer snakes (world/computer_snakes.cpp).
+  void createComputerSnake();
+  void steerComputerSnakes();
+  bool nearAnyBody(double x, double y, double d) const;  // a live point within d on both axes
+  int computerSnakeLength(int score, double r) const;   // body parts for the player's score
+  // Offline leaderboard (world/offline_leaderboard.cpp).
+  void loadFakeNames();          // the built-in nickname list
+  int entryScore(double v) const;  // length score of a leaderboard length
+  void updateOfflineLeaderboard();
   // Tables and seeds the constructor and rootCreated build.
   void fillAngleTables();          // constructor: angle tables
   void buildEasingTables();        // constructor: easing rings' tables, etm_mults
@@ -179,6 +201,8 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void sendPingIfDue();
   void sendSteeringAndBoost();
   bool closeGameSocket();    // true when a socket existed
+  void sendVictoryMessage(const std::string& text);  // when a connection exists; nothing otherwise
+  void resetNetGameState();  // resetGame: the connection's per-game values (cptm, snake_md, ...)
 
   // ===== render (render/*.cpp)
   void buildTextures();          // every texture of the game, once, in rootCreated
@@ -202,7 +226,9 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // bitmap text (render/bitmap_text.cpp)
   void makeFontGlyphs();
   void makeGlyphImages();        // after finishTextures
-  // batch may be null: the text is then only measured
+  // Stamps text into `batch` with the bitmap font; align 0 left, 1 centre, 2 right. batch may be
+  // null: the text is then only measured.
+  using TextSize = TextExtent;
   TextExtent drawText(const std::string& text, gpu::QuadBatch* batch, double x, double y, double size = 12,
                       uint32_t colour = 0x000000, double alpha = 1, int align = 0, double maxWidth = 2147483647,
                       bool wrap = false);
@@ -240,6 +266,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   bool setTouchRegion(Button* tgo, const TouchRect& r);
   void clearTouchRegion(Button* tgo);
   void refreshTouchRegions();    // every enabled button's region from its picture's bounds
+  TouchRect touchAreaOf(const Button& b) const;  // its picture's bounds grown by touch_padding
   // The heading the steering asks for, in [0, 2pi); also turns the own snake's eyes and the
   // joystick knob. In classic mode near the centre it is the snake's current wanted heading.
   // Needs the own snake.
@@ -261,6 +288,61 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void scaleTextHolders(double scale, double alpha);
   // The end-of-game screen after an offline death: logo, the two result lines, menu back.
   void showDeathScreen(const std::string& first_line, const std::string& second_line);
+  // call points of the fades whose screens are built elsewhere
+  void stepExtraButtonFade();
+  void stepSkinChooserFade();
+  // buttons (ui/buttons.cpp)
+  void makeBtn(Button& b);
+  // An image button: `tex` at `scale` in `layer`. A texture-less SubTexture with a size still
+  // gives the button its touch area; it then draws nothing.
+  void makeImageBtn(Button& b, const char* name, gpu::Container* layer, const gpu::SubTexture& tex,
+                    double scale = 0.5);
+  // A text button: a rounded gradient bar with a bitmap-font caption (set b.name first).
+  void makeTextBtn(Button& b, gpu::Container* layer, const std::string& caption, uint32_t text_colour = 0xFFFFFF,
+                   double text_size = 21, uint32_t top_colour = 0x76DCA1, uint32_t bottom_colour = 0x387155,
+                   double height = 52, double text_margin = 35, double caption_offset = 0);
+  void enableBtn(Button& b);
+  void disableBtn(Button& b);    // a held button lets go without a click
+  void killBtn(Button& b);
+  gpu::DisplayObject* btnView(Button& b);  // what screens move and show: holder, or the picture
+  void setBtnVisible(Button& b, bool v);
+  void setBtnAlpha(Button& b, double a);
+  void dumpButtons(std::vector<ButtonInfo>& out);
+  // login screen and main menu (ui/login_screen.cpp)
+  void buildLoginScreen();
+  void clickPlayOnline();
+  void clickPlayOffline();
+  void clickSelectServer();
+  void clickRate();
+  std::string reviewUrl() const;  // the store's review page for this device; "" where there is none
+  // A game starts from the menu: the menu buttons are disabled and the spinner shows at 0.6.
+  void menuToGame();
+  bool offlineStartBlocked();  // the settings or the server-select dialog is shown
+  // The menu buttons (the extra one too) shown or hidden, enabled or not; their opacity.
+  void setMenuButtons(bool visible, bool enabled);
+  void setMenuButtonsAlpha(double a);
+  void stepDialogFades();
+  void fadeDialog(bool& shown, bool& hiding, double& fade, gpu::Container* layer, DialogHooks& hooks);
+  // text-entry fields (ui/text_fields.cpp)
+  void buildTextFields();
+  std::string nicknameText();  // the field's text as it stands ("Nickname" when left empty)
+  void releaseTextFocus();       // takes the keyboard focus away (closes an on-screen keyboard)
+  // Touch begin: a field under the touch takes the focus, any other loses it. The touch goes on
+  // to the game as well.
+  void touchTextFields(double stage_x, double stage_y);
+  void onTextKey(const std::string& name);
+  void onTextInput(const std::string& text);
+  void updateTextFields();
+  void addToOverlay(gpu::Container* holder);
+  void removeFromOverlay(gpu::Container* holder);
+  bool inOverlay(const gpu::Container* holder) const;
+  // end of a game (ui/ending.cpp)
+  // The ending starts (dead_mtm, want_ad) and the menu comes back under the fading game, or, for
+  // the day's champion, the victory-message field.
+  void endingSetUp(bool victory);
+  void endingScreens(bool victory);  // the part after dead_mtm and want_ad: which screen comes back
+  void clickShare();
+  void clickSaveMessage();
 };
 
 }  // namespace wrendal

@@ -71,6 +71,8 @@ Main::~Main() {
   stg.onTouch = nullptr;
   stg.onActivate = nullptr;
   stg.onDeactivate = nullptr;
+  stg.onKey = nullptr;
+  stg.onText = nullptr;
   scene.onRootCreated = nullptr;
   scene.onEnterFrame = nullptr;
 }
@@ -127,6 +129,8 @@ void Main::onStageDeactivate() {
 void Main::onHostTouch(const host::TouchEvent& e) {
   switch (e.phase) {
     case host::TouchPhase::Begin:
+      // the text fields float above the scene: a touch focuses the one it lands on
+      touchTextFields(e.x, e.y);
       startTouch(e.id, e.x, e.y);
       break;
     case host::TouchPhase::Move:

@@ -33,7 +33,13 @@ std::string Main::dumpState() {
   d["snakes"] = snakes.size();
   d["foods"] = totalFoods + 1;
   d["preys"] = preys_cm1 + 1;
-  d["sos"] = nullptr;
+  d["sos"] = sos.size();
+  json servers = json::array();
+  for (const auto& so : sos) {
+    if (!so) continue;
+    servers.push_back({{"ip", so->ip}, {"po", so->po}, {"ac", so->ac}, {"clu", so->clu}, {"tainted", so->tainted}});
+  }
+  d["servers"] = servers;
   d["own"] = nullptr;
   if (snake) {
     const Snake& s = *snake;
@@ -56,15 +62,26 @@ std::string Main::dumpState() {
                  {"mmx", mmx},
                  {"mmy", mmy},
                  {"bg_tiles", bg_tiles.size()}};
-  d["clusters"] = json::object();
-  d["filters"] = nullptr;
+  json clusters = json::object();
+  for (size_t i = 0; i < clus.size(); ++i) {
+    if (!clus[i]) continue;
+    clusters[std::to_string(i)] = clus[i]->ptms;
+  }
+  d["clusters"] = clusters;
+  d["filters"] = {{"flt_a", flt_a.size()}, {"flt_g", flt_g.size()}, {"flt_w", flt_w.size()}};
   json settings = json::object();
   for (const char* key : {"control_mode", "flipped_controls", "snakercv", "best_score"}) {
     std::string v = getSo(key);
     settings[key] = v.empty() ? json(nullptr) : json(v);
   }
   d["settings"] = settings;
-  d["buttons"] = json::object();
+  json buttons_json = json::object();
+  std::vector<ButtonInfo> infos;
+  dumpButtons(infos);
+  for (const ButtonInfo& b : infos)
+    buttons_json[b.name] = {{"enabled", b.enabled}, {"visible", b.visible}, {"rect", {b.x, b.y, b.w, b.h}}};
+  d["buttons"] = buttons_json;
+  d["final_texts"] = {final_text_1, final_text_2};
   d["leaderboard"] = json::array();
   return d.dump(2);
 }

@@ -1,9 +1,66 @@
 #pragma once
-// State of the ui subsystem: the fields of Main that its Parts own.
+// State of the ui subsystem: the fields of Main that its Parts own. The button records themselves
+// are in input/button.h (the touch handling and the menus share them).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gpu/display.h"
+#include "host/text_field.h"
+#include "input/button.h"
 
 namespace wrendal {
 
+// What one dialog over the menu does as its common fade runs: `enable` when it starts to appear
+// (and when its menu button opens it), `opened` once it is fully shown, `disable` once it is gone.
+// The dialog fills these when it builds its buttons.
+struct DialogHooks {
+  std::function<void()> enable = [] {};
+  std::function<void()> opened = [] {};
+  std::function<void()> disable = [] {};
+};
+
+// Plain facts about one button, for the state dump.
+struct ButtonInfo {
+  std::string name;
+  bool enabled = false;
+  bool visible = false;  // it and every container above it are visible
+  double x = 0, y = 0, w = 0, h = 0;  // touch area, stage pixels
+};
+
 struct UiState {
+  // --- buttons
+  std::vector<Button*> down_btns;  // press animation running
+  Button playbtn, offlinebtn, selectserverbtn, gamecenterbtn, skinbtn, settingsbtn;
+  Button sharebtn, savemsgbtn;
+  std::unique_ptr<Button> extrabtn1;  // made once its picture has downloaded; none before
+
+  // --- text-entry fields, in the host's overlay above the GPU scene (device pixels)
+  gpu::Container* native_overlay = nullptr;
+  std::unique_ptr<host::TextField> nick_tf, victory_tf;
+  gpu::Container* nick_input_mc = nullptr;
+  gpu::Container* victory_input_mc = nullptr;
+  // a holder taken out of the overlay waits here
+  std::unique_ptr<gpu::DisplayObject> nick_input_out, victory_input_out;
+  std::string vic_ph = "You are today's champion! Enter your victory message for all to see!";
+
+  // --- the three dialogs over the menu: shown, closing, fade 0..1
+  bool settings_shown = false, hiding_settings = false;
+  double stgsa = 0;
+  bool select_server_shown = false, hiding_select_server = false;
+  double ssra = 0;
+  bool play_offline_shown = false, hiding_play_offline = false;
+  double pora = 0;
+  DialogHooks settings_dialog, select_server_dialog, play_offline_dialog;
+  bool alwaysPlayOfflineSmall = false;  // the don't-ask-again choice, for this run only
+
+  // --- ending, victory message and sharing
+  bool want_victory_message = false;
+  int want_hide_victory = 0;  // 0 none, 1 victory field fading out, 2 menu fading in
+  double hvfr = 0;
+  bool has_generic_share = false;  // the host offers a share service
+  std::string final_text_1, final_text_2;  // the death texts as drawn
 };
 
 }  // namespace wrendal

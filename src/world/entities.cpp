@@ -176,9 +176,24 @@ void Main::killSnake(Snake& o) {
 void Main::removeSnakeNow(Snake& o) {
   auto it = os.find(o.id);
   if (it != os.end() && it->second.get() == &o) os.erase(it);
+  dropFromSnakes(o);
+}
+
+void Main::dropFromSnakes(Snake& o) {
   for (size_t i = snakes.size(); i-- > 0;) {
     if (snakes[i].get() == &o) {
+      SnakeRef gone = std::move(snakes[i]);
       snakes.erase(snakes.begin() + long(i));
+      // A snake that has left the world gives its points to the next one (pellets it was eating
+      // still read its head, never its body). The own snake keeps its body for the end screen.
+      if (gone != snake) {
+        for (auto& p : gone->pts) {
+          p->dying = false;
+          points_dp.add(std::move(p));
+        }
+        gone->pts.clear();
+        gone->lnp = nullptr;
+      }
       break;
     }
   }

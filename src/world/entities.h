@@ -183,6 +183,9 @@ struct Snake {
   double avoidance_dir = 0;
   std::shared_ptr<Food> target_food;
   bool collided = false;
+  // Offline: the box around the head and the live points at the start of the frame, so the
+  // collision test can pass over bodies far from a head without walking them.
+  double bbx1 = 0, bby1 = 0, bbx2 = 0, bby2 = 0;
 };
 
 using SnakeRef = std::shared_ptr<Snake>;

@@ -20,6 +20,11 @@ bool Main::offlineCollision(Snake& s) {
   for (size_t n = snakes.size(); n-- > 0 && !s.collided;) {
     Snake& o = *snakes[n];
     if (&o == &s || o.collided || o.dead) continue;
+    // Nothing of a body that lies farther than the hit reach from the tip can be hit. The box
+    // is from the frame's start: a head moves at most one spacing per frame, and new points and
+    // tightening stay within that.
+    const double reach = 3.666 * (s.sc + o.sc) * 29 / 2 + msl + 1;
+    if (t2.x < o.bbx1 - reach || t2.x > o.bbx2 + reach || t2.y < o.bby1 - reach || t2.y > o.bby2 + reach) continue;
     // the body as a chain: the head (from its previous tip), then the live points newest first
     rules::Vec q{o.ltipx, o.ltipy};
     rules::Vec p{o.xx, o.yy};

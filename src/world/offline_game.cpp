@@ -1,9 +1,24 @@
-// The offline game's start and end: playOffline, endSinglePlayer, resetGame and showGame, and the
-// texts of the result screen.
+// The offline game: its start (playOffline), the rules that replace the server (food spawning,
+// far removal, the food pass with eating and boost cost), its end (endSinglePlayer), and
+// resetGame and showGame, which online games use too.
+//
+//   playOffline        a fresh arena with the own snake at its centre
+//   offlineRules       every frame of an offline game, in the frame loop's order
+//   spawnOfflineFood   food appears in a ring around the player
+//   removeFarSnakes    computer snakes far out of sight go
+//   offlineFoodPass    far food goes, snakes eat, boosting costs length
+//   endSinglePlayer    the own snake died: score, best score, the result texts
+//   resetGame          the world emptied
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "filter/censor.h"
+#include "rules/angles.h"
+#include "rules/food.h"
+#include "rules/growth.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -37,17 +52,32 @@ ResultTexts resultTexts(const std::string& lang) {
   return {"Your final length was", "That is your best score so far!", "Your best length ever was"};
 }
 
+// The first n characters of a UTF-8 text (whole characters, never half of one).
+std::string firstChars(const std::string& s, size_t n) {
+  size_t count = 0, i = 0;
+  while (i < s.size()) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (count == n) break;
+      ++count;
+    }
+    ++i;
+  }
+  return s.substr(0, i);
+}
+
+std::string lower(std::string s) {
+  for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
 }  // namespace
 
 bool Main::storedNumber(const std::string& key, long long& out) { return canonicalInt(getSo(key), out); }
 
-void Main::endSinglePlayer() {
-  if (!snake) return;
-  final_score = lengthScore(snake->sct, snake->fam);
+void Main::offlineResultTexts(std::string& first, std::string& second) {
   const long long score = (long long)final_score;
   ResultTexts t = resultTexts(lang);
-  std::string first = std::string(t.final_was) + " " + std::to_string(score) + "!";
-  std::string second;
+  first = std::string(t.final_was) + " " + std::to_string(score) + "!";
   long long best = 0;
   if (storedNumber("best_score", best)) {
     if (score > best) {
@@ -60,9 +90,273 @@ void Main::endSinglePlayer() {
     setSo("best_score", std::to_string(score));
     second = t.best_so_far;
   }
+}
+
+void Main::endSinglePlayer() {
+  if (!snake) return;
+  final_score = lengthScore(snake->sct, snake->fam);
+  std::string first, second;
+  offlineResultTexts(first, second);
   dead_mtm = currentTime == -1 ? -2 : currentTime;
   want_ad = true;
   showDeathScreen(first, second);
+}
+
+void Main::playOffline(int parts, Button* b) {
+  releaseTextFocus();
+  if (offlineStartBlocked() || playing || dead_mtm != -1 || (b && b->disabled)) return;
+  hideBannerAd();
+  menuToGame();
+  resetGame();
+  // the offline arena
+  gameRadius = rules::offline::game_radius;
+  gameRadius98 = rules::offline::game_radius98;
+  sector_size = rules::offline::sector_size;
+  spangdv = rules::offline::spangdv;
+  normalSpeed1 = rules::offline::normal_speed1;
+  normalSpeed2 = rules::offline::normal_speed2;
+  normalSpeed3 = rules::offline::normal_speed3;
+  mamu = rules::offline::mamu;
+  mamu2 = rules::offline::mamu2;
+  cst = rules::offline::cst;
+  setMscps(rules::offline::mscps);
+  playing = true;
+  single_player = true;
+  showGameControls();
+  rank = 500;
+  snake_count = 500 + int(std::floor(random() * 32 - 16));
+  // the nickname
+  std::string nick = nicknameText();
+  if (nick == "Nickname") nick = "";
+  if (is_android && lower(nick) == "lanterns1987") {
+    setSo("snakercv", "42");
+    nick = "";
+  }
+  nick = firstChars(nick, 24);
+  my_nick = nick;
+  if (is_ios && nicknameRejected(nick)) {
+    my_nick = "";
+    want_erase_nick_tf = true;
+  }
+  long long stored = 0;
+  int skin = storedNumber("snakercv", stored) && stored >= -2147483647 && stored <= 2147483647 ? int(stored) : 38;
+  // the body trails behind a head at the centre that faces along h
+  const double h = random() * pi2;
+  const double c = gameRadius;
+  PointList pts;
+  for (int k = std::max(1, parts); k >= 1; --k) {
+    auto p = takePoint(c - std::cos(h) * k * msl, c - std::sin(h) * k * msl);
+    p->pid = parts - k;
+    if (!pts.empty()) {
+      p->ebx = p->xx - pts.back()->xx;
+      p->eby = p->yy - pts.back()->yy;
+    }
+    pts.push_back(std::move(p));
+  }
+  auto o = newSnake(1, c, c, skin, h, std::move(pts));
+  o->cpid = int(o->pts.size());
+  snake = o;
+  view_xx = view_yy = lvx = lvy = c;
+  twang = h;
+  o->nick = my_nick;
+  o->eang = o->wang = h;
+  o->sp = normalSpeed1;
+  o->spang = std::min(1.0, o->sp / spangdv);
+  o->fam = 0;
+  sizeRefresh(*o);
+  o->sep = o->wsep;
+  snl(*o);
+  // first food around the head
+  int colour = 0;
+  for (int i = 0; i < 100; ++i) {
+    colour = int(random() * 9);
+    double x = std::trunc(o->xx - 800 + random() * 1600), y = std::trunc(o->yy - 800 + random() * 1600);
+    if (insideArena(x, y)) addFoodInCell(x, y, 2 + std::pow(random(), 2.5) * 14.5, false, colour);
+  }
+  fake_me->n = my_nick;
+  fake_me->cv = colour;
+  showGame();
+}
+
+bool Main::nicknameRejected(const std::string& nick) {
+  return !gdnm(nick) || Censor::ultraSafeHasBadWord(nick);
+}
+
+bool Main::insideArena(double x, double y) const {
+  double dx = x - gameRadius, dy = y - gameRadius;
+  return dx * dx + dy * dy <= gameRadius98 * gameRadius98;
+}
+
+void Main::showGame() {
+  if (minimap_ii) minimap_ii->visible = true;
+  if (myloc_ii) myloc_ii->visible = true;
+  jcfr = 0;
+}
+
+void Main::offlineRules() {
+  spawnOfflineFood();
+  if (currentTime - lcfsbtm > 1500) {
+    lcfsbtm = currentTime;
+    removeFarSnakes();
+  }
+  if (currentTime - lfhsutm > 1800) {
+    lfhsutm = currentTime;
+    updateOfflineLeaderboard();
+  }
+  if (currentTime - lspfmtm > 100) {
+    lspfmtm = currentTime;
+    offlineFoodPass();
+  }
+  createComputerSnake();
+  steerComputerSnakes();
+}
+
+void Main::spawnOfflineFood() {
+  if (!snake) return;
+  double r = random();
+  if (!rules::shouldSpawnFood(totalFoods, r)) return;
+  int colour = int(random() * 9);
+  double a = random() * pi2;
+  double d = 300 + std::pow(random(), 0.3) * 950;
+  double x = std::trunc(snake->xx + std::cos(a) * d), y = std::trunc(snake->yy + std::sin(a) * d);
+  if (insideArena(x, y)) addFoodInCell(x, y, 2 + std::pow(random(), 2.5) * 14.5, false, colour);
+}
+
+void Main::removeFarSnakes() {
+  for (size_t n = snakes.size(); n-- > 0;) {
+    Snake& o = *snakes[n];
+    if (&o == snake.get()) continue;
+    bool near = false;
+    for (size_t j = o.pts.size(); j-- > 0 && !near;) {
+      const SnakePoint& p = *o.pts[j];
+      if (p.dying) continue;
+      near = p.xx >= spx1 && p.xx <= spx2 && p.yy >= spy1 && p.yy <= spy2;
+    }
+    if (!near) removeSnakeNow(o);
+  }
+}
+
+void Main::offlineFoodPass() {
+  if (snake) {
+    const double hx = snake->xx, hy = snake->yy;
+    for (size_t n = foods.size(); n-- > 0;) {
+      const Food& f = *foods[n];
+      if (std::fabs(f.xx - hx) >= 1600 || std::fabs(f.yy - hy) >= 1600) removeFood(int(n));
+    }
+  }
+  for (size_t n = snakes.size(); n-- > 0;) {
+    SnakeRef keep = snakes[n];
+    Snake& o = *keep;
+    if (o.dead || o.collided) continue;
+    // eating: a mouth ahead of the head, farther ahead the faster the snake goes
+    size_t i = size_t(rules::angleIndex(o.ang));
+    double reach = (0.36 * o.lsz + 31) * o.sp / 4.8;
+    double mx = o.xx + angx[i] * reach, my = o.yy + angy[i] * reach;
+    double box = 70 * o.sc13, r2 = 1600 * o.sc13;
+    for (size_t k = foods.size(); k-- > 0;) {
+      Food& f = *foods[k];
+      if (f.eaten) continue;
+      double dx = f.xx - mx, dy = f.yy - my;
+      if (std::fabs(dx) <= box && std::fabs(dy) <= box && dx * dx + dy * dy < r2) {
+        f.eaten = true;
+        detachFood(f);
+        f.eaten_by = keep;
+        f.eaten_fr = 0;
+        o.fam += rules::foodGrowth(rules::growthFactor(fmlts, int(mscps), o.sct, o.fam), f.sz);
+        snl(o);
+      }
+    }
+    // boosting costs length, dropped behind as small fast food
+    if (o.accelerating && currentTime - o.last_poop_tm > 150) {
+      o.last_poop_tm = currentTime;
+      if (o.sct > 2 || o.fam >= 0.14) {
+        double size = 3 + std::pow(random(), 2.5);
+        int colour = int(random() * 9);
+        const SnakePoint* tail = nullptr;
+        for (auto& p : o.pts)
+          if (!p->dying) {
+            tail = p.get();
+            break;
+          }
+        if (tail) {
+          double x = std::trunc(tail->xx), y = std::trunc(tail->yy);
+          if (insideArena(x, y)) addFoodInCell(x, y, size, true, colour);
+        }
+      }
+      o.fam -= 0.16 * rules::growthFactor(fmlts, int(mscps), o.sct, o.fam);
+      if (o.fam <= 0) {
+        if (o.sct == 2) {
+          o.fam = 0;
+          o.accelerating = false;
+        } else {
+          o.fam += 0.999999999;
+          startTailDying(o);
+          --o.sct;
+          sizeRefresh(o);
+        }
+      }
+      snl(o);
+    }
+  }
+}
+
+void Main::resetGame() {
+  if (closeGameSocket()) {
+    // the connection code forgets the socket; nothing more here
+  }
+  want_close_socket = false;
+  if (moving_food_batch) moving_food_batch->clear();
+  has_moving_food = false;
+  for (auto& b : food_batches) {
+    b->batch->clear();
+    b->count = 0;
+    b->used = false;
+    b->shown = false;
+    b->regenerating = false;
+    b->batch->visible = false;
+  }
+  for (gpu::QuadBatch* qb : {snake_batch, snake_skin_batch_1, snake_skin_batch_2, snake_skin_batch_3, snake_add_batch,
+                             highscore_batch, length_batch})
+    if (qb) qb->clear();
+  resetControls();
+  snake.reset();
+  // Pellets and prey hold their eaters; let go of them before the lists, so that no snake and
+  // pellet keep each other alive, and keep the records for the next game.
+  for (auto& f : foods) {
+    f->eaten_by.reset();
+    f->food_batch = nullptr;
+  }
+  for (auto& p : preys) p->eaten_by.reset();
+  for (auto& o : snakes) {
+    o->target_food.reset();
+    for (auto& p : o->pts) {
+      p->dying = false;
+      points_dp.add(std::move(p));
+    }
+    o->pts.clear();
+    o->lnp = nullptr;
+  }
+  while (!foods.empty()) removeFood(int(foods.size()) - 1);
+  while (!preys.empty()) removePrey(int(preys.size()) - 1);
+  snakes.clear();
+  os.clear();
+  totalFoods = -1;
+  preys_cm1 = -1;
+  rank = 0;
+  snake_count = 0;
+  connected = false;
+  wfpr = false;
+  lagging = false;
+  playing = false;
+  single_player = false;
+  snake_wmd = false;
+  fvxs.fill(0);
+  fvys.fill(0);
+  fvtg = 0;
+  fvx = fvy = 0;
+  lag_mult = 1;
+  resetNetGameState();
+  gsc = 1.01;
 }
 
 }  // namespace wrendal

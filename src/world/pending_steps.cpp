@@ -1,28 +1,27 @@
 // Frame-loop steps whose subsystems have not landed yet. Each one moves to the file of what it
 // does when it is built; delete it from here then.
+#include "host/log.h"
 #include "shell/main.h"
 
 namespace wrendal {
 
-void Main::offlineRules() {}
-void Main::seedOfflineLeaderboard() {}
-void Main::buildMenus() {}
-void Main::layoutMenus() {}
-void Main::resetGame() {}
-void Main::connect() {}
+void Main::connect() {
+  // Until online play exists the menu comes straight back.
+  host::logf("online play is not available yet");
+  connecting = false;
+  if (connect_spinner_ii) connect_spinner_ii->visible = false;
+  setMenuButtons(true, true);
+  enableBtn(sharebtn);
+}
+void Main::sendVictoryMessage(const std::string&) {}
+void Main::stepExtraButtonFade() {}
+void Main::stepSkinChooserFade() {}
 void Main::markGameServerTainted() {}
 void Main::sendPingIfDue() {}
 void Main::sendSteeringAndBoost() {}
 bool Main::closeGameSocket() { return false; }
-void Main::stepInterfaceFades() {}
 void Main::stepSkinChooserPreview() {}
-void Main::stepPressedButtons() {}
-void Main::stepTextLimits() {}
-void Main::stepVictoryHide() {}
-void Main::gameFullyShown() {}
-void Main::scaleTextHolders(double, double) {}
-void Main::showDeathScreen(const std::string&, const std::string&) {}
-void Main::layoutGameMenus() {}
+void Main::resetNetGameState() {}
 void Main::loadedExtraButton(const host::DecodedPicture&) {}
 
 }  // namespace wrendal

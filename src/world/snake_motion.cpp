@@ -64,6 +64,7 @@ void Main::boostRamp() {
 }
 
 void Main::updateSnakes() {
+  if (single_player) measureBodies();
   for (size_t n = snakes.size(); n-- > 0;) {
     if (n >= snakes.size()) continue;  // the list shrank under us (a removal during the frame)
     SnakeRef keep = snakes[n];         // the snake may leave the list during its own update
@@ -135,16 +136,25 @@ void Main::updateSnakes() {
     // 10. fades
     if (o.dead) {
       o.dead_amt += 0.02 * vfr;
-      if (o.dead_amt >= 1) {
-        for (size_t j = snakes.size(); j-- > 0;) {
-          if (snakes[j].get() == &o) {
-            snakes.erase(snakes.begin() + long(j));
-            break;
-          }
-        }
-      }
+      if (o.dead_amt >= 1) dropFromSnakes(o);
     } else {
       o.alive_amt = std::min(1.0, o.alive_amt + 0.015 * vfr);
+    }
+  }
+}
+
+void Main::measureBodies() {
+  for (auto& sp : snakes) {
+    Snake& o = *sp;
+    o.bbx1 = o.bbx2 = o.xx;
+    o.bby1 = o.bby2 = o.yy;
+    for (size_t j = o.pts.size(); j-- > 0;) {
+      const SnakePoint& p = *o.pts[j];
+      if (p.dying) break;
+      o.bbx1 = std::min(o.bbx1, p.xx);
+      o.bbx2 = std::max(o.bbx2, p.xx);
+      o.bby1 = std::min(o.bby1, p.yy);
+      o.bby2 = std::max(o.bby2, p.yy);
     }
   }
 }

@@ -235,4 +235,17 @@ TEST(BuiltInLists, RewriteTypicalNames) {
   EXPECT_FALSE(Censor::hasBadWord("a friendly snake"));
 }
 
+TEST(BuiltInLists, LeaveHarmlessNamesAlone) {
+  // Each holds a bad word's letters inside a word or across a word boundary.
+  for (const char* s : {"push it", "the pen is red", "who reads", "princes talk", "Scunthorpe", "therapist",
+                        "classic", "assassin", "grape drape", "analysis", "cocktail", "Mr Dickens",
+                        "reputation", "computador", "diputado", "Pussycat", "booby trap", "Ashkenazi",
+                        "flame retardant", "saltwater", "wristwatch", "Fukuoka", "Maputo", "Shitake",
+                        "sniggering", "Mississippi", "Sussex", "hello world", "xXSlayerXx", "Snake 123"}) {
+    EXPECT_EQ(Censor::censor(s), s);
+    EXPECT_FALSE(Censor::ultraSafeHasBadWord(s)) << s;
+    EXPECT_FALSE(Censor::hasBadWord(s)) << s;
+  }
+}
+
 }  // namespace

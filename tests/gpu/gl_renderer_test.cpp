@@ -150,6 +150,29 @@ TEST(GlRenderer, OneDrawPerBatchAndMergedLooseImages) {
   }
 }
 
+// GLES 2 without 32-bit indices: a batch longer than 16-bit indices reach is drawn in pieces.
+TEST(GlRenderer, BigBatchWithShortIndicesDrawsEveryQuad) {
+  gpu::Container root;
+  auto* big = root.addChild(std::make_unique<gpu::QuadBatch>());
+  auto t = solid(4, 4, 0xFFFFFFFF);
+  gpu::Image img{gpu::SubTexture(t)};
+  for (int i = 0; i < 20000; ++i) {
+    // everything off stage but quads 16383 (the last of the first piece) and 19999
+    img.x = i == 16383 ? 10.0f : (i == 19999 ? 30.0f : -50.0f);
+    img.color = i == 16383 ? 0xFF0000 : 0x00FF00;
+    big->addImage(img);
+  }
+  gl().useShortIndicesOnly(true);
+  Frame f = renderAndRead(root);
+  gl().useShortIndicesOnly(false);
+  EXPECT_EQ(gl().drawCallsLastFrame(), 2);
+  EXPECT_EQ(gl().lastFrame().glError, 0u);
+  expectNear(f.at(12, 2), {255, 0, 0}, 0, "last quad of the first piece");
+  expectNear(f.at(32, 2), {0, 255, 0}, 0, "last quad of the batch");
+  renderAndRead(root);
+  EXPECT_EQ(gl().drawCallsLastFrame(), 1);
+}
+
 TEST(GlRenderer, PremultipliedEdgesHaveNoDarkFringe) {
   gpu::Container root;
   auto* bg = root.addChild(imageOf(solid(4, 4, 0xFFFFFFFF), 0, 0));

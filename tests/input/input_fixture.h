@@ -32,6 +32,8 @@ class InputTest : public ::testing::Test {
     scene = std::make_unique<gpu::Scene>();
     m = std::make_unique<Main>(host, nullptr, false, false, false, true, *scene);
     scene->createRoot();
+    // the menu's own buttons stay out of the way: these tests place their own
+    m->buttons.clear();
     m->ccfr = 8;
   }
 

@@ -56,7 +56,8 @@ TEST_F(TouchRegions, HitAreaIsThePictureBoundsGrownByThePadding) {
                         {333.9, 270, false, false}, {375, 296.1, false, false}};
   for (bool padded : {false, true}) {
     for (const auto& c : cases) {
-      start();
+      m->buttons.clear();
+      m->touch_regions.clear();
       probes.clear();
       Probe& p = imageButton(-50, 20, 100, 40, 0.5f);
       p.b.touch_padding = padded ? 16 : 0;

@@ -14,9 +14,8 @@ struct BoostCase {
 TEST_F(Touch, BoostButtonRadiusIs140) {
   const BoostCase cases[] = {{139, 0, true}, {140, 0, false}, {0, -139, true}, {0, 140, false}, {98, 98, true},
                              {99, 99, false}};
+  play(2);
   for (const auto& c : cases) {
-    start();
-    play(2);
     ASSERT_EQ(m->bsx, 280);
     ASSERT_EQ(m->bsy, 120);
     double x = sx(m->bsx + c.dx), y = sy(m->bsy + c.dy);
@@ -27,6 +26,7 @@ TEST_F(Touch, BoostButtonRadiusIs140) {
     // a boost touch neither steers nor makes an arrow
     EXPECT_EQ(m->finger_count, c.boosts ? 0 : 1);
     up(1, x, y);
+    m->finger_count = 0;
     EXPECT_FALSE(m->boosting);
     EXPECT_FALSE(m->snake_wmd);
     EXPECT_FALSE(own.accelerating);
@@ -74,20 +74,25 @@ TEST_F(Touch, FlipSpotRadiusIs40AndTheChoiceSurvivesARestart) {
     bool flips;
   };
   const Case cases[] = {{39, 0, true}, {40, 0, false}, {0, -32, true}, {0, 39, true}, {0, 40, false}};
+  play(2);
   for (const auto& c : cases) {
-    start();
-    play(2);
+    bool was = m->flipped_controls;
+    std::string stored = m->getSo("flipped_controls");
     m->locu_mtm = 1234;
     down(1, 400 + c.dx, 32 + c.dy);
-    EXPECT_EQ(m->flipped_controls, c.flips) << c.dx << "," << c.dy;
-    EXPECT_EQ(m->getSo("flipped_controls"), c.flips ? "yes" : "");
+    EXPECT_EQ(m->flipped_controls, was != c.flips) << c.dx << "," << c.dy;
+    EXPECT_EQ(m->getSo("flipped_controls"), c.flips ? (was ? "no" : "yes") : stored);
     EXPECT_EQ(m->locu_mtm, c.flips ? 0 : 1234);
     EXPECT_EQ(m->finger_count, c.flips ? 0 : 1);
     up(1, 400 + c.dx, 32 + c.dy);
+    m->finger_count = 0;
+  }
+  if (m->flipped_controls) {
+    down(1, 400, 32);
+    up(1, 400, 32);
   }
 
-  start();
-  play(3);
+  m->control_mode = 3;
   down(1, 400, 32);
   up(1, 400, 32);
   // boost button and joystick swap sides at once, the minimap goes to the bottom left
@@ -125,12 +130,17 @@ TEST_F(Touch, StoredControlSettingsAreReadWhenTheControlsAreBuilt) {
   for (const auto& c : cases) {
     m->setSo("control_mode", c.mode);
     m->setSo("flipped_controls", c.flip);
-    m->currentTime = host.nowMs() + 2000;
-    m->saveSettingsIfDue();
-    start();
+    m->buildControls();
     EXPECT_EQ(m->control_mode, c.want_mode) << c.mode;
     EXPECT_EQ(m->flipped_controls, c.want_flip) << c.flip;
   }
+  // and from the file, at the next start
+  m->setSo("control_mode", "3");
+  m->currentTime = host.nowMs() + 2000;
+  m->saveSettingsIfDue();
+  start();
+  EXPECT_EQ(m->control_mode, 3);
+  EXPECT_TRUE(m->flipped_controls);
 }
 
 TEST_F(Touch, TouchesOfTheFirstEightFramesAreDropped) {

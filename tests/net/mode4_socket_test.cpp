@@ -210,3 +210,20 @@ TEST_F(Mode4SocketTest, DefaultCallbacksWriteTheirLogLines) {
   c->connect("localhost", peer.port());  // a name, resolved
   ASSERT_TRUE(pump([&] { return log.has("need to override onConnect() function in a Mode4Socket"); }));
 }
+
+TEST_F(Mode4SocketTest, CloseRightAfterABigSendStillDeliversIt) {
+  connectUp();
+  // More than the kernel takes at once: the rest goes out during later polls, then the close.
+  const size_t n = 8 << 20;
+  s->sendBytes(Bytes(n, 0x5A));
+  s->close();
+  Bytes got;
+  ASSERT_TRUE(pump([&] {
+    Bytes part = peer.read(4 + n - got.size(), 20);
+    got.insert(got.end(), part.begin(), part.end());
+    return got.size() == 4 + n;
+  }));
+  EXPECT_EQ(got[4 + n - 1], 0x5A);
+  EXPECT_TRUE(peer.sawEof());
+  EXPECT_EQ(events, (std::vector<std::string>{"connect", "close"}));
+}

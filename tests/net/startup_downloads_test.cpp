@@ -113,3 +113,14 @@ TEST(StartupDownloads, WithoutAWebHostTheClientCarriesOn) {
   EXPECT_TRUE(h.m->flt_a.empty());
   EXPECT_EQ(h.m->extrabtn_click_url, "");
 }
+
+TEST(StartupDownloads, DownloadsOfAMainThatIsGoneAreDropped) {
+  host::HeadlessHost host;
+  gpu::Scene scene;
+  { wrendal::Main m(host, nullptr, true, false, false, true, scene); }
+  // The constructor's downloads were still waiting for their first frame.
+  host.advance(100);
+  host.runPollers();
+  host.timers().run(host.nowMs());
+  SUCCEED();
+}

@@ -1,0 +1,53 @@
+// Placing the main menu for the screen size seen at start-up (positions relative to the screen
+// centre, in layout units), and the text-entry holders, which live in device pixels.
+#include "shell/main.h"
+
+namespace wrendal {
+
+namespace {
+
+double widthOf(const Button& b) {
+  if (!b.ii || b.ii->kind != gpu::DisplayObject::Kind::Image) return 0;
+  return static_cast<const gpu::Image*>(b.ii)->width();
+}
+
+double heightOf(const Button& b) {
+  if (!b.ii || b.ii->kind != gpu::DisplayObject::Kind::Image) return 0;
+  return static_cast<const gpu::Image*>(b.ii)->height();
+}
+
+}  // namespace
+
+void Main::layoutMenus() {
+  // 2. the text holders: the stage's horizontal centre, 20 units above its vertical centre
+  const double fgs = force_game_scale > 0 ? force_game_scale : 1;
+  for (gpu::Container* h : {nick_input_mc, victory_input_mc}) {
+    if (!h) continue;
+    h->setScale(float(1 / fgs));
+    h->setPosition(float(ww / 2 / fgs), float((hh / 2 - 20) / fgs));
+  }
+  // the fields rasterise at the size they are seen
+  if (nick_tf) nick_tf->setPixelScale(1 / fgs);
+  if (victory_tf) victory_tf->setPixelScale(1 / fgs);
+
+  // 3. extra button, bottom left
+  if (extrabtn1 && extrabtn1->ii)
+    extrabtn1->ii->setPosition(float(128 - mww / 2), float(mhh / 2 - heightOf(*extrabtn1) - 8));
+
+  // 4. left column
+  if (gamecenterbtn.ii) gamecenterbtn.ii->setPosition(float(8 - mww / 2), float(8 - mhh / 2));
+  if (selectserverbtn.ii) selectserverbtn.ii->setPosition(float(8 - mww / 2), float(78 - mhh / 2));
+  if (skinbtn.ii) skinbtn.ii->setPosition(float(8 - mww / 2), float(148 - mhh / 2));
+  // 5. top right
+  if (settingsbtn.ii) settingsbtn.ii->setPosition(float(mww / 2 - widthOf(settingsbtn) - 8), float(8 - mhh / 2));
+  // 6. the play buttons side by side under the centre, 2/9 of a button apart
+  if (playbtn.ii) playbtn.ii->setPosition(float(-widthOf(playbtn) * 10 / 9), 55);
+  if (offlinebtn.ii) offlinebtn.ii->setPosition(float(widthOf(offlinebtn) / 9), 55);
+  // 7.-10. the dialogs over the menu place their own parts here as they are built
+}
+
+void Main::layoutGameMenus() {
+  if (sharebtn.holder) sharebtn.holder->x = float(mww2 - 78);
+}
+
+}  // namespace wrendal

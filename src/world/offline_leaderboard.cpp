@@ -1,0 +1,89 @@
+// The offline leaderboard: 50 made-up players whose lengths drift, the player ranked among them,
+// and a made-up number of players.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "host/log.h"
+#include "shell/main.h"
+
+namespace wrendal {
+
+void Main::loadFakeNames() {
+  fake_names.clear();
+  std::ifstream in(std::string(WRENDAL_ASSET_DIR) + "/names/nicknames.txt", std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.size() > 48) continue;
+    bool printable = std::all_of(line.begin(), line.end(), [](char c) { return c >= 32 && c <= 126; });
+    if (printable) fake_names.push_back(line);
+  }
+  if (fake_names.size() < 51) {
+    host::logf("offline: nickname list missing or short (%zu names); using plain player names", fake_names.size());
+    for (size_t i = fake_names.size(); i < 60; ++i) fake_names.push_back("Player " + std::to_string(i + 1));
+  }
+}
+
+void Main::seedOfflineLeaderboard() {
+  if (fake_names.empty()) loadFakeNames();
+  fake_top.clear();
+  for (int i = 0; i < 50 && !fake_names.empty(); ++i) {
+    size_t k = std::min(fake_names.size() - 1, size_t(random() * double(fake_names.size())));
+    auto e = std::make_shared<LeaderEntry>();
+    e->n = fake_names[k];
+    fake_names.erase(fake_names.begin() + long(k));
+    e->v = 75 + std::pow(random(), 2.3) * 250;
+    e->cv = int(random() * 8);
+    fake_top.push_back(std::move(e));
+  }
+  fake_top.push_back(fake_me);
+}
+
+int Main::entryScore(double v) const {
+  double iv = std::floor(v);
+  return lengthScore(int(iv), v - iv);
+}
+
+void Main::updateOfflineLeaderboard() {
+  // 1. the number of players drifts
+  if (random() < 0.33) {
+    if (snake_count < 470)
+      ++snake_count;
+    else if (snake_count > 530)
+      --snake_count;
+    else
+      snake_count += random() < 0.5 ? -1 : 1;
+  }
+  // 2., 3.
+  for (auto& e : fake_top) {
+    if (e == fake_me) continue;
+    int k = std::clamp(int(e->v), 0, std::max(0, int(mscps) - 1));
+    double grow = fmlts.empty() ? 0 : fmlts[size_t(k)];
+    e->v = std::clamp(e->v + grow * (random() - 0.5), 75.0, 325.0);
+  }
+  if (snake) fake_me->v = snake->sct + snake->fam;
+  // 4.
+  std::stable_sort(fake_top.begin(), fake_top.end(), [](const auto& a, const auto& b) { return a->v < b->v; });
+  // 5.
+  size_t me = size_t(std::find(fake_top.begin(), fake_top.end(), fake_me) - fake_top.begin());
+  if (me == 0)
+    rank = 51 + int(std::floor((snake_count - 51) * (1 - fake_me->v / 75)));
+  else
+    rank = 51 - int(me);
+  // 6.
+  if (highscore_batch) highscore_batch->clear();
+  wumsts = true;
+  for (int k = 1; k <= 10 && k <= int(fake_top.size()); ++k) {
+    const LeaderEntry& e = *fake_top[fake_top.size() - size_t(k)];
+    int cv = std::clamp(e.cv, 0, palette_size - 1);
+    int colour = rrs[size_t(cv)] << 16 | ggs[size_t(cv)] << 8 | bbs[size_t(cv)];
+    double alpha = &e == fake_me.get() ? 1 : 0.9 * (0.2 + 0.8 * std::pow(1 - k / 10.0, 2));
+    double y = 5 + 14 * (k - 1);
+    drawText("#" + std::to_string(k), highscore_batch, -28, y, 11, colour, alpha, 0);
+    drawText(e.n, highscore_batch, 0, y, 11, colour, alpha, 0, 125);
+    drawText(std::to_string(entryScore(e.v)), highscore_batch, 173, y, 11, colour, alpha, 2);
+  }
+}
+
+}  // namespace wrendal
