@@ -58,7 +58,7 @@ std::shared_ptr<gpu::Texture> loadScreenPicture(int stageW, int stageH) {
 App::App(host::Host& host, gpu::Scene& scene, const Options& options)
     : host_(host), scene_(scene), options_(options), ads_(options.ads == "demo") {}
 
-App::~App() = default;
+App::~App() { host_.timers().cancel(initial_data_timer_); }
 
 std::string App::deviceOS() const {
   std::string v = host_.versionString();
@@ -100,7 +100,7 @@ void App::startUp() {
   m.reportScore = [this](bool is_offline, double) { reported_offline = is_offline; };
   m.gamtd = [](const std::vector<std::string>&) {};
   // 10.
-  host_.setTimeout(666, [this] { loadInitialData(); });
+  initial_data_timer_ = host_.setTimeout(666, [this] { loadInitialData(); });
 }
 
 void App::showAd() {

@@ -52,6 +52,7 @@ class App {
   gpu::Container* ad_layer_ = nullptr;
   std::shared_ptr<gpu::Texture> loadscreen_tex_;
   bool loadscreen_shown = false;
+  int initial_data_timer_ = 0;
   bool reported_offline = false;
 };
 

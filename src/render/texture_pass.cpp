@@ -18,6 +18,7 @@ void Main::buildTextures() {
   makeWorldTextures();
   makeSkinTextures();
   makeFontGlyphs();
+  makeInterfaceTextures();
 
   finishTextures();
 
@@ -25,6 +26,7 @@ void Main::buildTextures() {
   makeWorldImages();
   makeSkinImages();
   makeGlyphImages();
+  makeInterfaceImages();
   host::releaseFilterScratch();
   host::logf("texture pass: %zu pictures on %zu sheets", textures.size(), texture_sheets.size());
 }

@@ -147,11 +147,9 @@ void Main::layoutBackgroundTiles() {
   for (int c = 0; c < cols; ++c) {
     for (int r = 0; r < rows; ++r) {
       gpu::Image* t = bg_tiles[k++];
+      // the tile's region is a little larger than the grid step, so neighbours overlap seamlessly
       t->setTexture(bg_texture);
-      if (bg_texture.valid() && bg_texture.w > 0 && bg_texture.h > 0) {
-        t->scaleX = float(bgw / bg_texture.w);
-        t->scaleY = float(bgh / bg_texture.h);
-      }
+      t->setScale(float(bg_tile_scale));
       t->setPosition(float(c * bgw - cols * bgw / 2.0), float(r * bgh - rows * bgh / 2.0));
     }
   }

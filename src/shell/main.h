@@ -17,6 +17,7 @@
 #include "host/svg_asset.h"
 #include "input/input_state.h"
 #include "net/net_state.h"
+#include "render/interface_art_state.h"
 #include "render/render_state.h"
 #include "render/world_render_state.h"
 #include "shell/shell_state.h"
@@ -30,9 +31,8 @@ class App;
 // The game's language from a system language code: its first two letters, lower-cased.
 std::string languageFromCode(const std::string& code);
 
-class Main : public ShellState, public WorldState, public NetState, public RenderState, public WorldRenderState,
-             public InputState,
-             public UiState, public FilterState {
+class Main : public ShellState, public WorldState, public NetState, public RenderState, public InterfaceArtState,
+             public WorldRenderState, public InputState, public UiState, public FilterState {
  public:
   // stage, the App object, has_ads, is_android, is_kindle, final_build
   Main(host::Host& stg, App* root_mc, bool has_ads, bool is_android, bool is_kindle, bool final_build,
@@ -215,6 +215,9 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   TextureRecord* prepareTextureFromClip(const host::Picture& pic, double scale = 1, int sheet = 0,
                                         const std::string& name = {});
   void finishTextures();
+  // interface art (render/interface_art.cpp)
+  void makeInterfaceTextures();  // menu, dialog and control pictures
+  void makeInterfaceImages();    // after finishTextures: the layer tree's images take their pictures
   bool exportSheets(const std::string& dir);  // sheetN.png + sheets.json; false on a write error
   // An image of a record's region (no texture yet: an image that draws nothing).
   static gpu::Image imageOf(const TextureRecord* t);

@@ -79,6 +79,7 @@ struct ShellState {
   gpu::Image* connect_spinner_ii = nullptr;  // made with the menu, in login_layer
   std::vector<gpu::Image*> bg_tiles;
   gpu::SubTexture bg_texture;  // the background tile picture; set by the texture pass
+  double bg_tile_scale = 1;    // the plain stand-in tile is small and drawn enlarged
 
   // --- layout (layout units: the screen is 480 high)
   double force_game_scale = 1;
@@ -117,6 +118,7 @@ struct ShellState {
   bool want_close_socket = false;
   double locu_mtm = 0;
   bool rendering_paused = false;
+  int ip_file_timer = 0;        // the server list download waits 666 ms after start-up
   double first_frame_mtm = -1;  // clock time of the first frame
   double last_vfr = 0;          // vfr of the last frame, before it is cleared (for dumps)
   uint64_t frame_count = 0;  // frames run since the first one (for the script driver and dumps)

@@ -63,11 +63,12 @@ Main::Main(host::Host& stg_, App* root, bool has_ads_, bool is_android_, bool is
   // 18.
   loadWordFilters();
   loadExtraButtons();
-  stg.setTimeout(666, [this] { loadIPfile(); });
+  ip_file_timer = stg.setTimeout(666, [this] { loadIPfile(); });
 }
 
 Main::~Main() {
   // The host outlives Main in tests; leave no callbacks into a dead object behind.
+  stg.timers().cancel(ip_file_timer);
   stg.onTouch = nullptr;
   stg.onActivate = nullptr;
   stg.onDeactivate = nullptr;
@@ -106,7 +107,10 @@ void Main::rootCreated() {
   buildLayers();
   buildRendererTables();
   buildTextures();
-  if (!bg_texture.valid()) bg_texture = standInBackgroundTile();
+  if (!bg_texture.valid()) {
+    bg_texture = standInBackgroundTile();
+    bg_tile_scale = double(bgw) / bg_texture.w;
+  }
   buildControls();
   buildMenus();
 
