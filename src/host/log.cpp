@@ -20,6 +20,7 @@ void logf(const char* fmt, ...) {
   using namespace std::chrono;
   static const auto start = steady_clock::now();
   double t = duration<double>(steady_clock::now() - start).count();
+  flockfile(out);  // the server logs from several threads: keep each line whole
   std::fprintf(out, "[%9.3f] ", t);
   va_list ap;
   va_start(ap, fmt);
@@ -27,6 +28,7 @@ void logf(const char* fmt, ...) {
   va_end(ap);
   std::fputc('\n', out);
   std::fflush(out);
+  funlockfile(out);
 }
 
 }  // namespace host

@@ -1,9 +1,12 @@
-// wrendal-server: the game's web host and the ping service beside every game server host.
+// wrendal-server: the game's web host, the game servers it lists and the ping service beside
+// every game server host.
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "host/log.h"
+#include "server/game_server.h"
 #include "server/ping_service.h"
 #include "server/server_config.h"
 #include "server/web_host.h"
@@ -42,13 +45,33 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (size_t i = 0; i < hosts.size(); ++i) std::printf("ping service: %s:%d\n", hosts[i].c_str(), ping.ports()[i]);
-  for (const auto& s : server::listedServers(*cfg))
-    std::printf("game server (listed): %s:%d cluster %d\n", s.ip.c_str(), s.po, s.clu);
+  // every listed game server, each on a thread of its own
+  const auto names = server::loadBotNames(std::string(WRENDAL_ASSET_DIR) + "/names/nicknames.txt");
+  if (names.empty()) host::logf("game servers: no nickname list; computer snakes go unnamed");
+  std::vector<std::unique_ptr<server::GameServer>> games;
+  uint64_t n = 0;
+  for (const auto& s : server::listedServers(*cfg)) {
+    server::GameServerConfig g;
+    g.host = s.ip;
+    g.port = s.po;
+    g.protocol = cfg->protocol;
+    g.arena.bots = cfg->bots;
+    g.seed = cfg->seed * 1000003 + n++;
+    g.botNames = names;
+    auto game = std::make_unique<server::GameServer>(g);
+    if (!game->start()) {
+      std::fprintf(stderr, "wrendal-server: cannot listen on %s:%d for a game server\n", s.ip.c_str(), s.po);
+      return 1;
+    }
+    std::printf("game server: %s:%d cluster %d\n", s.ip.c_str(), game->port(), s.clu);
+    games.push_back(std::move(game));
+  }
   std::fflush(stdout);
 
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  games.clear();
   ping.stop();
   web.stop();
   return 0;

@@ -4,6 +4,7 @@
 
 #include "rules/angles.h"
 #include "rules/body.h"
+#include "rules/snake_rules.h"
 #include "shell/main.h"
 #include "world/easing.h"
 
@@ -93,12 +94,12 @@ void Main::snl(Snake& o) {
 }
 
 void Main::sizeRefresh(Snake& o) {
-  o.sc = std::min(6.0, 1 + (o.sct - 2) / 106.0);
-  o.sc13 = std::pow(o.sc, 1.3);
-  o.lsz = 29 * o.sc;
-  double k = (7 - o.sc) / 6;
-  o.scang = 0.13 + 0.87 * k * k;
-  o.normal_speed = o.ssp = normalSpeed1 + normalSpeed2 * o.sc;
+  const rules::SnakeScale k = rules::scaleFor(o.sct);
+  o.sc = k.sc;
+  o.sc13 = k.sc13;
+  o.lsz = k.lsz;
+  o.scang = k.scang;
+  o.normal_speed = o.ssp = rules::normalSpeedFor(normalSpeed1, normalSpeed2, o.sc);
   o.fsp = o.ssp + 0.1;
   // thin sprites would leave gaps when zoomed far out
   o.wsep = std::max(bsep * o.sc, 4.5 / gsc);

@@ -19,6 +19,7 @@
 #include "rules/angles.h"
 #include "rules/food.h"
 #include "rules/growth.h"
+#include "rules/snake_rules.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -250,14 +251,12 @@ void Main::offlineFoodPass() {
     if (o.dead || o.collided) continue;
     // eating: a mouth ahead of the head, farther ahead the faster the snake goes
     size_t i = size_t(rules::angleIndex(o.ang));
-    double reach = (0.36 * o.lsz + 31) * o.sp / 4.8;
+    double reach = rules::mouthReach(o.lsz, o.sp);
     double mx = o.xx + angx[i] * reach, my = o.yy + angy[i] * reach;
-    double box = 70 * o.sc13, r2 = 1600 * o.sc13;
     for (size_t k = foods.size(); k-- > 0;) {
       Food& f = *foods[k];
       if (f.eaten) continue;
-      double dx = f.xx - mx, dy = f.yy - my;
-      if (std::fabs(dx) <= box && std::fabs(dy) <= box && dx * dx + dy * dy < r2) {
+      if (rules::mouthReaches(f.xx - mx, f.yy - my, o.sc13)) {
         f.eaten = true;
         detachFood(f);
         f.eaten_by = keep;
@@ -267,10 +266,10 @@ void Main::offlineFoodPass() {
       }
     }
     // boosting costs length, dropped behind as small fast food
-    if (o.accelerating && currentTime - o.last_poop_tm > 150) {
+    if (o.accelerating && currentTime - o.last_poop_tm > rules::boost_charge_ms) {
       o.last_poop_tm = currentTime;
-      if (o.sct > 2 || o.fam >= 0.14) {
-        double size = 3 + std::pow(random(), 2.5);
+      if (rules::boostDropsFood(o.sct, o.fam)) {
+        double size = rules::boostFoodSize(random());
         int colour = int(random() * 9);
         const SnakePoint* tail = nullptr;
         for (auto& p : o.pts)
@@ -283,7 +282,7 @@ void Main::offlineFoodPass() {
           if (insideArena(x, y)) addFoodInCell(x, y, size, true, colour);
         }
       }
-      o.fam -= 0.16 * rules::growthFactor(fmlts, int(mscps), o.sct, o.fam);
+      o.fam -= rules::boost_charge * rules::growthFactor(fmlts, int(mscps), o.sct, o.fam);
       if (o.fam <= 0) {
         if (o.sct == 2) {
           o.fam = 0;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "rules/angles.h"
+#include "rules/snake_rules.h"
 #include "shell/main.h"
 #include "world/easing.h"
 
@@ -48,16 +49,8 @@ void Main::steerOwnSnakeOffline() {
 void Main::boostRamp() {
   for (size_t n = snakes.size(); n-- > 0;) {
     Snake& o = *snakes[n];
-    double k = 1 + 0.305 * (o.sc - 1);
-    if (o.accelerating) {
-      if (o.acceleration_amount < 0.9999) {
-        o.acceleration_amount = std::min(1.0, o.acceleration_amount + 0.015 * vfr / k);
-        o.sp = o.normal_speed + (normalSpeed3 - o.normal_speed) * o.acceleration_amount;
-        o.spang = std::min(1.0, o.sp / spangdv);
-      }
-    } else if (o.acceleration_amount > 0) {
-      o.acceleration_amount = std::max(0.0, o.acceleration_amount - 0.02 * vfr / k);
-      o.sp = o.normal_speed + (normalSpeed3 - o.normal_speed) * o.acceleration_amount;
+    if (rules::boostRampStep(o.accelerating, o.acceleration_amount, o.sc, vfr)) {
+      o.sp = rules::rampedSpeed(o.normal_speed, normalSpeed3, o.acceleration_amount);
       o.spang = std::min(1.0, o.sp / spangdv);
     }
   }

@@ -9,12 +9,12 @@ cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; rm -
 trap cleanup EXIT
 
 # pick ports that are free now
-read -r web ping < <(python3 -c 'import socket
-s=[socket.socket() for _ in range(2)]
+read -r web ping game < <(python3 -c 'import socket
+s=[socket.socket() for _ in range(3)]
 [x.bind(("127.0.0.1",0)) for x in s]
 print(*[x.getsockname()[1] for x in s])')
 
-"$build/wrendal-server" --web-port "$web" --ping-port "$ping" --clusters 3 --servers-per-cluster 2 \
+"$build/wrendal-server" --web-port "$web" --ping-port "$ping" --game-port "$game" --clusters 3 --servers-per-cluster 2 \
   --log "$out/server.log" > "$out/server.out" &
 server_pid=$!
 for _ in $(seq 50); do grep -q "ping service: 127.0.0.3" "$out/server.out" 2>/dev/null && break; sleep 0.1; done

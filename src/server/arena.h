@@ -1,0 +1,188 @@
+#pragma once
+// The authoritative arena of one game server: every snake (players' and computer snakes), every
+// pellet, and the rules that move them, with the same numbers the offline game uses. It knows
+// nothing of sockets: each step returns what happened, and the views (views.h) turn that into
+// each player's message stream.
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace server {
+
+// What the setup message announces, and the few rules of our own around it.
+struct ArenaParams {
+  int gameRadius = 21600;
+  int mscps = 411;
+  int sectorSize = 480;
+  double spangdv = 4.8;
+  double normalSpeed1 = 5.39;
+  double normalSpeed2 = 0.4;
+  double normalSpeed3 = 14;
+  double mamu = 0.033;
+  double mamu2 = 0.028;
+  double cst = 0.43;
+  int bots = 20;          // computer snakes kept in the arena while someone plays
+  int startParts = 2;     // body parts of a player's new snake
+  // New players start within this fraction of the usable radius from the centre.
+  double spawnFraction = 0.5;
+  // A death of at least this length score may become today's longest.
+  int victoryMinScore = 500;
+};
+
+struct ArenaPoint {
+  double xx = 0, yy = 0;
+};
+
+struct ArenaFood {
+  int x = 0, y = 0;  // whole world units: the client finds pellets by their exact place
+  double sz = 0;
+  int colour = 0;
+  bool fast = false;
+};
+
+struct ArenaSnake {
+  int id = 0;
+  std::string nick;
+  int skin = 0;
+  bool bot = false;
+  double xx = 0, yy = 0;  // head
+  double ang = 0, wang = 0, eang = 0;
+  int dir = 0;
+  double sp = 0;
+  double fam = 0;
+  int sct = 0;  // parts: pts.size(); the server keeps no dying points
+  std::deque<ArenaPoint> pts;  // oldest first; the newest is where the head last laid a point
+  double sc = 1, sc13 = 1, lsz = 29, scang = 1, spang = 1, normal_speed = 0;
+  bool accelerating = false;
+  double acceleration_amount = 0;
+  double last_poop_tm = 0;
+  bool hlt = false;
+  double ltipx = 0, ltipy = 0;
+  bool dead = false;
+  // the player's wish (players only)
+  bool boost_wanted = false;
+  // computer snakes (rules/bot_rules.h)
+  double cowardice = 0;
+  bool violent = false;
+  double stop_violence_after_tm = 0;
+  bool excited = false;
+  double stop_excitement_after_tm = 0;
+  double change_target_after_mtm = std::numeric_limits<double>::infinity();
+  double last_avoidance_dir_change_mtm = 0;
+  double avoidance_dir = 0;
+  bool has_target = false;
+  ArenaFood target;  // the pellet steered to; may be gone
+  // box around the head and every point, refreshed each step
+  double minx = 0, miny = 0, maxx = 0, maxy = 0;
+  // what the views were last told about the heading and speed
+  double sent_ang = -1, sent_wang = -1, sent_sp = -1;
+  int sent_dir = -1;
+  double sent_tm = 0;
+};
+
+// What one step did, in order.
+struct ArenaEvent {
+  enum class Kind {
+    Move,      // the head laid a new point (x, y) after (px, py); grew: it grew, fam its fullness
+    Tail,      // lost its tail point outside a move (boosting); fam
+    Fam,       // fullness changed (eating, boosting); fam
+    Heading,   // ang / wang / dir / sp changed enough to tell
+    Died,      // the snake died at (x, y) (its body became pellets)
+    Removed,   // a computer snake far from every player left without dying
+    FoodAdded, // pellet at (x, y) with sz, colour, fast
+    FoodEaten, // pellet at (x, y) eaten by snake id (the event's id), -1 if just removed
+  };
+  explicit ArenaEvent(Kind k) : kind(k) {}
+  Kind kind;
+  int id = -1;
+  double x = 0, y = 0;
+  double px = 0, py = 0;  // Move: the point laid before this one
+  double fam = 0;
+  int sct = 0;  // Died: the length it died at, with fam
+  bool grew = false;
+  ArenaFood food;
+};
+
+class Arena {
+ public:
+  explicit Arena(const ArenaParams& p, uint64_t seed);
+
+  const ArenaParams& params() const { return p_; }
+  double radius98() const { return 0.98 * p_.gameRadius; }
+
+  // A player's new snake, placed clear of other bodies; 0 when the arena is full of ids.
+  int addPlayer(const std::string& nick, int skin);
+  // Takes a snake out without a death (a player who left).
+  void removeSnake(int id);
+  void steer(int id, double heading);
+  void setBoost(int id, bool on);
+
+  // One step of dt_ms milliseconds at time now_ms. Returns what happened.
+  const std::vector<ArenaEvent>& step(double now_ms, double dt_ms);
+
+  const ArenaSnake* snake(int id) const;
+  ArenaSnake* snake(int id);
+  const std::vector<std::unique_ptr<ArenaSnake>>& snakes() const { return snakes_; }
+  int lengthScore(const ArenaSnake& s) const { return lengthScore(s.sct, s.fam); }
+  int lengthScore(int sct, double fam) const;
+  double growthFactor(const ArenaSnake& s) const;
+
+  // Pellets, filed by sector.
+  static uint32_t sectorKey(int sx, int sy) { return uint32_t(sx & 0xFFFF) << 16 | uint32_t(sy & 0xFFFF); }
+  int sectorOf(double v) const;
+  const std::vector<ArenaFood>* sectorFood(int sx, int sy) const;
+  size_t foodCount() const;
+  // Places a pellet at (x, y) if it is inside the arena; returns whether it did.
+  bool addFood(double x, double y, double sz, int colour, bool fast);
+
+  // For tests and tools: a snake made exactly as given (points oldest first).
+  ArenaSnake& placeSnake(int id, double x, double y, double ang, const std::vector<ArenaPoint>& pts, bool bot);
+
+  double random() { return uni_(rng_); }
+  void setBotNames(std::vector<std::string> names) { botNames_ = std::move(names); }
+
+ private:
+  friend struct BotWorld;
+  int newId();
+  void refreshSize(ArenaSnake& s);
+  void moveSnake(ArenaSnake& s, double vfr);
+  bool collides(ArenaSnake& s);
+  void dropBodyFood(const ArenaSnake& s);
+  void kill(ArenaSnake& s);
+  void growthStep(ArenaSnake& s);
+  void foodPass(double now);
+  void spawnFood();
+  void removeFarFood();
+  void noteHeading(ArenaSnake& s, double now);
+  void refreshBox(ArenaSnake& s);
+  bool nearAnyBody(double x, double y, double d) const;
+  bool insideArena(double x, double y) const;
+  bool eatFoodAt(int x, int y, int eater);
+  // computer snakes (bots.cpp)
+  void createBot(double now);
+  void decideBots(double now);
+  void removeFarBots();
+  const ArenaSnake* playerNear(const ArenaSnake& s) const;
+
+  ArenaParams p_;
+  std::mt19937_64 rng_;
+  std::uniform_real_distribution<double> uni_{0.0, 1.0};
+  std::vector<double> fmlts_, fpsls_;
+  std::vector<std::unique_ptr<ArenaSnake>> snakes_;
+  std::unordered_map<int, ArenaSnake*> byId_;
+  std::unordered_map<uint32_t, std::vector<ArenaFood>> food_;
+  std::vector<ArenaEvent> events_;
+  size_t eventsSeen_ = 0;  // events_ up to here were handed out by the last step
+  std::vector<std::string> botNames_;
+  int nextId_ = 1;
+  double lastFoodPass_ = 0, lastBotCreation_ = 0, lastFarRemoval_ = 0;
+  double allowViolenceAfter_ = 0;
+  double now_ = 0;
+};
+
+}  // namespace server

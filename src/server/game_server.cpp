@@ -1,0 +1,571 @@
+// One game server on its own thread: accepting clients, the handshake, the arena's steps and each
+// player's message stream.
+//
+//   Session            one client: framing, the handshake states, what it sends us, its queue
+//   Impl::login        a checked login packet becomes a snake and the setup message
+//   Impl::tick         one arena step, deaths, views, the leaderboard, time-outs
+//   Impl::record       today's longest snake and its owner's message
+#include "server/game_server.h"
+
+#include <asio.hpp>
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <random>
+#include <thread>
+
+#include "host/log.h"
+#include "proto/challenge.h"
+#include "proto/constants.h"
+#include "proto/frame.h"
+#include "rules/constants.h"
+#include "server/views.h"
+#include "server/views_messages.h"
+
+namespace server {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using tcp = asio::ip::tcp;
+
+// No frame a client sends comes near this: the victory message is 142 bytes at most.
+constexpr size_t kMaxInboundFrame = 512;
+constexpr size_t kMaxNick = 24;
+constexpr size_t kMaxVictoryMessage = 140;
+constexpr size_t kChallengeBytes = 24;
+// A client sends at most about 20 frames a second (heading, boost, ping); a burst of
+// kFloodBurst frames is let through, refilled at kFloodRate a second.
+constexpr double kFloodBurst = 80;
+constexpr double kFloodRate = 40;
+// A client that lets this much of its stream pile up unread is dropped.
+constexpr size_t kMaxQueued = size_t(8) << 20;
+constexpr double kLeaderboardEveryMs = 1000;
+constexpr int kLeaderboardRows = 10;
+
+int64_t dayNumber() {
+  using namespace std::chrono;
+  return duration_cast<hours>(system_clock::now().time_since_epoch()).count() / 24;
+}
+
+}  // namespace
+
+std::vector<std::string> loadBotNames(const std::string& path) {
+  std::vector<std::string> names;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.size() > 48) continue;
+    bool printable = true;
+    for (char c : line) printable = printable && c >= 32 && c <= 126;
+    if (printable) names.push_back(line);
+  }
+  return names;
+}
+
+class Core;
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  enum class State { Hello, Answer, Login, Playing, Dead, Closed };
+
+  Session(Core& srv, tcp::socket s, double now) : started_(now), srv_(srv), socket_(std::move(s)) {
+    std::error_code ec;
+    auto ep = socket_.remote_endpoint(ec);
+    peer_ = ec ? std::string("?") : ep.address().to_string() + ":" + std::to_string(ep.port());
+    socket_.set_option(tcp::no_delay(true), ec);
+  }
+
+  void start() { read(); }
+  void close(const char* why);
+
+  // Queues one message with the common header; the stamp is the time since the previous one.
+  void send(const Bytes& m, double now);
+  void sendRaw(const Bytes& payload);  // the challenge: no common header
+
+  State state = State::Hello;
+  int snakeId = 0;
+  std::string nick;
+  int skin = 0;
+  int inWidth = proto::kDefaultHeaderBytes, outWidth = proto::kDefaultHeaderBytes;
+  double started_ = 0, deadAt = 0, lastLeaderboard = -1e18;
+  double cx = 0, cy = 0;  // where the view is centred (the head, or where it died)
+  int viewSct = 2;
+  bool mayLeaveMessage = false, messageStored = false;
+  std::unique_ptr<View> view;
+  std::string peer_;
+  uint64_t serial = 0;
+
+ private:
+  void read();
+  void handle(Bytes&& f);
+  void handleGame(const Bytes& f);
+  void flush();
+
+  Core& srv_;
+  tcp::socket socket_;
+  std::array<uint8_t, 4096> buf_{};
+  proto::FrameAssembler frames_;
+  Bytes challenge_;
+  Bytes queued_, inflight_;
+  bool writing_ = false;
+  double lastSent_ = -1;
+  double tokens_ = kFloodBurst, tokensAt_ = 0;
+};
+
+class Core {
+ public:
+  GameServerConfig cfg;
+  asio::io_context io;
+  tcp::acceptor acceptor{io};
+  asio::steady_timer timer{io};
+  std::thread thread;
+  Arena arena;
+  std::vector<std::shared_ptr<Session>> sessions;
+  std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+  double simTime = 0;  // arena time, in whole steps
+  std::mt19937_64 rng;
+  // today's longest
+  struct Record {
+    int64_t day = -1;
+    int score = 0, sct = 0;
+    double fam = 0;
+    std::string name, message;
+    uint64_t owner = 0;  // the session that set it
+  } record;
+  uint64_t sessionSerial = 0;
+
+  explicit Core(const GameServerConfig& c) : cfg(c), arena(c.arena, c.seed), rng(c.seed ^ 0x5eed) {
+    arena.setBotNames(c.botNames);
+  }
+
+  double now() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
+
+  void accept() {
+    acceptor.async_accept([this](std::error_code ec, tcp::socket s) {
+      if (!acceptor.is_open()) return;
+      if (!ec) {
+        auto session = std::make_shared<Session>(*this, std::move(s), now());
+        session->serial = ++sessionSerial;
+        sessions.push_back(session);
+        session->start();
+      }
+      accept();
+    });
+  }
+
+  void schedule() {
+    timer.expires_after(std::chrono::milliseconds(cfg.tickMs));
+    timer.async_wait([this](std::error_code ec) {
+      if (ec) return;
+      tick();
+      schedule();
+    });
+  }
+
+  Bytes challengeFor() {
+    Bytes c(kChallengeBytes);
+    for (auto& b : c) b = uint8_t(rng());
+    return c;
+  }
+
+  const Record& today() {
+    if (record.day != dayNumber()) {
+      record = Record{};
+      record.day = dayNumber();
+    }
+    return record;
+  }
+
+  void sendRecord(Session& s, double t) {
+    const Record& r = today();
+    if (r.score > 0) s.send(msg::todaysLongest(r.sct, r.fam, r.name, r.message), t);
+  }
+
+  void broadcastRecord(double t) {
+    for (auto& s : sessions)
+      if (s->state == Session::State::Playing || s->state == Session::State::Dead) sendRecord(*s, t);
+  }
+
+  void login(Session& s) {
+    const double t = now();
+    s.snakeId = arena.addPlayer(s.nick, s.skin);
+    if (!s.snakeId) {
+      s.close("no room in the arena");
+      return;
+    }
+    const ArenaSnake* own = arena.snake(s.snakeId);
+    s.cx = own->xx;
+    s.cy = own->yy;
+    s.viewSct = own->sct;
+    s.state = Session::State::Playing;
+    s.view = std::make_unique<View>(cfg.protocol);
+    s.send(msg::setup(cfg.arena, cfg.protocol), t);
+    // the client reads every frame after "a" with 2-byte headers, and writes them so
+    if (cfg.protocol >= proto::kShortHeaderFromVersion) s.outWidth = s.inWidth = 2;
+    host::logf("game server %d: %s logged in as snake %d", cfg.port, s.peer_.c_str(), s.snakeId);
+    std::vector<msg::Bytes> out;
+    s.view->update(arena, {}, s.snakeId, s.cx, s.cy, s.viewSct, out);
+    for (const auto& m : out) s.send(m, t);
+    sendLeaderboard(s, t);
+    sendRecord(s, t);
+  }
+
+  void died(Session& s, const ArenaEvent& e, double t) {
+    s.state = Session::State::Dead;
+    s.deadAt = t;
+    s.cx = e.x;
+    s.cy = e.y;
+    const int score = arena.lengthScore(e.sct, e.fam);
+    const Record& r = today();
+    if (score >= cfg.arena.victoryMinScore && score > r.score) {
+      record.score = score;
+      record.sct = e.sct;
+      record.fam = e.fam;
+      record.name = s.nick;
+      record.message.clear();
+      record.owner = s.serial;
+      s.mayLeaveMessage = true;
+      s.send(msg::death(1), t);
+      broadcastRecord(t);
+    } else {
+      s.send(msg::death(0), t);
+    }
+    host::logf("game server %d: snake %d of %s died at length %d", cfg.port, s.snakeId, s.peer_.c_str(), score);
+  }
+
+  void victoryMessage(Session& s, const Bytes& f, size_t from) {
+    if (!s.mayLeaveMessage || s.messageStored) {
+      host::logf("game server %d: %s sent a victory message it may not leave; ignored", cfg.port, s.peer_.c_str());
+      return;
+    }
+    s.messageStored = true;
+    size_t n = std::min(f.size() - from, kMaxVictoryMessage);
+    const double t = now();
+    // the record may have passed to someone else meanwhile (or to a new day)
+    if (today().owner == s.serial && record.message.empty()) record.message.assign(f.begin() + long(from), f.begin() + long(from + n));
+    s.send(msg::death(2), t);
+    broadcastRecord(t);
+  }
+
+  void sendLeaderboard(Session& s, double t) {
+    s.lastLeaderboard = t;
+    std::vector<const ArenaSnake*> live;
+    for (const auto& o : arena.snakes())
+      if (!o->dead) live.push_back(o.get());
+    std::vector<int> scores(live.size());
+    for (size_t i = 0; i < live.size(); ++i) scores[i] = arena.lengthScore(*live[i]);
+    std::vector<size_t> order(live.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return scores[a] > scores[b]; });
+    int ownRow = 0, rank = 0;
+    std::vector<msg::LeaderRow> rows;
+    for (size_t k = 0; k < order.size(); ++k) {
+      const ArenaSnake& o = *live[order[k]];
+      if (o.id == s.snakeId && s.state == Session::State::Playing) {
+        rank = int(k) + 1;
+        if (k < size_t(kLeaderboardRows)) ownRow = int(k) + 1;
+      }
+      if (k < size_t(kLeaderboardRows)) rows.push_back({o.sct, std::min(o.fam, 1.0), msg::skinColour(o.skin), o.nick});
+    }
+    s.send(msg::leaderboard(ownRow, rank, int(live.size()), rows), t);
+  }
+
+  void tick() {
+    const double t = now();
+    // whole steps of arena time, catching up a little when the thread was held up
+    int steps = 0;
+    while (simTime + cfg.tickMs <= t && steps < 4) {
+      simTime += cfg.tickMs;
+      const auto& events = arena.step(simTime, cfg.tickMs);
+      ++steps;
+      for (const ArenaEvent& e : events) {
+        if (e.kind != ArenaEvent::Kind::Died) continue;
+        for (auto& s : sessions)
+          if (s->state == Session::State::Playing && s->snakeId == e.id) died(*s, e, t);
+      }
+      std::vector<msg::Bytes> out;
+      for (auto& s : sessions) {
+        if (s->state != Session::State::Playing && s->state != Session::State::Dead) continue;
+        if (s->state == Session::State::Playing)
+          if (const ArenaSnake* own = arena.snake(s->snakeId)) {
+            s->cx = own->xx;
+            s->cy = own->yy;
+            s->viewSct = own->sct;
+          }
+        out.clear();
+        s->view->update(arena, events, s->state == Session::State::Playing ? s->snakeId : 0, s->cx, s->cy,
+                        s->viewSct, out);
+        for (const auto& m : out) s->send(m, t);
+      }
+    }
+    if (simTime + 4 * cfg.tickMs < t) simTime = t - cfg.tickMs;  // too far behind: let it go
+    for (auto& s : sessions) {
+      switch (s->state) {
+        case Session::State::Hello:
+        case Session::State::Answer:
+        case Session::State::Login:
+          if (t - s->started_ > cfg.handshakeTimeoutMs) s->close("handshake timed out");
+          break;
+        case Session::State::Playing:
+          if (t - s->lastLeaderboard >= kLeaderboardEveryMs) sendLeaderboard(*s, t);
+          break;
+        case Session::State::Dead:
+          if (t - s->deadAt > (s->mayLeaveMessage && !s->messageStored ? cfg.victoryTimeoutMs : cfg.deadTimeoutMs))
+            s->close("dead and idle");
+          break;
+        case Session::State::Closed:
+          break;
+      }
+    }
+    std::erase_if(sessions, [](const std::shared_ptr<Session>& s) { return s->state == Session::State::Closed; });
+  }
+
+  void dropSnakeOf(Session& s) {
+    if (s.snakeId && s.state == Session::State::Playing) arena.removeSnake(s.snakeId);
+  }
+};
+
+struct GameServer::Impl : Core {
+  using Core::Core;
+};
+
+void Session::close(const char* why) {
+  if (state == State::Closed) return;
+  host::logf("game server %d: closing %s: %s", srv_.cfg.port, peer_.c_str(), why);
+  srv_.dropSnakeOf(*this);
+  state = State::Closed;
+  std::error_code ec;
+  socket_.shutdown(tcp::socket::shutdown_both, ec);
+  socket_.close(ec);
+}
+
+void Session::read() {
+  auto self = shared_from_this();
+  socket_.async_read_some(asio::buffer(buf_), [this, self](std::error_code ec, size_t n) {
+    if (state == State::Closed) return;
+    if (ec) {
+      close(ec == asio::error::eof ? "client left" : ec.message().c_str());
+      return;
+    }
+    frames_.append(buf_.data(), n);
+    auto result = frames_.drain([this] { return inWidth; },
+                                [this](Bytes&& f) {
+                                  if (state != State::Closed) handle(std::move(f));
+                                },
+                                kMaxInboundFrame);
+    if (state == State::Closed) return;
+    if (result == proto::FrameAssembler::Result::Oversize) {
+      host::logf("game server %d: %s announced a frame of %zu bytes", srv_.cfg.port, peer_.c_str(),
+                 frames_.oversizeLength());
+      close("oversize frame");
+      return;
+    }
+    read();
+  });
+}
+
+void Session::handle(Bytes&& f) {
+  const double t = srv_.now();
+  tokens_ = std::min(kFloodBurst, tokens_ + (t - tokensAt_) * kFloodRate / 1000);
+  tokensAt_ = t;
+  if ((tokens_ -= 1) < 0) {
+    close("flooding");
+    return;
+  }
+  switch (state) {
+    case State::Hello:
+      if (f.size() != 1 || f[0] != 'c') {
+        close("expected \"c\"");
+        return;
+      }
+      challenge_ = srv_.challengeFor();
+      sendRaw(challenge_);
+      state = State::Answer;
+      return;
+    case State::Answer: {
+      std::string_view answer(reinterpret_cast<const char*>(f.data()), f.size());
+      if (!proto::verifyChallengeAnswer(challenge_.data(), challenge_.size(), answer)) {
+        close("wrong challenge answer");
+        return;
+      }
+      state = State::Login;
+      return;
+    }
+    case State::Login: {
+      if (f.size() < 3 || f[0] != 's') {
+        close("bad login packet");
+        return;
+      }
+      skin = f[2];
+      nick.assign(f.begin() + 3, f.begin() + 3 + long(std::min(f.size() - 3, kMaxNick)));
+      srv_.login(*this);
+      return;
+    }
+    case State::Playing:
+    case State::Dead:
+      handleGame(f);
+      return;
+    case State::Closed:
+      return;
+  }
+}
+
+void Session::handleGame(const Bytes& f) {
+  const double t = srv_.now();
+  const bool alive = state == State::Playing;
+  if (srv_.cfg.protocol >= 5) {
+    if (f.size() == 1) {
+      uint8_t b = f[0];
+      if (b <= 250) {
+        if (alive) srv_.arena.steer(snakeId, b * rules::pi2 / 251);
+      } else if (b == 251) {
+        send(msg::pong(), t);
+      } else if (b == 253 || b == 254) {
+        if (alive) srv_.arena.setBoost(snakeId, b == 253);
+      }
+      // 252 and a lone 255 mean nothing; they are let pass
+      return;
+    }
+    if (f[0] == 255 && f[1] == 'v') {
+      srv_.victoryMessage(*this, f, 2);
+      return;
+    }
+  } else {
+    if (f.size() == 4 && f[0] == 'e') {
+      uint32_t a = uint32_t(f[1]) << 16 | uint32_t(f[2]) << 8 | f[3];
+      if (alive) srv_.arena.steer(snakeId, a * rules::pi2 / 16777215);
+      return;
+    }
+    if (f.size() == 2 && f[0] == 'm') {
+      if (alive) srv_.arena.setBoost(snakeId, f[1] == 1);
+      return;
+    }
+    if (f.size() == 1 && f[0] == 'p') {
+      send(msg::pong(), t);
+      return;
+    }
+    if (f[0] == 'v') {
+      srv_.victoryMessage(*this, f, 1);
+      return;
+    }
+  }
+  host::logf("game server %d: %s sent an unknown message (%zu bytes, first %u)", srv_.cfg.port, peer_.c_str(), f.size(),
+             unsigned(f[0]));
+  close("malformed message");
+}
+
+void Session::send(const Bytes& m, double now) {
+  if (state == State::Closed) return;
+  const size_t n = m.size() + 2;
+  if (outWidth < 4 && n >= (size_t(1) << (8 * outWidth))) {
+    host::logf("game server %d: a message of %zu bytes does not fit a %d-byte header; not sent", srv_.cfg.port, n,
+               outWidth);
+    return;
+  }
+  double gap = lastSent_ < 0 ? 0 : now - lastSent_;
+  lastSent_ = now;
+  uint32_t stamp = gap <= 0 ? 0 : gap >= 65535 ? 65535 : uint32_t(gap);
+  for (int i = outWidth - 1; i >= 0; --i) queued_.push_back(uint8_t(uint64_t(n) >> (8 * i)));
+  queued_.push_back(uint8_t(stamp >> 8));
+  queued_.push_back(uint8_t(stamp));
+  queued_.insert(queued_.end(), m.begin(), m.end());
+  flush();
+}
+
+void Session::sendRaw(const Bytes& payload) {
+  Bytes frame = proto::encodeFrame(payload, outWidth);
+  queued_.insert(queued_.end(), frame.begin(), frame.end());
+  flush();
+}
+
+void Session::flush() {
+  if (writing_ || queued_.empty() || state == State::Closed) return;
+  if (queued_.size() > kMaxQueued) {
+    close("not reading its stream");
+    return;
+  }
+  // everything queued goes out in one write; what comes meanwhile waits for the next
+  inflight_.swap(queued_);
+  queued_.clear();
+  writing_ = true;
+  auto self = shared_from_this();
+  asio::async_write(socket_, asio::buffer(inflight_), [this, self](std::error_code ec, size_t) {
+    writing_ = false;
+    inflight_.clear();
+    if (state == State::Closed) return;
+    if (ec) {
+      close(ec.message().c_str());
+      return;
+    }
+    flush();
+  });
+}
+
+GameServer::GameServer(GameServerConfig cfg) : cfg_(std::move(cfg)) {}
+
+GameServer::~GameServer() { stop(); }
+
+bool GameServer::start() {
+  if (impl_) return true;
+  impl_ = std::make_unique<Impl>(cfg_);
+  std::error_code ec;
+  auto addr = asio::ip::make_address(cfg_.host, ec);
+  if (ec) {
+    host::logf("game server: bad address %s", cfg_.host.c_str());
+    impl_.reset();
+    return false;
+  }
+  tcp::endpoint ep(addr, uint16_t(cfg_.port));
+  auto& a = impl_->acceptor;
+  a.open(ep.protocol(), ec);
+  if (!ec) a.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) a.bind(ep, ec);
+  if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    host::logf("game server: cannot listen on %s:%d: %s", cfg_.host.c_str(), cfg_.port, ec.message().c_str());
+    impl_.reset();
+    return false;
+  }
+  port_ = a.local_endpoint().port();
+  impl_->cfg.port = port_;
+  impl_->accept();
+  impl_->schedule();
+  impl_->thread = std::thread([this] { impl_->io.run(); });
+  return true;
+}
+
+void GameServer::stop() {
+  if (!impl_) return;
+  withArena([this](Arena&) {
+    std::error_code ec;
+    impl_->acceptor.close(ec);
+    impl_->timer.cancel();
+    for (auto& s : impl_->sessions) s->close("server stopping");
+    impl_->sessions.clear();
+  });
+  impl_->io.stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+  impl_.reset();
+}
+
+void GameServer::withArena(const std::function<void(Arena&)>& fn) {
+  if (!impl_) return;
+  std::promise<void> done;
+  asio::post(impl_->io, [&] {
+    fn(impl_->arena);
+    done.set_value();
+  });
+  done.get_future().wait();
+}
+
+size_t GameServer::sessionCount() {
+  size_t n = 0;
+  withArena([&](Arena&) { n = impl_->sessions.size(); });
+  return n;
+}
+
+}  // namespace server
