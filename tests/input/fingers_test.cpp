@@ -179,6 +179,7 @@ TEST_F(Fingers, ArrowsAreDroppedWithTheSnakeAndTheBatchesClearedOnce) {
 }
 
 TEST_F(Fingers, NoPictureYetStillEasesButDrawsNothing) {
+  m->arrow_stamp.texture = {};  // as on a build whose texture pass made no arrow
   down(1, 100, 100);
   Finger& f = *m->fingers[0];
   f.rx = f.xx - 100;
