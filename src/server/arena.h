@@ -29,7 +29,8 @@ struct ArenaParams {
   int bots = 20;          // computer snakes kept in the arena while someone plays
   int startParts = 2;     // body parts of a player's new snake
   // New players start within this fraction of the usable radius from the centre.
-  double spawnFraction = 0.5;
+  // (Near enough to the middle that a handful of players meet.)
+  double spawnFraction = 0.2;
   // A death of at least this length score may become today's longest.
   int victoryMinScore = 500;
 };
