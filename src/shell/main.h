@@ -289,8 +289,9 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void stepVictoryHide();
   void gameFullyShown();         // the game has faded in: nickname field out of the overlay
   void scaleTextHolders(double scale, double alpha);
-  // The end-of-game screen after an offline death: logo, the two result lines, menu back.
-  void showDeathScreen(const std::string& first_line, const std::string& second_line);
+  // The end-of-game screen once dead_mtm and want_ad are set: logo, the two result lines, and the
+  // menu back under the fading game, or, for the day's champion, the victory-message field.
+  void showDeathScreen(const std::string& first_line, const std::string& second_line, bool victory = false);
   // call points of the fades whose screens are built elsewhere
   void stepExtraButtonFade();
   void stepSkinChooserFade();
