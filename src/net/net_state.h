@@ -62,6 +62,11 @@ struct NetState {
   std::function<void(const std::vector<std::shared_ptr<ServerRecord>>&, bool)> addServerInfo =
       [](const std::vector<std::shared_ptr<ServerRecord>>&, bool) {};
 
+  // --- the game server: the last automatic choice of connect, and the server-select dialog's
+  // pick (its ipAddress; empty while the choice is automatic), both shown in the HUD
+  std::shared_ptr<ServerRecord> gameServer;
+  std::function<std::string()> selectedServerAddress = [] { return std::string(); };
+
   // --- the extra button's link (the downloaded word lists live in FilterState)
   std::string extrabtn_click_url;
 };

@@ -5,8 +5,6 @@
 
 namespace wrendal {
 
-void Main::drawWorld() {}
-void Main::drawHud() {}
 void Main::connect() {
   // Until online play exists the menu comes straight back.
   host::logf("online play is not available yet");
