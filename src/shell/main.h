@@ -19,6 +19,7 @@
 #include "net/net_state.h"
 #include "render/interface_art_state.h"
 #include "render/render_state.h"
+#include "render/world_render_state.h"
 #include "shell/shell_state.h"
 #include "ui/ui_state.h"
 #include "world/world_state.h"
@@ -31,7 +32,7 @@ class App;
 std::string languageFromCode(const std::string& code);
 
 class Main : public ShellState, public WorldState, public NetState, public RenderState, public InterfaceArtState,
-             public InputState, public UiState, public FilterState {
+             public WorldRenderState, public InputState, public UiState, public FilterState {
  public:
   // stage, the App object, has_ads, is_android, is_kindle, final_build
   Main(host::Host& stg, App* root_mc, bool has_ads, bool is_android, bool is_kindle, bool final_build,
@@ -274,6 +275,23 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void buildSkinPatterns();      // constructor: the skin pattern table
   void drawWorld();              // world renderer, after the camera
   void drawHud();                // HUD renderer, last step of redraw
+  // skins and head decorations (render/skins.cpp)
+  void makeSkinTextures();       // texture pass: the 44 skin pictures, the eye disc, the antenna link
+  void makeSkinImages();         // their images, after finishTextures
+  void drawAntenna(Snake& o, double aa);  // antenna links and the picture at its end
+  bool moveAntenna(Snake& o);    // the chain's physics; false when it is not drawn this frame
+  void drawAntennaLinks(const Snake& o, double alpha);
+  void drawAntennaPicture(Snake& o, double alpha);
+  void drawEyes(const Snake& o, double aa);
+  // world renderer (render/world_renderer.cpp)
+  void drawPreys();
+  bool inBodyBox(double x, double y) const;
+  Segment& nextSegment();        // the pool's next record (made when the pool is used up)
+  void buildSegments(Snake& o);  // the body curve: fills segments[0, sgp)
+  void drawSnake(Snake& o);      // body, decorations and glows of one visible snake
+  void drawBorder();
+  // HUD renderer (render/hud_renderer.cpp)
+  void drawOwnStats();
 
   // ===== input (input/*.cpp)
   void buildControls();          // rootCreated: stored control settings and the in-game controls
@@ -308,8 +326,8 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void stepVictoryHide();
   void gameFullyShown();         // the game has faded in: nickname field out of the overlay
   void scaleTextHolders(double scale, double alpha);
-  // The end-of-game screen after an offline death: logo, the two result lines, menu back.
-  // victory: the day's champion gets the victory-message field instead of the menu (online).
+  // The end-of-game screen once dead_mtm and want_ad are set: logo, the two result lines, and the
+  // menu back under the fading game, or, for the day's champion, the victory-message field.
   void showDeathScreen(const std::string& first_line, const std::string& second_line, bool victory = false);
   // call points of the fades whose screens are built elsewhere
   void stepExtraButtonFade();

@@ -39,7 +39,7 @@ void Main::showDeathScreen(const std::string& first_line, const std::string& sec
     drawText(first_line, final_text_batch, 0, -111, 18, 0xFFFFFF, 1, 1);
     drawText(second_line, final_text_batch, 0, -84, 13, 0xFFFFFF, 0.5, 1);
   }
-  // the world has set dead_mtm and want_ad
+  // the caller has set dead_mtm and want_ad
   endingScreens(victory);
 }
 

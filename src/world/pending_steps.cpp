@@ -5,8 +5,6 @@
 
 namespace wrendal {
 
-void Main::drawWorld() {}
-void Main::drawHud() {}
 void Main::stepExtraButtonFade() {}
 void Main::stepSkinChooserFade() {}
 void Main::stepSkinChooserPreview() {}
