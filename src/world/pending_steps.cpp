@@ -16,14 +16,10 @@ void Main::connect() {
   enableBtn(sharebtn);
 }
 void Main::sendVictoryMessage(const std::string&) {}
-void Main::stepExtraButtonFade() {}
-void Main::stepSkinChooserFade() {}
 void Main::markGameServerTainted() {}
 void Main::sendPingIfDue() {}
 void Main::sendSteeringAndBoost() {}
 bool Main::closeGameSocket() { return false; }
-void Main::stepSkinChooserPreview() {}
 void Main::resetNetGameState() {}
-void Main::loadedExtraButton(const host::DecodedPicture&) {}
 
 }  // namespace wrendal
