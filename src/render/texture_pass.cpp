@@ -16,6 +16,7 @@ void Main::buildTextures() {
   makeBodyTextures();
   makePerColorTextures();
   makeWorldTextures();
+  makeSkinTextures();
   makeFontGlyphs();
   makeInterfaceTextures();
 
@@ -23,6 +24,7 @@ void Main::buildTextures() {
 
   // images of the packed regions
   makeWorldImages();
+  makeSkinImages();
   makeGlyphImages();
   makeInterfaceImages();
   host::releaseFilterScratch();

@@ -77,7 +77,7 @@ bool Arena::addFood(double x, double y, double sz, int colour, bool fast) {
   e.x = f.x;
   e.y = f.y;
   e.food = f;
-  events_.push_back(e);
+  emit(e);
   return true;
 }
 
@@ -93,7 +93,7 @@ bool Arena::eatFoodAt(int x, int y, int eater) {
       e.id = eater;
       e.x = x;
       e.y = y;
-      events_.push_back(e);
+      emit(e);
       if (v.empty()) food_.erase(it);
       return true;
     }
@@ -213,7 +213,7 @@ void Arena::removeSnake(int id) {
   e.id = id;
   e.x = s->xx;
   e.y = s->yy;
-  events_.push_back(e);
+  emit(e);
 }
 
 void Arena::steer(int id, double heading) {
@@ -228,16 +228,18 @@ void Arena::setBoost(int id, bool on) {
 }
 
 const std::vector<ArenaEvent>& Arena::step(double now_ms, double dt_ms) {
-  // events of the last step were taken by the caller; what came in between (a player leaving)
-  // stays at the front
-  events_.erase(events_.begin(), events_.begin() + long(std::min(eventsSeen_, events_.size())));
+  // what came in between (a player leaving) leads this step's events
+  events_.swap(pending_);
+  pending_.clear();
   now_ = now_ms;
+  inStep_ = true;
   const double vfr = dt_ms / 8;
   // a player's boost holds while there is something to pay with
   for (auto& o : snakes_)
     if (!o->bot && !o->dead) o->accelerating = o->boost_wanted && (o->sct > 2 || o->fam > 0);
 
   spawnFood();
+  spawnPrey();
   if (now_ms - lastFarRemoval_ > 1500) {
     lastFarRemoval_ = now_ms;
     removeFarBots();
@@ -269,13 +271,14 @@ const std::vector<ArenaEvent>& Arena::step(double now_ms, double dt_ms) {
     }
     growthStep(s);
   }
+  movePreys(now_ms, vfr);
   for (auto& o : snakes_) {
     if (o->dead) continue;
     refreshBox(*o);
     noteHeading(*o, now_ms);
   }
   std::erase_if(snakes_, [](const std::unique_ptr<ArenaSnake>& o) { return o->dead; });
-  eventsSeen_ = events_.size();
+  inStep_ = false;
   return events_;
 }
 
@@ -347,7 +350,7 @@ void Arena::kill(ArenaSnake& s) {
   e.y = s.yy;
   e.sct = s.sct;
   e.fam = s.fam;
-  events_.push_back(e);
+  emit(e);
 }
 
 void Arena::growthStep(ArenaSnake& s) {
@@ -375,7 +378,7 @@ void Arena::growthStep(ArenaSnake& s) {
   e.py = prev.yy;
   e.grew = grew;
   e.fam = s.fam;
-  events_.push_back(e);
+  emit(e);
 }
 
 void Arena::spawnFood() {
@@ -418,7 +421,7 @@ void Arena::removeFarFood() {
       e.id = -1;
       e.x = f.x;
       e.y = f.y;
-      events_.push_back(e);
+      emit(e);
       v[i] = v.back();
       v.pop_back();
     }
@@ -451,11 +454,12 @@ void Arena::foodPass(double now) {
           e.id = s.id;
           e.x = f.x;
           e.y = f.y;
-          events_.push_back(e);
+          emit(e);
         }
         if (v.empty()) food_.erase(it);
       }
     }
+    eatPreys(s, mx, my);
     // boosting costs length, dropped behind as small fast pellets
     bool lostTail = false;
     if (s.accelerating && now - s.last_poop_tm > rules::boost_charge_ms) {
@@ -483,7 +487,7 @@ void Arena::foodPass(double now) {
       ArenaEvent e{lostTail ? ArenaEvent::Kind::Tail : ArenaEvent::Kind::Fam};
       e.id = s.id;
       e.fam = s.fam;
-      events_.push_back(e);
+      emit(e);
     }
   }
 }
@@ -501,7 +505,7 @@ void Arena::noteHeading(ArenaSnake& s, double now) {
   s.sent_tm = now;
   ArenaEvent e{ArenaEvent::Kind::Heading};
   e.id = s.id;
-  events_.push_back(e);
+  emit(e);
 }
 
 }  // namespace server

@@ -29,7 +29,8 @@ struct ArenaParams {
   int bots = 20;          // computer snakes kept in the arena while someone plays
   int startParts = 2;     // body parts of a player's new snake
   // New players start within this fraction of the usable radius from the centre.
-  double spawnFraction = 0.5;
+  // (Near enough to the middle that a handful of players meet.)
+  double spawnFraction = 0.2;
   // A death of at least this length score may become today's longest.
   int victoryMinScore = 500;
 };
@@ -85,6 +86,18 @@ struct ArenaSnake {
   double sent_tm = 0;
 };
 
+// A prey: a glowing morsel that swims about near the players and is worth more than a pellet.
+struct ArenaPrey {
+  int id = 0;
+  double xx = 0, yy = 0;
+  double sz = 0;
+  int colour = 0;
+  int dir = 0;
+  double ang = 0, wang = 0, sp = 0;
+  double next_turn_tm = 0;  // when it picks a new way to swim
+  double sent_tm = 0;       // when the views were last told where it is
+};
+
 // What one step did, in order.
 struct ArenaEvent {
   enum class Kind {
@@ -96,6 +109,8 @@ struct ArenaEvent {
     Removed,   // a computer snake far from every player left without dying
     FoodAdded, // pellet at (x, y) with sz, colour, fast
     FoodEaten, // pellet at (x, y) eaten by snake id (the event's id), -1 if just removed
+    PreyMoved, // prey (prey) changed its way, or is due a place update
+    PreyGone,  // prey (prey) eaten by snake id (the event's id), -1 if just removed
   };
   explicit ArenaEvent(Kind k) : kind(k) {}
   Kind kind;
@@ -106,6 +121,7 @@ struct ArenaEvent {
   int sct = 0;  // Died: the length it died at, with fam
   bool grew = false;
   ArenaFood food;
+  int prey = 0;
 };
 
 class Arena {
@@ -117,7 +133,7 @@ class Arena {
 
   // A player's new snake, placed clear of other bodies; 0 when the arena is full of ids.
   int addPlayer(const std::string& nick, int skin);
-  // Takes a snake out without a death (a player who left).
+  // Takes a snake out without a death (a player who left); the next step tells of it.
   void removeSnake(int id);
   void steer(int id, double heading);
   void setBoost(int id, bool on);
@@ -140,6 +156,10 @@ class Arena {
   // Places a pellet at (x, y) if it is inside the arena; returns whether it did.
   bool addFood(double x, double y, double sz, int colour, bool fast);
 
+  const std::vector<ArenaPrey>& preys() const { return preys_; }
+  const ArenaPrey* prey(int id) const;
+  ArenaPrey& placePrey(double x, double y, double ang, double sp);
+
   // For tests and tools: a snake made exactly as given (points oldest first).
   ArenaSnake& placeSnake(int id, double x, double y, double ang, const std::vector<ArenaPoint>& pts, bool bot);
 
@@ -148,6 +168,8 @@ class Arena {
 
  private:
   friend struct BotWorld;
+  // News goes to this step's events, or between steps to the next step's.
+  void emit(const ArenaEvent& e) { (inStep_ ? events_ : pending_).push_back(e); }
   int newId();
   void refreshSize(ArenaSnake& s);
   void moveSnake(ArenaSnake& s, double vfr);
@@ -163,6 +185,9 @@ class Arena {
   bool nearAnyBody(double x, double y, double d) const;
   bool insideArena(double x, double y) const;
   bool eatFoodAt(int x, int y, int eater);
+  void spawnPrey();
+  void movePreys(double now, double vfr);
+  void eatPreys(ArenaSnake& s, double mx, double my);
   // computer snakes (bots.cpp)
   void createBot(double now);
   void decideBots(double now);
@@ -176,8 +201,11 @@ class Arena {
   std::vector<std::unique_ptr<ArenaSnake>> snakes_;
   std::unordered_map<int, ArenaSnake*> byId_;
   std::unordered_map<uint32_t, std::vector<ArenaFood>> food_;
+  std::vector<ArenaPrey> preys_;
+  int nextPreyId_ = 1;
   std::vector<ArenaEvent> events_;
-  size_t eventsSeen_ = 0;  // events_ up to here were handed out by the last step
+  std::vector<ArenaEvent> pending_;  // news from between steps, for the next one
+  bool inStep_ = false;
   std::vector<std::string> botNames_;
   int nextId_ = 1;
   double lastFoodPass_ = 0, lastBotCreation_ = 0, lastFarRemoval_ = 0;

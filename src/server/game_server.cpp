@@ -125,7 +125,7 @@ class Core {
   std::vector<std::shared_ptr<Session>> sessions;
   std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
   double simTime = 0;  // arena time, in whole steps
-  std::mt19937_64 rng;
+  std::random_device challengeBits;
   // today's longest
   struct Record {
     int64_t day = -1;
@@ -136,7 +136,7 @@ class Core {
   } record;
   uint64_t sessionSerial = 0;
 
-  explicit Core(const GameServerConfig& c) : cfg(c), arena(c.arena, c.seed), rng(c.seed ^ 0x5eed) {
+  explicit Core(const GameServerConfig& c) : cfg(c), arena(c.arena, c.seed) {
     arena.setBotNames(c.botNames);
   }
 
@@ -147,7 +147,11 @@ class Core {
   void accept() {
     acceptor.async_accept([this](std::error_code ec, tcp::socket s) {
       if (!acceptor.is_open()) return;
-      if (!ec) {
+      if (!ec && int(sessions.size()) >= cfg.maxClients) {
+        host::logf("game server %d: full (%zu clients); a connection is refused", cfg.port, sessions.size());
+        std::error_code ignored;
+        s.close(ignored);
+      } else if (!ec) {
         auto session = std::make_shared<Session>(*this, std::move(s), now());
         session->serial = ++sessionSerial;
         sessions.push_back(session);
@@ -166,9 +170,10 @@ class Core {
     });
   }
 
+  // Challenges are not part of the game's play, so they need not follow --seed: each one is new.
   Bytes challengeFor() {
     Bytes c(kChallengeBytes);
-    for (auto& b : c) b = uint8_t(rng());
+    for (auto& b : c) b = uint8_t(challengeBits());
     return c;
   }
 

@@ -23,6 +23,7 @@ struct GameServerConfig {
   int handshakeTimeoutMs = 10000;  // from accept to the login packet
   int deadTimeoutMs = 60000;       // a dead player's connection after "v" 0
   int victoryTimeoutMs = 300000;   // ... and after "v" 1, waiting for the message
+  int maxClients = 300;            // connections beyond this are refused
 };
 
 class GameServer {

@@ -53,6 +53,13 @@ void View::update(const Arena& a, const std::vector<ArenaEvent>& events, int own
       case K::FoodEaten:
         if (holdsSector(a.sectorOf(e.x), a.sectorOf(e.y))) out.push_back(msg::foodEaten(int(e.x), int(e.y), e.id));
         break;
+      case K::PreyMoved:
+        if (holdsPrey(e.prey))
+          if (const ArenaPrey* p = a.prey(e.prey)) out.push_back(msg::preyMove(*p));
+        break;
+      case K::PreyGone:
+        if (preys_.erase(e.prey)) out.push_back(msg::preyRemove(e.prey, e.id));
+        break;
     }
   }
 
@@ -70,6 +77,19 @@ void View::update(const Arena& a, const std::vector<ArenaEvent>& events, int own
     } else if (!near && held) {
       snakes_.erase(s.id);
       out.push_back(msg::snakeRemove(s.id, false));
+    }
+  }
+
+  for (const ArenaPrey& p : a.preys()) {
+    const bool held = holdsPrey(p.id);
+    const double r = held ? h + kLeaveMargin : h;
+    const bool near = std::fabs(p.xx - cx) <= r && std::fabs(p.yy - cy) <= r;
+    if (near && !held) {
+      preys_.insert(p.id);
+      out.push_back(msg::preyAdd(p));
+    } else if (!near && held) {
+      preys_.erase(p.id);
+      out.push_back(msg::preyRemove(p.id, -1));
     }
   }
 

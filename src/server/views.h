@@ -25,6 +25,7 @@ class View {
               std::vector<msg::Bytes>& out);
 
   bool holdsSnake(int id) const { return snakes_.count(id) != 0; }
+  bool holdsPrey(int id) const { return preys_.count(id) != 0; }
   bool holdsSector(int sx, int sy) const { return sectors_.count(Arena::sectorKey(sx, sy)) != 0; }
   size_t snakeCount() const { return snakes_.size(); }
   size_t sectorCount() const { return sectors_.size(); }
@@ -35,6 +36,7 @@ class View {
   int protocol_;
   std::unordered_set<int> snakes_;
   std::unordered_set<uint32_t> sectors_;
+  std::unordered_set<int> preys_;
 };
 
 }  // namespace server

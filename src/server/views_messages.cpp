@@ -201,6 +201,40 @@ Bytes sectorDrop(int sx, int sy, int protocol) {
   return w.bytes;
 }
 
+Bytes preyAdd(const ArenaPrey& p) {
+  auto w = letter('y');
+  w.u16(uint32_t(p.id));
+  w.u8(uint32_t(p.colour) & 0xFF);
+  w.coord24(p.xx);
+  w.coord24(p.yy);
+  w.u8(uint32_t(pelletSize(p.sz)));
+  w.digit8(p.dir);
+  w.angle24(p.wang);  // the wanted heading comes first here
+  w.angle24(p.ang);
+  w.speed16(p.sp);
+  return w.bytes;
+}
+
+Bytes preyRemove(int id, int eater) {
+  auto w = letter('y');
+  w.u16(uint32_t(id));
+  if (eater >= 0) w.u16(uint32_t(eater));
+  return w.bytes;
+}
+
+Bytes preyMove(const ArenaPrey& p) {
+  auto w = letter('j');
+  w.u16(uint32_t(p.id));
+  // places travel in steps of 3: x = 1 + 3 × the number sent
+  w.u16(uint32_t(std::clamp(std::lround((p.xx - 1) / 3), 0L, 65535L)));
+  w.u16(uint32_t(std::clamp(std::lround((p.yy - 1) / 3), 0L, 65535L)));
+  w.digit8(p.dir);
+  w.angle24(p.ang);
+  w.angle24(p.wang);
+  w.speed16(p.sp);
+  return w.bytes;
+}
+
 Bytes leaderboard(int ownRow, int rank, int count, const std::vector<LeaderRow>& rows) {
   auto w = letter('l');
   w.u8(uint32_t(std::clamp(ownRow, 0, 255)));

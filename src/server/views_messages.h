@@ -30,6 +30,11 @@ Bytes foodAdd(const ArenaFood& f);
 Bytes foodEaten(int x, int y, int eater);
 Bytes sectorDrop(int sx, int sy, int protocol);
 
+// "y": a prey comes into view, leaves it (eater < 0) or is eaten; "j": where it swims.
+Bytes preyAdd(const ArenaPrey& p);
+Bytes preyRemove(int id, int eater);
+Bytes preyMove(const ArenaPrey& p);
+
 struct LeaderRow {
   int sct = 0;
   double fam = 0;

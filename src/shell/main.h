@@ -19,6 +19,7 @@
 #include "net/net_state.h"
 #include "render/interface_art_state.h"
 #include "render/render_state.h"
+#include "render/world_render_state.h"
 #include "shell/shell_state.h"
 #include "ui/ui_state.h"
 #include "world/world_state.h"
@@ -31,7 +32,7 @@ class App;
 std::string languageFromCode(const std::string& code);
 
 class Main : public ShellState, public WorldState, public NetState, public RenderState, public InterfaceArtState,
-             public InputState, public UiState, public FilterState {
+             public WorldRenderState, public InputState, public UiState, public FilterState {
  public:
   // stage, the App object, has_ads, is_android, is_kindle, final_build
   Main(host::Host& stg, App* root_mc, bool has_ads, bool is_android, bool is_kindle, bool final_build,
@@ -195,13 +196,50 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // Each extra-button picture that loaded, in arrival order; the ui makes and draws the extra
   // button from the first suitable one.
   void loadedExtraButton(const host::DecodedPicture& picture);
+  // the game connection (net/connection.cpp)
   void connect();
+  // The automatic server choice: best cluster by ping, weighted draw, then the fallback scan.
+  // Sets gameServer; false when sos holds no server at all.
+  bool chooseGameServer();
   void markGameServerTainted();
-  void sendPingIfDue();
-  void sendSteeringAndBoost();
   bool closeGameSocket();    // true when a socket existed
-  void sendVictoryMessage(const std::string& text);  // when a connection exists; nothing otherwise
   void resetNetGameState();  // resetGame: the connection's per-game values (cptm, snake_md, ...)
+  void gameSocketConnected(Mode4Socket& s);
+  void gameSocketClosed(Mode4Socket& s);
+  // The login packet for the nickname field's text; also settles my_nick.
+  std::vector<uint8_t> buildLoginPacket(std::string nick);
+  // One inbound frame of the game connection: the challenge, or a message through the common header.
+  void receiveGameFrame(const uint8_t* f, size_t n);
+  void dispatchGameMessage(const uint8_t* f, size_t n);
+  // True (and one log line per type) when a message is shorter than `need` bytes.
+  bool shortMessage(const uint8_t* f, size_t n, size_t need);
+  void sendGameBytes(const std::vector<uint8_t>& payload);  // to ws, when there is one
+  void onSetupMessage(const uint8_t* f, size_t n);          // "a"
+  // The player is back at the menu after the server dropped a running game.
+  void menuAfterDrop();
+  // snake messages (net/snake_messages.cpp)
+  void onSnakeMessage(const uint8_t* f, size_t n);     // "s": a snake comes into view, or goes
+  void onTurnMessage(const uint8_t* f, size_t n);      // "e", "E", "3", "4", "5"
+  void onFullnessMessage(const uint8_t* f, size_t n);  // "h"
+  void onTailMessage(const uint8_t* f, size_t n);      // "r"
+  void onMoveMessage(const uint8_t* f, size_t n);      // "g", "n", "G", "N"
+  // food and prey messages (net/food_messages.cpp)
+  void onFoodBatchMessage(const uint8_t* f, size_t n);  // "F"
+  void onFoodMessage(const uint8_t* f, size_t n);       // "b", "f"
+  void onFoodEatenMessage(const uint8_t* f, size_t n);  // "c"
+  void onSectorDropMessage(const uint8_t* f, size_t n); // "w"
+  void onPreyMessage(const uint8_t* f, size_t n);       // "y"
+  void onPreyMoveMessage(const uint8_t* f, size_t n);   // "j"
+  // leaderboard, today's longest, death (net/leaderboard_messages.cpp)
+  void onLeaderboardMessage(const uint8_t* f, size_t n);   // "l"
+  void onTodaysLongestMessage(const uint8_t* f, size_t n); // "m"
+  void onDeathMessage(const uint8_t* f, size_t n);         // "v"
+  void onLoopMessage(const uint8_t* f, size_t n);          // "z"
+  // outbound control messages (net/outbound.cpp)
+  void sendPingIfDue();
+  void onPong();
+  void sendSteeringAndBoost();
+  void sendVictoryMessage(const std::string& text);  // when a connection exists; nothing otherwise
 
   // ===== render (render/*.cpp)
   void buildTextures();          // every texture of the game, once, in rootCreated
@@ -237,6 +275,23 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void buildSkinPatterns();      // constructor: the skin pattern table
   void drawWorld();              // world renderer, after the camera
   void drawHud();                // HUD renderer, last step of redraw
+  // skins and head decorations (render/skins.cpp)
+  void makeSkinTextures();       // texture pass: the 44 skin pictures, the eye disc, the antenna link
+  void makeSkinImages();         // their images, after finishTextures
+  void drawAntenna(Snake& o, double aa);  // antenna links and the picture at its end
+  bool moveAntenna(Snake& o);    // the chain's physics; false when it is not drawn this frame
+  void drawAntennaLinks(const Snake& o, double alpha);
+  void drawAntennaPicture(Snake& o, double alpha);
+  void drawEyes(const Snake& o, double aa);
+  // world renderer (render/world_renderer.cpp)
+  void drawPreys();
+  bool inBodyBox(double x, double y) const;
+  Segment& nextSegment();        // the pool's next record (made when the pool is used up)
+  void buildSegments(Snake& o);  // the body curve: fills segments[0, sgp)
+  void drawSnake(Snake& o);      // body, decorations and glows of one visible snake
+  void drawBorder();
+  // HUD renderer (render/hud_renderer.cpp)
+  void drawOwnStats();
 
   // ===== input (input/*.cpp)
   void buildControls();          // rootCreated: stored control settings and the in-game controls
@@ -271,8 +326,9 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void stepVictoryHide();
   void gameFullyShown();         // the game has faded in: nickname field out of the overlay
   void scaleTextHolders(double scale, double alpha);
-  // The end-of-game screen after an offline death: logo, the two result lines, menu back.
-  void showDeathScreen(const std::string& first_line, const std::string& second_line);
+  // The end-of-game screen once dead_mtm and want_ad are set: logo, the two result lines, and the
+  // menu back under the fading game, or, for the day's champion, the victory-message field.
+  void showDeathScreen(const std::string& first_line, const std::string& second_line, bool victory = false);
   // call points of the fades whose screens are built elsewhere
   void stepExtraButtonFade();
   void stepSkinChooserFade();

@@ -26,7 +26,7 @@ std::string numberText(double v) {
 
 }  // namespace
 
-void Main::showDeathScreen(const std::string& first_line, const std::string& second_line) {
+void Main::showDeathScreen(const std::string& first_line, const std::string& second_line, bool victory) {
   // room for the two lines under a smaller logo, from now until the program ends
   if (logo_ii) {
     logo_ii->setScale(0.5f);
@@ -39,8 +39,8 @@ void Main::showDeathScreen(const std::string& first_line, const std::string& sec
     drawText(first_line, final_text_batch, 0, -111, 18, 0xFFFFFF, 1, 1);
     drawText(second_line, final_text_batch, 0, -84, 13, 0xFFFFFF, 0.5, 1);
   }
-  // the world has set dead_mtm and want_ad
-  endingScreens(false);
+  // the caller has set dead_mtm and want_ad
+  endingScreens(victory);
 }
 
 void Main::endingSetUp(bool victory) {

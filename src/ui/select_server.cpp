@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "host/bitmap.h"
@@ -192,6 +193,12 @@ void SelectServer::addButtons() {
   m.addServerInfo = [this](const std::vector<std::shared_ptr<ServerRecord>>& records, bool ipv6) {
     addServerInfo(records, ipv6);
   };
+  // connect asks for the pick, the HUD shows it
+  m.getSelectedServer = [this]() -> std::optional<PickedServer> {
+    if (!currentServer) return std::nullopt;
+    return PickedServer{currentServer->ipAddress, currentServer->port};
+  };
+  m.selectedServerAddress = [this] { return currentServer ? currentServer->ipAddress : std::string(); };
 }
 
 void SelectServer::enableIpButtons(bool on) {

@@ -215,6 +215,46 @@ TEST(GameServerArena, ViewHoldsWhatIsNearAndLetsGoOfWhatLeaves) {
   EXPECT_FALSE(v.holdsSnake(3));
 }
 
+TEST(GameServerArena, PreySwimIntoViewAndAreEaten) {
+  Arena a(quiet(), 13);
+  a.placeSnake(1, 20000, 20000, 0, bodyBehind(20000, 20000, 3), true);
+  const int far = a.placePrey(20600, 20000, 3.14159, 3.5).id;
+  View v(11);
+  std::vector<msg::Bytes> out;
+  v.update(a, {}, 0, 20000, 20000, 2, out);
+  ASSERT_TRUE(v.holdsPrey(far));
+  const msg::Bytes* add = nullptr;
+  for (const auto& m : out)
+    if (m[0] == 'y') add = &m;
+  ASSERT_TRUE(add);
+  ASSERT_EQ(add->size(), 20u);  // the client's payload of 19
+  EXPECT_NEAR(proto::coord24(add->data() + 4), 20600, 0.2);
+  EXPECT_NEAR(proto::angle24(add->data() + 15), 3.14159, 0.001);  // the heading, after the wanted one
+  // a prey right at the mouth is eaten, and the view says by whom
+  const int near = a.placePrey(20040, 20000, 0, 3.5).id;
+  v.update(a, {}, 0, 20000, 20000, 2, out);
+  ASSERT_TRUE(v.holdsPrey(near));
+  bool eaten = false;
+  for (int i = 0; i < 10 && !eaten; ++i) {
+    const auto& ev = a.step(200 + 16.0 * i, 16);
+    out.clear();
+    v.update(a, ev, 0, 20000, 20000, 2, out);
+    for (const auto& m : out) eaten |= m == msg::preyRemove(near, 1);
+  }
+  EXPECT_TRUE(eaten);
+  EXPECT_EQ(a.prey(near), nullptr);
+  EXPECT_GT(a.snake(1)->fam, 0.5);
+  // a move of a prey: its place in steps of 3 and all four fields
+  ArenaPrey p;
+  p.id = 7;
+  p.xx = 301;
+  p.yy = 31;
+  auto j = msg::preyMove(p);
+  ASSERT_EQ(j.size(), 16u);
+  EXPECT_EQ(1 + 3 * proto::readU16(j.data() + 3), 301u);
+  EXPECT_EQ(1 + 3 * proto::readU16(j.data() + 5), 31u);
+}
+
 TEST(GameServerArena, ComputerSnakesComeToPlayersAndLeaveWhenNoneIsNear) {
   ArenaParams p;
   p.bots = 4;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <set>
 
 #include "server/game_server.h"
 #include "game_server_client.h"
@@ -262,6 +264,96 @@ TEST(GameServer, DeathEndsTheGameAndTodaysLongestMayLeaveAMessage) {
     m = later.nextOf('m');
     ASSERT_TRUE(m);
     EXPECT_EQ(std::string(m->begin() + 10 + long(L), m->end()), text);
+  }
+}
+
+// Plays along the way a client holds the world, and counts what the server should never send:
+// news about a snake, prey or pellet the client was never given (or was told is gone).
+struct StreamChecker {
+  std::set<int> snakes, preys;
+  std::multiset<std::pair<int, int>> pellets;
+  int sectorSize = 480;
+  size_t faults = 0, messages = 0;
+
+  void pellet(const uint8_t* r) { pellets.insert({int(proto::readU16(r + 1)), int(proto::readU16(r + 3))}); }
+
+  void see(const Bytes& f) {
+    if (f.size() < 3) return;
+    ++messages;
+    const uint8_t* p = f.data();
+    const size_t P = f.size() - 3;
+    switch (char(p[2])) {
+      case 's':
+        if (P > 6) {
+          snakes.insert(int(proto::readU16(p + 3)));
+        } else if (!snakes.erase(int(proto::readU16(p + 3)))) {
+          ++faults;
+        }
+        break;
+      case 'e': case 'E': case '3': case '4': case '5': case 'h': case 'r': case 'g': case 'n': case 'G': case 'N':
+        if (!snakes.count(int(proto::readU16(p + 3)))) ++faults;
+        break;
+      case 'F':
+        for (size_t i = 3; i + 6 <= f.size(); i += 6) pellet(p + i);
+        break;
+      case 'b': case 'f':
+        pellet(p + 3);
+        break;
+      case 'c': {
+        auto it = pellets.find({int(proto::readU16(p + 3)), int(proto::readU16(p + 5))});
+        if (it == pellets.end()) ++faults;
+        else pellets.erase(it);
+        break;
+      }
+      case 'w':
+        std::erase_if(pellets, [&](const std::pair<int, int>& q) {
+          return q.first / sectorSize == p[3] && q.second / sectorSize == p[4];
+        });
+        break;
+      case 'y':
+        if (P > 4) preys.insert(int(proto::readU16(p + 3)));
+        else if (!preys.erase(int(proto::readU16(p + 3)))) ++faults;
+        break;
+      case 'j':
+        if (!preys.count(int(proto::readU16(p + 3)))) ++faults;
+        break;
+    }
+  }
+};
+
+TEST(GameServer, SeveralPlayersAmongComputerSnakesGetAConsistentStream) {
+  GameServerConfig c = quietConfig();
+  c.arena.bots = 12;
+  c.arena.spawnFraction = 0.02;  // all near the middle: they see each other
+  GameServer g(c);
+  ASSERT_TRUE(g.start());
+  std::vector<std::unique_ptr<TestClient>> clients;
+  std::vector<StreamChecker> checks(4);
+  for (int i = 0; i < 4; ++i) {
+    clients.push_back(std::make_unique<TestClient>());
+    logIn(*clients.back(), g, "P" + std::to_string(i), i);
+  }
+  std::mt19937 rng(5);
+  std::vector<int> pongs(4);
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+  for (int round = 0; std::chrono::steady_clock::now() < until; ++round) {
+    for (size_t i = 0; i < clients.size(); ++i) {
+      TestClient& t = *clients[i];
+      if (round % 3 == 0) t.sendFrame({uint8_t(rng() % 251)});
+      if (round % 7 == 0) t.sendFrame({uint8_t(rng() % 2 ? 253 : 254)});
+      if (round % 5 == 0) t.sendFrame({251});
+      while (auto f = t.next(5)) {
+        checks[i].see(*f);
+        pongs[i] += f->size() == 3 && (*f)[2] == 'p';
+      }
+    }
+  }
+  for (size_t i = 0; i < clients.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(checks[i].faults, 0u);
+    EXPECT_GT(checks[i].messages, 50u);
+    EXPECT_GT(pongs[i], 0);
+    EXPECT_GE(checks[i].snakes.size(), 2u);  // itself and others
   }
 }
 

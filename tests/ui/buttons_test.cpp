@@ -8,22 +8,46 @@
 namespace wrendal {
 namespace {
 
-// A 100 × 40 button whose top-left is at (0, -200) from the screen centre: stage (320, 40) to
-// (420, 80). Its picture is a stand-in without pixels; it draws nothing but takes touches.
+// A 100 × 40 button whose top-left is at (0, -200) from the centre of a 640 × 480 stage: stage
+// (320, 40) to (420, 80). Its picture is a stand-in without pixels; it draws nothing but takes
+// touches. The button sits in a small tree of its own, so no scene needs to be built.
 struct TestButton : ::testing::Test {
-  TestButton() {
+  TestButton() : host(640, 480) {
+    host.setDataDir(testing::freshTempDir("buttons"));
+    m = std::make_unique<Main>(host, nullptr, true, false, false, true, scene);
+    m->ccfr = 8;  // past the start-up frames that ignore touches
+    layer = root.addChild(std::make_unique<gpu::Container>());
+    layer->setPosition(320, 240);
     gpu::SubTexture stand_in;
     stand_in.w = 100;
     stand_in.h = 40;
-    m.makeImageBtn(b, "testbtn", m.login_layer, stand_in, 1);
+    m->makeImageBtn(b, "testbtn", layer, stand_in, 1);
     b.ii->setPosition(0, -200);
     b.clicked = [this] { ++clicks; };
   }
-  bool pressed() const { return std::find(m.down_btns.begin(), m.down_btns.end(), &b) != m.down_btns.end(); }
+  void touch(host::TouchPhase ph, double x, double y) { host.onTouch(host::TouchEvent{1, x, y, ph}); }
+  void down(double x, double y) { touch(host::TouchPhase::Begin, x, y); }
+  void move(double x, double y) { touch(host::TouchPhase::Move, x, y); }
+  void up(double x, double y) { touch(host::TouchPhase::End, x, y); }
+  void tap(double x, double y) {
+    down(x, y);
+    up(x, y);
+  }
+  // frames of 16 ms: vfr 2, so the brightness moves by 0.05 a frame
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      m->vfr = 2;
+      m->stepPressedButtons();
+    }
+  }
+  bool pressed() const { return std::find(m->down_btns.begin(), m->down_btns.end(), &b) != m->down_btns.end(); }
   uint32_t tint() const { return static_cast<gpu::Image*>(b.ii)->color; }
 
-  testing::Menu g;
-  Main& m = *g.m;
+  host::HeadlessHost host;
+  gpu::Scene scene;
+  std::unique_ptr<Main> m;
+  gpu::Container root;
+  gpu::Container* layer = nullptr;
   Button b;
   int clicks = 0;
 };
@@ -43,97 +67,97 @@ TEST_F(TestButton, ClicksOnlyWhenTheTouchEndsOnIt) {
   };
   for (const Case& c : cases) {
     clicks = 0;
-    g.down(c.path.front().first, c.path.front().second);
-    for (size_t i = 1; i + 1 < c.path.size(); ++i) g.move(c.path[i].first, c.path[i].second);
-    g.up(c.path.back().first, c.path.back().second);
+    down(c.path.front().first, c.path.front().second);
+    for (size_t i = 1; i + 1 < c.path.size(); ++i) move(c.path[i].first, c.path[i].second);
+    up(c.path.back().first, c.path.back().second);
     EXPECT_EQ(clicks, c.clicks) << c.what;
     EXPECT_FALSE(b.down) << c.what;
-    g.frames(60);
+    frames(60);
     EXPECT_FALSE(pressed()) << c.what << ": back to full brightness, the animation ends";
     EXPECT_EQ(b.uv, 1) << c.what;
   }
 }
 
 TEST_F(TestButton, PressDarkensSlidingOffBrightensAgain) {
-  g.down(350, 60);
+  down(350, 60);
   EXPECT_TRUE(pressed());
   EXPECT_EQ(b.wuv, 0.4);
-  g.frames(40);
+  frames(40);
   EXPECT_EQ(b.uv, 0.4);
   EXPECT_EQ(tint(), 0x666666u);  // round(0.4 * 256) = 102
-  g.move(500, 60);
+  move(500, 60);
   EXPECT_EQ(b.wuv, 1);
-  g.frames(1);
+  frames(1);
   EXPECT_GT(b.uv, 0.4);
   EXPECT_LT(b.uv, 1);
-  g.move(360, 60);
+  move(360, 60);
   EXPECT_EQ(b.wuv, 0.4);
-  g.up(360, 60);
+  up(360, 60);
   EXPECT_EQ(clicks, 1);
-  g.frames(60);
+  frames(60);
   EXPECT_EQ(tint(), 0xFFFFFFu);
   EXPECT_FALSE(pressed());
 }
 
 TEST_F(TestButton, AShortTapStillFlashes) {
-  g.tap(350, 60);
+  tap(350, 60);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(b.uv, 0.4) << "the click flashes the button at once";
-  g.frame(16);  // vfr 2: uv climbs by 0.05 a frame
+  frames(1);  // vfr 2: uv climbs by 0.05 a frame
   EXPECT_NEAR(b.uv, 0.45, 1e-9);
   EXPECT_TRUE(pressed());
-  g.frames(12);
+  frames(12);
   EXPECT_FALSE(pressed());
 }
 
 TEST_F(TestButton, DisabledButtonTakesNoTouch) {
-  m.disableBtn(b);
-  g.tap(350, 60);
+  m->disableBtn(b);
+  tap(350, 60);
   EXPECT_EQ(clicks, 0);
   EXPECT_FALSE(pressed());
   EXPECT_FALSE(b.down);
-  m.enableBtn(b);
-  g.tap(350, 60);
+  m->enableBtn(b);
+  tap(350, 60);
   EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(TestButton, DisablingAHeldButtonLetsItGo) {
-  g.down(350, 60);
-  m.disableBtn(b);
+  down(350, 60);
+  m->disableBtn(b);
   EXPECT_FALSE(b.down);
-  g.up(350, 60);
+  up(350, 60);
   EXPECT_EQ(clicks, 0);
-  g.frames(60);
+  frames(60);
   EXPECT_FALSE(pressed()) << "not left dark";
-  m.enableBtn(b);
-  g.tap(350, 60);
+  m->enableBtn(b);
+  tap(350, 60);
   EXPECT_EQ(clicks, 1) << "and it works again once enabled";
 }
 
 TEST_F(TestButton, KilledButtonIsGone) {
   int killed = 0;
   b.killed = [&] { ++killed; };
-  g.down(350, 60);
-  m.killBtn(b);
+  down(350, 60);
+  m->killBtn(b);
   EXPECT_EQ(killed, 1);
-  EXPECT_EQ(std::count(m.buttons.begin(), m.buttons.end(), &b), 0);
+  EXPECT_EQ(std::count(m->buttons.begin(), m->buttons.end(), &b), 0);
   EXPECT_FALSE(pressed());
-  g.up(350, 60);
-  g.tap(350, 60);
+  up(350, 60);
+  tap(350, 60);
   EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(TestButton, PaddingWidensTheArea) {
   b.touch_padding = 16;
-  g.tap(320 - 16, 40 - 16);
+  tap(320 - 16, 40 - 16);
   EXPECT_EQ(clicks, 1);
-  g.tap(320 - 17, 60);
+  tap(320 - 17, 60);
   EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(TestButton, HiddenButStillEnabledTakesTouches) {
-  m.setBtnVisible(b, false);
-  g.tap(350, 60);
+  m->setBtnVisible(b, false);
+  tap(350, 60);
   EXPECT_EQ(clicks, 1) << "screens disable what they hide";
 }
 

@@ -73,15 +73,12 @@ TEST(DeathTexts, FinalLengthAndBestScoreInTheLanguages) {
     EXPECT_FLOAT_EQ(m.logo_ii->scaleX, 0.5f);
     EXPECT_FLOAT_EQ(m.logo_ii->y, -120);
   }
-}
-
-TEST(DeathTexts, AStoredBestWithALeadingZeroIsReplaced) {
-  testing::Menu g;
-  Main& m = *g.m;
-  m.setSo("best_score", "0300");
-  double score = dieOffline(m, 10);
+  // a stored best written with a leading zero is no number: it is replaced
+  m.lang = "en";
+  m.setSo("best_score", "0" + std::to_string(expected + 50));
+  dieOffline(m, 20);
   EXPECT_EQ(m.final_text_2, "That is your best score so far!");
-  EXPECT_EQ(m.getSo("best_score"), std::to_string((long long)score));
+  EXPECT_EQ(m.getSo("best_score"), std::to_string(expected));
 }
 
 TEST(DeathTexts, AreDrawnCentredAndReplacedAtTheNextEnding) {

@@ -127,46 +127,39 @@ TEST(LoginScreen, PlayOnlineTakesTheMenuAwayThenConnects) {
 }
 
 TEST(LoginScreen, RateOpensTheStorePageOnPhonesAndNothingOnADesktop) {
-  {
-    Menu g;
-    g.tapButton(g.m->gamecenterbtn);
-    EXPECT_TRUE(g.host.openedUrls.empty());
-  }
-  {
-    Menu g;
-    g.m->is_android = true;
-    g.tapButton(g.m->gamecenterbtn);
-    ASSERT_EQ(g.host.openedUrls.size(), 1u);
-    EXPECT_EQ(g.host.openedUrls[0].rfind("market://details?id=", 0), 0u);
-    EXPECT_NE(g.host.openedUrls[0].find("&reviewId=0"), std::string::npos);
-  }
+  Menu g;
+  g.tapButton(g.m->gamecenterbtn);
+  EXPECT_TRUE(g.host.openedUrls.empty());
+  g.m->is_android = true;
+  g.tapButton(g.m->gamecenterbtn);
+  ASSERT_EQ(g.host.openedUrls.size(), 1u);
+  EXPECT_EQ(g.host.openedUrls[0].rfind("market://details?id=", 0), 0u);
+  EXPECT_NE(g.host.openedUrls[0].find("&reviewId=0"), std::string::npos);
 }
 
 TEST(LoginScreen, PlayOfflineOpensTheDialogOnlyWhenARewardedVideoIsReady) {
   Menu g;
   Main& m = *g.m;
-  bool ready = true;
   int asked = 0;
   m.checkRewardedVideoAd = [&] {
     ++asked;
-    m.isGotRewardedVideoAd = ready;
+    m.isGotRewardedVideoAd = true;
   };
   int enabled = 0;
   m.play_offline_dialog.enable = [&] { ++enabled; };
+  m.select_server_shown = true;
+  g.tapButton(m.offlinebtn);
+  EXPECT_EQ(asked, 0) << "nothing happens while the server list is open";
+  EXPECT_FALSE(m.play_offline_shown);
+  m.select_server_shown = false;
+
   g.tapButton(m.offlinebtn);
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(m.play_offline_shown);
   EXPECT_EQ(enabled, 1);
+  EXPECT_FALSE(m.playing);
   g.tapButton(m.offlinebtn);
   EXPECT_EQ(enabled, 1) << "already shown";
-
-  Menu h;
-  h.m->select_server_shown = true;
-  int asked2 = 0;
-  h.m->checkRewardedVideoAd = [&] { ++asked2; };
-  h.tapButton(h.m->offlinebtn);
-  EXPECT_EQ(asked2, 0) << "nothing happens while the server list is open";
-  EXPECT_FALSE(h.m->playing);
 }
 
 TEST(LoginScreen, PlayOfflineStartsTheSmallGameAtOnceWithoutAVideo) {
@@ -182,12 +175,16 @@ TEST(LoginScreen, PlayOfflineStartsTheSmallGameAtOnceWithoutAVideo) {
   EXPECT_TRUE(m.connect_spinner_ii->visible);
   EXPECT_FLOAT_EQ(m.connect_spinner_ii->scaleX, 0.6f);
 
-  Menu h;
-  h.tap(kNickX, kNickY);
-  h.host.onText("Sidewinder");
-  h.tapButton(h.m->offlinebtn);
-  EXPECT_EQ(h.m->my_nick, "Sidewinder");
-  EXPECT_FALSE(h.m->nick_tf->focused());
+  // back in the menu, a typed name is the one played under
+  m.resetGame();
+  m.dead_mtm = -1;
+  m.setMenuButtons(true, true);
+  g.tap(kNickX, kNickY);
+  g.host.onText("Sidewinder");
+  g.tapButton(m.offlinebtn);
+  EXPECT_TRUE(m.playing);
+  EXPECT_EQ(m.my_nick, "Sidewinder");
+  EXPECT_FALSE(m.nick_tf->focused());
 }
 
 TEST(NicknameField, TapTypeAndLeave) {

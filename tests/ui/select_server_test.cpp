@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "../net/net_test_util.h"
 #include "net/mode4_socket.h"
 #include "net/net_state.h"
 #include "ui/select_server.h"
@@ -366,6 +367,25 @@ TEST(SelectServer, ProbesMeasureSortAndLightTheBars) {
   EXPECT_EQ(ss.getSelectedServer(), three);
   EXPECT_TRUE(ss.ipButtons[0].picked->visible);
   EXPECT_FALSE(ss.ipButtons[2].picked->visible);
+}
+
+TEST(SelectServer, PlayConnectsToThePickedServer) {
+  nettest::LoopbackPeer game;
+  ServerMenu g;
+  Main& m = *g.m;
+  SelectServer& ss = *g.ss;
+  m.ping_port = closedPort();
+  m.sos = records({{"127.0.0.2", 1}, {"127.0.0.1", game.port()}});
+  m.addServerInfo(m.sos, false);
+  ASSERT_EQ(ss.serversInfo[0]->ipAddress, "127.0.0.1");
+  g.tapButton(ss.ipButtons[0]);
+  EXPECT_EQ(m.selectedServerAddress(), "127.0.0.1");
+  g.tapButton(ss.selectserversokbtn);
+  EXPECT_TRUE(m.hiding_select_server);
+  EXPECT_TRUE(m.connecting);
+  EXPECT_TRUE(m.playbtn.disabled) << "the menu is put away while connecting";
+  EXPECT_TRUE(m.connect_spinner_ii->visible);
+  EXPECT_TRUE(g.pumpUntil([&] { return game.accept(0); })) << "connect went to the pick";
 }
 
 }  // namespace

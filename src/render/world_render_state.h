@@ -1,0 +1,30 @@
+#pragma once
+// State of the world and HUD renderers and of the snake head decorations: the skin pictures, the
+// eye disc and antenna link, and the fill index of the segment pool.
+#include <array>
+
+#include "gpu/display.h"
+
+namespace wrendal {
+
+struct TextureRecord;
+
+struct WorldRenderState {
+  static constexpr int skin_count = 44;
+
+  // Antenna-end pictures: texture_skin[s + 1] and image_skin[s + 1] belong to skin s (index 0 is
+  // unused). Pictures 1-16 sit on sheet 2, 17-32 on sheet 3, 33-44 on sheet 4.
+  std::array<TextureRecord*, skin_count + 1> texture_skin{};
+  std::array<gpu::Image, skin_count + 1> image_skin{};
+
+  TextureRecord* eye_t = nullptr;  // white disc, tinted per use
+  gpu::Image eye_ii;
+  TextureRecord* antenna_segment_t = nullptr;
+  gpu::Image antenna_segment_ii;
+  double antenna_width = 31;  // the link's straight middle: region width - 21
+
+  // Segment pool fill index; restarts at 0 for every snake drawn.
+  int sgp = 0;
+};
+
+}  // namespace wrendal

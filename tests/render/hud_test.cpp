@@ -1,0 +1,105 @@
+// The HUD's own stats texts: server, length and rank lines, in every language, drawn only once a
+// rank is known and only when something changed.
+#include "world_renderer_fixture.h"
+
+namespace wrendal::test {
+namespace {
+
+struct Hud : WorldRenderFixture {
+  Hud() {
+    Snake& o = snakeAt(5000, 5000, 2);  // two parts: length 10
+    m.snake = m.snakes.front();
+    (void)o;
+    m.rank = 3;
+    m.snake_count = 50;
+    m.wumsts = true;
+    auto server = std::make_shared<ServerRecord>();
+    server->ip = "10.0.0.7";
+    m.gameServer = server;
+  }
+};
+
+TEST_F(Hud, OnlineLinesSitAboveTheBottomLeftCorner) {
+  m.drawHud();
+  EXPECT_FALSE(m.wumsts);
+  auto ls = lines(lengthBatch);
+  ASSERT_EQ(ls.size(), 3u);
+  EXPECT_EQ(ls[0].text, "Server: 10.0.0.7");
+  EXPECT_EQ(ls[1].text, "Your length: 10");
+  EXPECT_EQ(ls[2].text, "Your rank: 3 of 50");
+  const double ys[] = {-54, -36, -18}, sizes[] = {14, 14, 12}, alphas[] = {1, 1, 0.6};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(ls[i].x, 4, 1e-4);
+    EXPECT_NEAR(ls[i].y, ys[i], 1e-4);
+    EXPECT_NEAR(ls[i].size, sizes[i], 1e-4);
+    EXPECT_NEAR(ls[i].alpha, alphas[i], 0.5 / 255 + 1e-9);
+    EXPECT_EQ(ls[i].tint, 0xFFFFFFu);
+  }
+}
+
+TEST_F(Hud, ServerPickedInTheDialogWinsOverTheAutomaticChoice) {
+  m.selectedServerAddress = [] { return std::string("192.168.1.9"); };
+  m.drawHud();
+  auto ls = lines(lengthBatch);
+  ASSERT_FALSE(ls.empty());
+  EXPECT_EQ(ls[0].text, "Server: 192.168.1.9");
+}
+
+struct Words {
+  const char* lang;
+  const char* length;
+  const char* rank;
+};
+
+class HudLanguage : public Hud, public ::testing::WithParamInterface<Words> {};
+
+TEST_P(HudLanguage, OfflineHasNoServerLine) {
+  m.lang = GetParam().lang;
+  m.single_player = true;
+  m.drawHud();
+  auto ls = lines(lengthBatch);
+  ASSERT_EQ(ls.size(), 2u);
+  EXPECT_EQ(ls[0].text, GetParam().length);
+  EXPECT_NEAR(ls[0].y, -36, 1e-4);
+  EXPECT_EQ(ls[1].text, GetParam().rank);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hud, HudLanguage,
+                         ::testing::Values(Words{"en", "Your length: 10", "Your rank: 3 of 50"},
+                                           Words{"de", "Deine Lange: 10", "Dein rang: 3 von 50"},
+                                           Words{"es", "Tu longitud: 10", "Tu rango: 3 de 50"},
+                                           Words{"fr", "Votre longueur: 10", "Ton rang: 3 de 50"},
+                                           Words{"pt", "Seu comprimento: 10", "Seu classificacao: 3 do 50"},
+                                           Words{"it", "Your length: 10", "Your rank: 3 of 50"}));
+
+TEST_F(Hud, TextsWaitForARankAndRedrawOnlyOnChange) {
+  m.rank = 0;
+  m.drawHud();
+  EXPECT_TRUE(m.wumsts);
+  EXPECT_EQ(lengthBatch.numQuads(), 0u);
+
+  m.rank = 7;
+  m.drawHud();
+  EXPECT_FALSE(m.wumsts);
+  const size_t quads = lengthBatch.numQuads();
+  EXPECT_GT(quads, 0u);
+
+  // nothing changed: the batch keeps its texts, even past the end of a game
+  m.snake.reset();
+  m.drawHud();
+  EXPECT_EQ(lengthBatch.numQuads(), quads);
+
+  // a new length redraws them
+  m.snake = m.snakes.front();
+  m.snake->sct = 10;
+  m.snake->fam = 0.5;
+  m.wumsts = true;
+  m.drawHud();
+  auto ls = lines(lengthBatch);
+  ASSERT_EQ(ls.size(), 3u);
+  EXPECT_EQ(ls[1].text, "Your length: 141");
+  EXPECT_EQ(ls[2].text, "Your rank: 7 of 50");
+}
+
+}  // namespace
+}  // namespace wrendal::test

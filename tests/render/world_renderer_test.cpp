@@ -1,0 +1,337 @@
+// The world renderer against stand-in art: the body curve, the order and fading of shadows and
+// discs, the glows, visibility and labels, prey, the border and the segment pool.
+#include <cmath>
+
+#include "world_renderer_fixture.h"
+
+namespace wrendal::test {
+namespace {
+
+using WorldRender = WorldRenderFixture;
+
+double distance(const Segment& s, double x, double y) { return std::hypot(s.x - x, s.y - y); }
+
+// Two angles equal up to whole turns.
+::testing::AssertionResult sameAngle(double a, double b, double tolerance = 1e-5) {
+  double d = std::remainder(a - b, 2 * M_PI);
+  if (std::fabs(d) < tolerance) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << a << " vs " << b;
+}
+
+// With the head on its newest point and no progress, piece 1 is empty, piece 2 is the half piece
+// to the first midpoint, and every later piece is a whole 42-unit spacing.
+struct Coverage {
+  double cfl;
+  double tail;  // distance of the last sample from the head
+};
+
+class BodyCurve : public WorldRenderFixture, public ::testing::WithParamInterface<Coverage> {};
+
+TEST_P(BodyCurve, LengthFollowsCflInQuarterSteps) {
+  Snake& o = snakeAt(5000, 5000, 20);
+  o.cfl = GetParam().cfl;
+  o.sep = o.wsep = 6.5;
+  m.buildSegments(o);
+  ASSERT_GE(m.sgp, 3);
+  const Segment& tail = m.segments[size_t(m.sgp - 1)];
+  EXPECT_NEAR(distance(tail, 5000, 5000), GetParam().tail, 1e-6);
+  EXPECT_NEAR(tail.y, 5000, 1e-9);
+  // discs are spaced sep apart along the curve, measured from the head
+  const Segment& head = m.segments[0];
+  EXPECT_DOUBLE_EQ(head.x, 5000);
+  EXPECT_DOUBLE_EQ(head.ang, 0);
+  // (lengths come from the table in sixteenths: the head's empty piece still counts a little)
+  for (int j = 1; j + 1 < m.sgp; ++j) {
+    const Segment& a = m.segments[size_t(j - 1)];
+    const Segment& b = m.segments[size_t(j)];
+    EXPECT_NEAR(std::hypot(b.x - a.x, b.y - a.y), 6.5, j == 1 ? 0.3 : 0.1) << j;
+    EXPECT_NEAR(std::fabs(b.ang), M_PI, 1e-9) << "segments point toward the tail";
+  }
+  EXPECT_LE(distance(tail, m.segments[size_t(m.sgp - 2)].x, m.segments[size_t(m.sgp - 2)].y), 6.5 + 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorldRender, BodyCurve,
+                         ::testing::Values(Coverage{10, 21 + 9 * 42 + 0.25 * 42},     // a quarter of the 12th
+                                           Coverage{10.1, 21 + 9 * 42 + 0.35 * 42},   // second quarter pulled to 40 %
+                                           Coverage{3, 21 + 2 * 42 + 0.25 * 42}));
+
+TEST_F(WorldRender, TailKeepsItsDistanceAsTheHeadAdvances) {
+  // the phase of the samples follows the head's progress, so on a straight body the tail stays
+  // 9.5 spacings behind the head wherever the head is between two points
+  for (double h : {0.05, 0.1, 0.2, 0.3, 0.6, 0.9}) {
+    Snake& o = snakeAt(5000, 5000, 20);
+    o.xx = 5000 + 42 * h;
+    o.chl = h;
+    o.cfl = 10;
+    o.sep = o.wsep = 6.5;
+    m.buildSegments(o);
+    EXPECT_NEAR(distance(m.segments[size_t(m.sgp - 1)], o.xx, 5000), 9.5 * 42, 1e-6) << h;
+  }
+}
+
+TEST_F(WorldRender, SpacingEasesTowardTheWantedOneWithoutOvershooting) {
+  Snake& o = snakeAt(5000, 5000, 5);
+  o.sep = 6.5;
+  o.wsep = 6.501;
+  m.buildSegments(o);
+  EXPECT_DOUBLE_EQ(o.sep, 6.501);
+  o.wsep = 7;
+  m.buildSegments(o);
+  EXPECT_DOUBLE_EQ(o.sep, 6.504);
+  o.wsep = 6;
+  m.buildSegments(o);
+  EXPECT_DOUBLE_EQ(o.sep, 6.501);
+}
+
+TEST_F(WorldRender, ShadowsAndDiscsInterleaveTailToHead) {
+  Snake& o = snakeAt(5000, 5000, 6, 9);  // skin 9: 7, 9, 7, 9 ... from the head
+  o.cfl = 3;
+  o.sep = o.wsep = 6.5;
+  m.drawSnake(o);
+  const int n = m.sgp;
+  ASSERT_GE(n, 14);
+  auto indexOf = [&](const Stamp& s) {
+    for (int j = 0; j < n; ++j)
+      if (std::fabs(m.segments[size_t(j)].x - s.x) < 0.01 && std::fabs(m.segments[size_t(j)].y - s.y) < 0.01) return j;
+    return -1;
+  };
+  std::vector<std::string> got, want;
+  std::vector<double> alphas, wantAlphas;
+  for (const Stamp& s : stamps(snakeBatch)) {
+    if (s.name != "shadow" && s.name.rfind("disc", 0) != 0) continue;
+    int j = indexOf(s);
+    got.push_back((s.name == "shadow" ? "s" : "d") + std::to_string(j));
+    alphas.push_back(s.alpha);
+    if (s.name != "shadow") {
+      // shades run 0..5, 5..0 along the body; colours follow the skin's pattern
+      int shade = j % 12;
+      if (shade >= 6) shade = 11 - shade;
+      EXPECT_EQ(s.name, "disc" + std::to_string(o.rbcs[size_t(j % o.rbl)]) + "." + std::to_string(shade)) << j;
+      EXPECT_TRUE(sameAngle(s.rot, m.segments[size_t(j)].ang));
+      EXPECT_NEAR(s.sx, 29.0 / 64, 1e-4);
+    }
+  }
+  for (int j = std::min(8, n - 1); j >= 0; --j) {
+    want.push_back("s" + std::to_string(j));
+    wantAlphas.push_back(0.4 * (1 - j / 9.0));
+  }
+  for (int j = n - 1; j >= 0; --j) {
+    if (j >= 2) {
+      want.push_back("s" + std::to_string(j - 2));
+      wantAlphas.push_back(0.4 * (j - 2 < 9 ? (j - 2) / 9.0 : 1.0));
+    }
+    want.push_back("d" + std::to_string(j));
+    wantAlphas.push_back(1);
+  }
+  EXPECT_EQ(got, want);
+  ASSERT_EQ(alphas.size(), wantAlphas.size());
+  for (size_t i = 0; i < alphas.size(); ++i) EXPECT_NEAR(alphas[i], wantAlphas[i], 0.5 / 255 + 1e-9) << got[i];
+}
+
+TEST_F(WorldRender, FourteenDiscsShadeLikeACylinder) {
+  Snake& o = snakeAt(5000, 5000, 4);
+  o.cfl = 2;  // 73.5 units of curve
+  o.sep = o.wsep = 6;
+  m.buildSegments(o);
+  ASSERT_EQ(m.sgp, 14);
+  m.drawSnake(o);
+  std::vector<int> shades;
+  for (const Stamp& s : named(stamps(snakeBatch), "disc")) shades.insert(shades.begin(), s.name.back() - '0');
+  EXPECT_EQ(shades, (std::vector<int>{0, 1, 2, 3, 4, 5, 5, 4, 3, 2, 1, 0, 0, 1}));
+}
+
+TEST_F(WorldRender, BoostGlowBandsAndFadedShadows) {
+  Snake& o = snakeAt(5000, 5000, 8, 15);  // skin 15: colours 0..8 from the head
+  o.cfl = 5;
+  o.sep = o.wsep = 6.5;
+  o.ssp = 5;
+  o.fsp = 5.1;
+  o.msp = 13;
+  o.tsp = 9;  // halfway to the boost speed
+  o.sfr = 0.7;
+  m.drawSnake(o);
+  const double om = 0.5;
+  auto glows = named(stamps(addBatch), "glow");
+  std::vector<int> js;
+  for (int j = m.sgp - 1; j >= 0; --j)
+    if (j % 3 == 0) js.push_back(j);
+  ASSERT_EQ(glows.size(), js.size());
+  for (size_t i = 0; i < js.size(); ++i) {
+    const int j = js[i];
+    EXPECT_EQ(glows[i].name, "glow" + std::to_string(o.rbcs[size_t(j % o.rbl)]));
+    EXPECT_NEAR(glows[i].x, m.segments[size_t(j)].x, 0.01);
+    EXPECT_NEAR(glows[i].sx, 29.0 / 64 * 1.5, 1e-4);
+    EXPECT_NEAR(glows[i].rot, 0, 1e-6);
+    EXPECT_NEAR(glows[i].alpha, om * (0.5 + 0.5 * std::cos(j / 4.0 - 0.7)), 0.5 / 255 + 1e-9);
+  }
+  // the shadows give way to the glow: the tail shadows at alpha 0.4 × (1 − om)
+  auto shadows = named(stamps(snakeBatch), "shadow");
+  ASSERT_FALSE(shadows.empty());
+  EXPECT_NEAR(shadows[0].alpha, 0.4 * (1 - om) * (1 - 8 / 9.0), 0.5 / 255 + 1e-9);  // head shadow 8
+  EXPECT_NEAR(shadows[9].alpha, 0.4 * (1 - om) * ((m.sgp - 3) < 9 ? (m.sgp - 3) / 9.0 : 1), 0.5 / 255 + 1e-9);
+}
+
+TEST_F(WorldRender, DeathGlowFlickersInTheMainColour) {
+  Snake& o = snakeAt(5000, 5000, 8, 9);
+  o.cfl = 5;
+  o.sep = o.wsep = 6.5;
+  o.dead = true;
+  o.dead_amt = 0.3;
+  m.drawSnake(o);
+  const double f = (0.3 + 0.3 * std::fabs(std::sin(5 * M_PI * 0.3))) * std::sin(M_PI * 0.3);
+  auto glows = named(stamps(addBatch), "glow");
+  ASSERT_FALSE(glows.empty());
+  int j = (m.sgp - 1) / 3 * 3;
+  for (const Stamp& g : glows) {
+    EXPECT_EQ(g.name, "glow7");
+    EXPECT_TRUE(sameAngle(g.rot, m.segments[size_t(j)].ang));
+    EXPECT_NEAR(g.sx, 29.0 / 64, 1e-4);
+    EXPECT_NEAR(g.alpha, f * (0.6 + 0.4 * std::cos(j / 4.0 - 15 * 0.3)), 0.5 / 255 + 1e-9);
+    j -= 3;
+  }
+  // the body itself fades with (1 − dead_amt)²
+  auto discs = named(stamps(snakeBatch), "disc");
+  ASSERT_FALSE(discs.empty());
+  EXPECT_NEAR(discs[0].alpha, 0.49, 0.5 / 255 + 1e-9);
+}
+
+TEST_F(WorldRender, SnakeOutOfViewKeepsItsLabelOnly) {
+  // the body lies just above the box; the label point, 30 + 13 below the head, lies inside it
+  Snake& o = snakeAt(5000, m.bpy1 - 40, 10);
+  o.nick = "far";
+  o.cs = 0x336699;
+  m.drawWorld();
+  EXPECT_FALSE(o.iiv);
+  auto all = stamps(snakeBatch);
+  EXPECT_TRUE(named(all, "disc").empty());
+  EXPECT_TRUE(named(all, "eye").empty());
+  EXPECT_EQ(text(snakeBatch), "far");
+  auto glyphs = named(all, "char ");
+  EXPECT_TRUE(tintNear(glyphs[0].tint, 0x336699));
+  EXPECT_NEAR(glyphs[0].alpha, 0.8, 0.5 / 255 + 1e-9);
+  EXPECT_NEAR(glyphs[0].sx, 16.0 / 52, 1e-4);
+
+  // widened by 100 to the sides: a label 99 beyond the right edge still shows, 101 does not
+  for (auto [dx, shown] : {std::pair{99.0, true}, std::pair{101.0, false}}) {
+    o.xx = m.bpx2 + dx;
+    o.yy = 5000;
+    for (auto& p : o.pts) p->xx = p->yy = 0;
+    m.drawWorld();
+    EXPECT_EQ(text(snakeBatch) == "far", shown) << dx;
+  }
+}
+
+TEST_F(WorldRender, VisibleSnakeGetsBodyDecorationsAndLabelUnderneath) {
+  Snake& o = snakeAt(5000, 5000, 10, 3);
+  o.nick = "me";
+  m.drawWorld();
+  EXPECT_TRUE(o.iiv);
+  auto all = stamps(snakeBatch);
+  // the label comes first, so every body lies over every label
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all[0].name, "char m");
+  EXPECT_FALSE(named(all, "disc").empty());
+  EXPECT_EQ(named(all, "eye").size(), 4u);
+  EXPECT_EQ(named(all, "link").size(), 8u);
+  EXPECT_EQ(all.back().name, "eye");
+  EXPECT_EQ(named(stamps(skin1), "skin4").size(), 1u);
+}
+
+TEST_F(WorldRender, NewestSnakeIsDrawnLast) {
+  Snake& older = snakeAt(5000, 5000, 5, 0);
+  Snake& newer = snakeAt(5000, 5100, 5, 3);  // inserted at the front of the list
+  ASSERT_EQ(m.snakes.front().get(), &newer);
+  (void)older;
+  m.drawWorld();
+  auto discs = named(stamps(snakeBatch), "disc");
+  ASSERT_FALSE(discs.empty());
+  EXPECT_EQ(discs.front().name.substr(0, 6), "disc0.");
+  EXPECT_EQ(discs.back().name.substr(0, 6), "disc3.");
+}
+
+TEST_F(WorldRender, PreysInTheFoodBoxGoToTheMovingBatch) {
+  Prey* in = m.newPrey(1, 5100, 5050, 6, 4, 0, 0, 0, 0);
+  in->fr = 1.3;  // being eaten: opacity caps at 1
+  in->rad = 0.6;
+  Prey* out = m.newPrey(2, m.fpx2 + 1, 5000, 6, 5, 0, 0, 0, 0);
+  out->fr = 1;
+  out->rad = 1;
+  m.has_moving_food = false;
+  m.drawWorld();
+  auto s = stamps(movingFood);
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].name, "prey4");
+  EXPECT_NEAR(s[0].x, 5100, 0.01);
+  EXPECT_NEAR(s[0].sx, 0.6, 1e-4);
+  EXPECT_NEAR(s[0].alpha, 1, 1e-9);
+  EXPECT_TRUE(m.has_moving_food);
+}
+
+struct BorderCase {
+  double fromRim;  // view distance minus the radius
+  bool drawn;
+};
+
+class Border : public WorldRenderFixture, public ::testing::WithParamInterface<BorderCase> {};
+
+TEST_P(Border, ShowsWithin4000OfTheRim) {
+  const double R = m.gameRadius, a = 0.3;
+  const double d = R + GetParam().fromRim;
+  view(R + std::cos(a) * d, R + std::sin(a) * d, 400, 240);
+  m.drawWorld();
+  auto pieces = named(stamps(snakeBatch), "border");
+  if (!GetParam().drawn) {
+    EXPECT_TRUE(pieces.empty());
+    return;
+  }
+  ASSERT_EQ(pieces.size(), 41u);
+  // the middle piece points outward from the rim at the view's angle, 20 times its picture
+  // (out here the vertices' floats are good to about 0.01)
+  const Stamp& mid = pieces[20];
+  EXPECT_TRUE(sameAngle(mid.rot, a, 1e-4));
+  EXPECT_NEAR(mid.sx, 20, 0.005);
+  EXPECT_NEAR(mid.sy, 20, 0.005);
+  const double gx = R + std::cos(a) * m.gameRadius98, gy = R + std::sin(a) * m.gameRadius98;
+  // pivot at the middle of the left edge: the quad's centre lies half its length further out
+  EXPECT_NEAR(mid.x, gx + std::cos(a) * 40, 0.05);
+  EXPECT_NEAR(mid.y, gy + std::sin(a) * 40, 0.05);
+  EXPECT_TRUE(sameAngle(pieces[0].rot, a - 2000 / R, 1e-4));
+  EXPECT_TRUE(sameAngle(pieces[40].rot, a + 2000 / R, 1e-4));
+  EXPECT_EQ(mid.alpha, 1);
+  EXPECT_EQ(mid.tint, 0xFFFFFFu);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorldRender, Border,
+                         ::testing::Values(BorderCase{-4001, false}, BorderCase{-3999, true}, BorderCase{0, true},
+                                           BorderCase{3999, true}, BorderCase{4001, false}));
+
+TEST_F(WorldRender, SegmentPoolGrowsOnceAndIsReused) {
+  for (int s = 0; s < 5; ++s) snakeAt(5000 - 200 * s, 5000 + 60 * s, 30 + 10 * s, s);
+  m.drawWorld();
+  const int grown = m.sgc;
+  const Segment* store = m.segments.data();
+  EXPECT_GT(grown, 0);
+  EXPECT_EQ(size_t(grown), m.segments.size());
+  for (int f = 0; f < 3; ++f) m.drawWorld();
+  EXPECT_EQ(m.sgc, grown);
+  EXPECT_EQ(m.segments.data(), store);
+}
+
+TEST_F(WorldRender, BrokenBodyValuesNeitherHangNorExplode) {
+  Snake& o = snakeAt(5000, 5000, 5);
+  o.sep = 0;
+  o.wsep = 0;  // spacing that would never advance
+  m.buildSegments(o);
+  EXPECT_LT(m.sgp, 1000);
+  o.pts[1]->xx = 1e15;  // a point absurdly far away
+  o.cfl = 5;
+  o.sep = o.wsep = 6.5;
+  m.buildSegments(o);
+  EXPECT_LE(m.sgp, (1 << 18) + 2);
+  o.pts[1]->xx = std::nan("");
+  m.buildSegments(o);
+  EXPECT_GE(m.sgp, 2);
+}
+
+}  // namespace
+}  // namespace wrendal::test
