@@ -1,7 +1,10 @@
 #pragma once
 // State of the net subsystem: the fields of Main that its Parts own.
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,22 @@ struct ClusterRecord {
   bool did_init_ping = false;
 };
 
+// A server picked by hand in the server-select dialog.
+struct PickedServer {
+  std::string ipAddress;
+  int port = 0;
+};
+
+// One leaderboard row as it was drawn (kept for the state dump).
+struct DrawnLeaderRow {
+  int place = 0;
+  std::string name;
+  int score = 0;
+  double alpha = 0;
+  int colour = 0;
+  bool own = false;
+};
+
 struct NetState {
   std::string web_host_url = "http://127.0.0.1:8480";  // the game's web host
   int ping_port = proto::kPingPort;                    // ping service beside every game server
@@ -62,10 +81,30 @@ struct NetState {
   std::function<void(const std::vector<std::shared_ptr<ServerRecord>>&, bool)> addServerInfo =
       [](const std::vector<std::shared_ptr<ServerRecord>>&, bool) {};
 
-  // --- the game server: the last automatic choice of connect, and the server-select dialog's
-  // pick (its ipAddress; empty while the choice is automatic), both shown in the HUD
+  // --- the game connection. Its gates (connecting, connected, playing, the retry times) live with
+  // the frame loop's other gates in ShellState.
+  std::shared_ptr<Mode4Socket> ws;           // replaced by every connect
+  // The last automatic choice of connect, and the server-select dialog's pick (its ipAddress;
+  // empty while the choice is automatic), both shown in the HUD.
   std::shared_ptr<ServerRecord> gameServer;
   std::function<std::string()> selectedServerAddress = [] { return std::string(); };
+  bool wtfk = false;                         // the next frame of 4 bytes or more is the challenge
+  std::optional<std::vector<uint8_t>> dsba;  // the login packet, held until the challenge is answered
+  double cptm = 0, lptm = 0;                 // arrival of the latest and the previous message
+  // The server-select dialog's pick; none means the automatic choice.
+  std::function<std::optional<PickedServer>()> getSelectedServer = [] { return std::optional<PickedServer>(); };
+  // Message types whose short form was already written to the log (once per type is enough).
+  std::array<bool, 256> short_logged{};
+  std::vector<DrawnLeaderRow> leaderboard_rows;  // the online leaderboard as last drawn
+  std::vector<std::string> victor_lines;         // today's-longest panel as last drawn
+
+  // --- outbound control messages
+  bool want_e = false;         // the steering point moved since the last heading step
+  double last_e_mtm = 0;
+  int sang = 0;                // the heading just quantised
+  int lsang = -12345;          // the last heading sent; kept across games
+  bool snake_md = false;       // the boost state last sent
+  double last_accel_mtm = 0;
 
   // --- the extra button's link (the downloaded word lists live in FilterState)
   std::string extrabtn_click_url;

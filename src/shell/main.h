@@ -196,13 +196,50 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // Each extra-button picture that loaded, in arrival order; the ui makes and draws the extra
   // button from the first suitable one.
   void loadedExtraButton(const host::DecodedPicture& picture);
+  // the game connection (net/connection.cpp)
   void connect();
+  // The automatic server choice: best cluster by ping, weighted draw, then the fallback scan.
+  // Sets gameServer; false when sos holds no server at all.
+  bool chooseGameServer();
   void markGameServerTainted();
-  void sendPingIfDue();
-  void sendSteeringAndBoost();
   bool closeGameSocket();    // true when a socket existed
-  void sendVictoryMessage(const std::string& text);  // when a connection exists; nothing otherwise
   void resetNetGameState();  // resetGame: the connection's per-game values (cptm, snake_md, ...)
+  void gameSocketConnected(Mode4Socket& s);
+  void gameSocketClosed(Mode4Socket& s);
+  // The login packet for the nickname field's text; also settles my_nick.
+  std::vector<uint8_t> buildLoginPacket(std::string nick);
+  // One inbound frame of the game connection: the challenge, or a message through the common header.
+  void receiveGameFrame(const uint8_t* f, size_t n);
+  void dispatchGameMessage(const uint8_t* f, size_t n);
+  // True (and one log line per type) when a message is shorter than `need` bytes.
+  bool shortMessage(const uint8_t* f, size_t n, size_t need);
+  void sendGameBytes(const std::vector<uint8_t>& payload);  // to ws, when there is one
+  void onSetupMessage(const uint8_t* f, size_t n);          // "a"
+  // The player is back at the menu after the server dropped a running game.
+  void menuAfterDrop();
+  // snake messages (net/snake_messages.cpp)
+  void onSnakeMessage(const uint8_t* f, size_t n);     // "s": a snake comes into view, or goes
+  void onTurnMessage(const uint8_t* f, size_t n);      // "e", "E", "3", "4", "5"
+  void onFullnessMessage(const uint8_t* f, size_t n);  // "h"
+  void onTailMessage(const uint8_t* f, size_t n);      // "r"
+  void onMoveMessage(const uint8_t* f, size_t n);      // "g", "n", "G", "N"
+  // food and prey messages (net/food_messages.cpp)
+  void onFoodBatchMessage(const uint8_t* f, size_t n);  // "F"
+  void onFoodMessage(const uint8_t* f, size_t n);       // "b", "f"
+  void onFoodEatenMessage(const uint8_t* f, size_t n);  // "c"
+  void onSectorDropMessage(const uint8_t* f, size_t n); // "w"
+  void onPreyMessage(const uint8_t* f, size_t n);       // "y"
+  void onPreyMoveMessage(const uint8_t* f, size_t n);   // "j"
+  // leaderboard, today's longest, death (net/leaderboard_messages.cpp)
+  void onLeaderboardMessage(const uint8_t* f, size_t n);   // "l"
+  void onTodaysLongestMessage(const uint8_t* f, size_t n); // "m"
+  void onDeathMessage(const uint8_t* f, size_t n);         // "v"
+  void onLoopMessage(const uint8_t* f, size_t n);          // "z"
+  // outbound control messages (net/outbound.cpp)
+  void sendPingIfDue();
+  void onPong();
+  void sendSteeringAndBoost();
+  void sendVictoryMessage(const std::string& text);  // when a connection exists; nothing otherwise
 
   // ===== render (render/*.cpp)
   void buildTextures();          // every texture of the game, once, in rootCreated

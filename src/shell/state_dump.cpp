@@ -82,7 +82,14 @@ std::string Main::dumpState() {
     buttons_json[b.name] = {{"enabled", b.enabled}, {"visible", b.visible}, {"rect", {b.x, b.y, b.w, b.h}}};
   d["buttons"] = buttons_json;
   d["final_texts"] = {final_text_1, final_text_2};
-  d["leaderboard"] = json::array();
+  json rows = json::array();
+  for (const DrawnLeaderRow& r : leaderboard_rows)
+    rows.push_back({{"place", r.place}, {"name", r.name}, {"score", r.score}, {"alpha", r.alpha}, {"own", r.own}});
+  d["leaderboard"] = rows;
+  d["todays_longest"] = victor_lines;
+  d["net"] = {{"waiting_for_sos", waiting_for_sos}, {"wfpr", wfpr}, {"lagging", lagging}, {"etm", etm},
+              {"want_close_socket", want_close_socket}, {"has_socket", ws != nullptr},
+              {"game_server", gameServer ? gameServer->ip + ":" + std::to_string(gameServer->po) : std::string()}};
   return d.dump(2);
 }
 

@@ -5,23 +5,9 @@
 
 namespace wrendal {
 
-void Main::connect() {
-  // Until online play exists the menu comes straight back.
-  host::logf("online play is not available yet");
-  connecting = false;
-  if (connect_spinner_ii) connect_spinner_ii->visible = false;
-  setMenuButtons(true, true);
-  enableBtn(sharebtn);
-}
-void Main::sendVictoryMessage(const std::string&) {}
 void Main::stepExtraButtonFade() {}
 void Main::stepSkinChooserFade() {}
-void Main::markGameServerTainted() {}
-void Main::sendPingIfDue() {}
-void Main::sendSteeringAndBoost() {}
-bool Main::closeGameSocket() { return false; }
 void Main::stepSkinChooserPreview() {}
-void Main::resetNetGameState() {}
 void Main::loadedExtraButton(const host::DecodedPicture&) {}
 
 }  // namespace wrendal
