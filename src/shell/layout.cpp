@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "shell/main.h"
+#include "ui/play_offline_dialog.h"
+#include "ui/select_server.h"
 
 namespace wrendal {
 
@@ -83,10 +85,9 @@ void Main::buildLayers() {
   skin_layer->visible = false;
   settings_layer = addSprite(*this, all_layer, "settings_layer");
   settings_layer->visible = false;
-  select_server_layer = addSprite(*this, all_layer, "select_server_layer");
-  select_server_layer->visible = false;
-  play_offline_layer = addSprite(*this, all_layer, "play_offline_layer");
-  play_offline_layer->visible = false;
+  // the two dialog layers are classes of their own (ui/select_server.h, ui/play_offline_dialog.h)
+  select_server_layer = select_server = all_layer->addChild(std::make_unique<SelectServer>(*this));
+  play_offline_layer = play_offline = all_layer->addChild(std::make_unique<PlayOffline>(*this));
   arrow_batch = add<gpu::QuadBatch>(all_layer, "arrow_batch");
   arrow_add_batch = add<gpu::QuadBatch>(all_layer, "arrow_add_batch");
   arrow_add_batch->additive = true;

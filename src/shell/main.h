@@ -377,6 +377,22 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void addToOverlay(gpu::Container* holder);
   void removeFromOverlay(gpu::Container* holder);
   bool inOverlay(const gpu::Container* holder) const;
+  // the dialogs over the menu and the extra button (ui/play_offline_dialog.cpp,
+  // ui/settings_dialog.cpp, ui/select_server.cpp, ui/skin_chooser.cpp, ui/extra_button.cpp)
+  void buildDialogs();           // after the login screen: every dialog's contents, hidden
+  void layoutDialogs();          // resize: the dialogs' backgrounds and buttons
+  void buildPlayOfflineDialog();
+  void buildSettingsDialog();
+  void clickSettings();
+  void pickControlMode(int mode);
+  void showControlModeChoice();  // the current mode's picture at full opacity, the others faint
+  void clickSettingsOk();
+  void buildSelectServerDialog();
+  void buildSkinChooser();
+  void clickChangeSkin();
+  void stepSkin(int by);         // the preview snake's skin, by one either way, wrapping
+  void clickSkinOk();
+  void clickExtraButton();
   // end of a game (ui/ending.cpp)
   // The ending starts (dead_mtm, want_ad) and the menu comes back under the fading game, or, for
   // the day's champion, the victory-message field.

@@ -30,6 +30,7 @@ void Main::buildMenus() {
   buildLoginScreen();
   // The skin chooser, the settings dialog and the dialogs of the server list and the offline start
   // build their layers' contents after the menu.
+  buildDialogs();
   addToOverlay(nick_input_mc);
 }
 

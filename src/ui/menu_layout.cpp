@@ -43,7 +43,8 @@ void Main::layoutMenus() {
   // 6. the play buttons side by side under the centre, 2/9 of a button apart
   if (playbtn.ii) playbtn.ii->setPosition(float(-widthOf(playbtn) * 10 / 9), 55);
   if (offlinebtn.ii) offlinebtn.ii->setPosition(float(widthOf(offlinebtn) / 9), 55);
-  // 7.-10. the dialogs over the menu place their own parts here as they are built
+  // 7.-10. the dialogs over the menu
+  layoutDialogs();
 }
 
 void Main::layoutGameMenus() {

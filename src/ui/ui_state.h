@@ -9,8 +9,15 @@
 #include "gpu/display.h"
 #include "host/text_field.h"
 #include "input/button.h"
+#include "ui/select_server.h"
+
+namespace host {
+struct DecodedPicture;
+}
 
 namespace wrendal {
+
+class PlayOffline;
 
 // What one dialog over the menu does as its common fade runs: `enable` when it starts to appear
 // (and when its menu button opens it), `opened` once it is fully shown, `disable` once it is gone.
@@ -54,6 +61,25 @@ struct UiState {
   double pora = 0;
   DialogHooks settings_dialog, select_server_dialog, play_offline_dialog;
   bool alwaysPlayOfflineSmall = false;  // the don't-ask-again choice, for this run only
+
+  // --- the dialogs' own parts (play_offline_dialog, settings_dialog, select_server, skin_chooser,
+  // extra_button)
+  PlayOffline* play_offline = nullptr;    // play_offline_layer, as its class
+  Button smallSnakebtn, bigSnakebtn, dontAskSnakebtn;
+  gpu::Image* startWithSprite = nullptr;
+  gpu::Image* pobg_ii = nullptr;
+  gpu::Image* sbg_ii = nullptr;           // settings dialog
+  gpu::Image* sfa_ii = nullptr;
+  gpu::Image* sff_ii = nullptr;
+  gpu::Image* sfj_ii = nullptr;
+  Button sfabtn, sffbtn, sfjbtn, settingsokbtn;
+  SelectServer* select_server = nullptr;  // select_server_layer, as its class
+  SelectServerProbes select_server_probes;
+  bool ending_skin = false;               // skin chooser: OK pressed, fading out
+  double cska = 0;                        // skin chooser buttons' opacity
+  Button prevskinbtn, nextskinbtn, skinokbtn;
+  double extrabtn1_a = 0;                 // the extra button's fade-in
+  std::shared_ptr<host::DecodedPicture> extrabtn_waiting;  // arrived before the menu existed
 
   // --- ending, victory message and sharing
   bool want_victory_message = false;

@@ -5,9 +5,5 @@
 
 namespace wrendal {
 
-void Main::stepExtraButtonFade() {}
-void Main::stepSkinChooserFade() {}
-void Main::stepSkinChooserPreview() {}
-void Main::loadedExtraButton(const host::DecodedPicture&) {}
 
 }  // namespace wrendal

@@ -1,0 +1,58 @@
+// The extra button: a picture and a link that the game's web host can put on the main menu. The
+// first downloaded picture larger than 16 × 16 becomes the button; it fades in and then comes and
+// goes with the other menu buttons.
+#include <algorithm>
+
+#include "host/http.h"
+#include "host/log.h"
+#include "shell/main.h"
+
+namespace wrendal {
+
+void Main::loadedExtraButton(const host::DecodedPicture& picture) {
+  // 2. one button per run, and only from a picture big enough to be one
+  if (extrabtn1 || extrabtn_waiting) return;
+  if (picture.width <= 16 || picture.height <= 16) return;
+  if (picture.pixels.size() != size_t(picture.width) * size_t(picture.height)) {
+    host::logf("extra button: picture of %d x %d came with %zu pixels; ignored", picture.width, picture.height,
+               picture.pixels.size());
+    return;
+  }
+  if (!login_layer) {
+    // The GPU scene can come up after the download: the menu makes the button once it exists.
+    extrabtn_waiting = std::make_shared<host::DecodedPicture>(picture);
+    return;
+  }
+  // 3. a texture of its own, shown at half size
+  extrabtn1 = std::make_unique<Button>();
+  Button& b = *extrabtn1;
+  b.txr = std::make_shared<gpu::Texture>(picture.width, picture.height, picture.pixels, false);
+  makeImageBtn(b, "extrabtn1", login_layer, gpu::SubTexture(b.txr), 0.5);
+  b.clicked = [this] { clickExtraButton(); };
+  b.killed = [&b] {
+    if (b.layer && b.ii) b.layer->disposeChild(b.ii);
+    b.ii = nullptr;
+    b.txr.reset();
+  };
+  // 4. it joins the menu in whatever state the menu is in now
+  extrabtn1_a = 0;
+  setBtnAlpha(b, 0);
+  setBtnVisible(b, skinbtn.ii && skinbtn.ii->visible);
+  if (skinbtn.disabled) disableBtn(b);
+  // 5.
+  resize();
+}
+
+void Main::stepExtraButtonFade() {
+  if (!extrabtn1 || extrabtn1_a >= 1) return;
+  extrabtn1_a = std::min(1.0, extrabtn1_a + std::min(0.04, vfr * 0.01));
+  setBtnAlpha(*extrabtn1, extrabtn1_a);
+}
+
+void Main::clickExtraButton() {
+  if (want_hide_victory != 0 || settings_shown) return;
+  if (playing || dead_mtm != -1) return;
+  stg.openUrl(extrabtn_click_url);
+}
+
+}  // namespace wrendal
