@@ -84,10 +84,8 @@ struct NetState {
   // --- the game connection. Its gates (connecting, connected, playing, the retry times) live with
   // the frame loop's other gates in ShellState.
   std::shared_ptr<Mode4Socket> ws;           // replaced by every connect
-  // The last automatic choice of connect, and the server-select dialog's pick (its ipAddress;
-  // empty while the choice is automatic), both shown in the HUD.
+  // The last automatic choice of connect; shown in the HUD unless the dialog holds a pick.
   std::shared_ptr<ServerRecord> gameServer;
-  std::function<std::string()> selectedServerAddress = [] { return std::string(); };
   bool wtfk = false;                         // the next frame of 4 bytes or more is the challenge
   std::optional<std::vector<uint8_t>> dsba;  // the login packet, held until the challenge is answered
   double cptm = 0, lptm = 0;                 // arrival of the latest and the previous message

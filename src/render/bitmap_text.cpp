@@ -49,8 +49,10 @@ TextExtent Main::drawText(const std::string& text, gpu::QuadBatch* batch, double
                           uint32_t colour, double alpha, int align, double maxWidth, bool wrap) {
   const double f = size / chsz;
   // only the printable ASCII glyphs exist; anything else is dropped before layout
-  std::vector<Char*> cs;
-  cs.reserve(text.size());
+  // one scratch list for every call: name labels are laid out every frame, and a frame of the
+  // world allocates nothing
+  static std::vector<Char*> cs;
+  cs.clear();
   for (unsigned char c : text)
     if (c >= 32 && c <= 126) cs.push_back(&chars[c]);
 

@@ -33,8 +33,11 @@ void Main::drawOwnStats() {
   length_batch->clear();
   const StatsWords w = statsWords(lang);
   if (!single_player) {
-    std::string addr = selectedServerAddress();
-    if (addr.empty() && gameServer) addr = gameServer->ip;
+    std::string addr;
+    if (auto picked = getSelectedServer())
+      addr = picked->ipAddress;
+    else if (gameServer)
+      addr = gameServer->ip;
     drawText("Server: " + addr, length_batch, 4, -54, 14, 0xFFFFFF, 1, 0);
   }
   drawText(std::string(w.length) + ": " + std::to_string(lengthScore(snake->sct, snake->fam)), length_batch, 4, -36,

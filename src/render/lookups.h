@@ -43,11 +43,16 @@ inline double antennaAngle(const std::vector<double>& at2lt, double dx, double d
   return std::atan2(dy, dx);
 }
 
-// Length of a vector: from the table in sixteenths while both components are below 15.
-inline double shortLength(const std::vector<double>& dist16t, double dx, double dy) {
+// Length of a vector: the table's value in sixteenths while both components are below 15. The
+// entry is worked out instead of read: a square root costs less than the cache miss of a 512 KB
+// table in the body loop, and gives the same bits (scaling by 1/16 and 1/256 is exact).
+inline double shortLength(double dx, double dy) {
   dx = std::fabs(dx);
   dy = std::fabs(dy);
-  if (dx < 15 && dy < 15 && dist16t.size() == 65536) return dist16t[size_t(int(dy * 16) * 256 + int(dx * 16))];
+  if (dx < 15 && dy < 15) {
+    const double col = int(dx * 16) + 0.5, row = int(dy * 16) + 0.5;
+    return std::sqrt(col * col + row * row) / 16;
+  }
   return std::sqrt(dx * dx + dy * dy);
 }
 

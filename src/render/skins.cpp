@@ -155,7 +155,7 @@ void Main::drawAntennaLinks(const Snake& o, double alpha) {
     const double dx = tx - x[size_t(i)], dy = ty - y[size_t(i)];
     if (!(std::fabs(dx) + std::fabs(dy) >= 1)) continue;
     stamp(*snake_batch, antenna_segment_ii, x[size_t(i)], y[size_t(i)], antennaAngle(at2lt, dx, dy),
-          shortLength(dist16t, dx, dy) / antenna_width, 0.3 * o.sc, uint32_t(o.atc2), alpha);
+          shortLength(dx, dy) / antenna_width, 0.3 * o.sc, uint32_t(o.atc2), alpha);
     tx = x[size_t(i)];
     ty = y[size_t(i)];
   }

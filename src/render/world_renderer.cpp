@@ -119,53 +119,78 @@ void Main::buildSegments(Snake& o) {
   // 4. quadratic pieces from midpoint to midpoint, each point the control of its piece
   double ax = hx, ay = hy, a0x = hx, a0y = hy;
   double lx = hx, ly = hy, mx = hx, my = hy;
-  double c = 0;
+  double c = 0;  // curve length since the last disc
+  const double ts[4] = {n, n + km, n + 2 * km, n + 3 * km};
+  // Discs on the chord from (x0, y0) to (x1, y1), d long (the table's length), every sep.
+  auto chord = [&](double x0, double y0, double x1, double y1, double d) {
+    if (c + d < sep) {
+      c += d;
+      return;
+    }
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double ang = segmentAngle(at2lt, dx, dy);  // toward the tail
+    double last = 0;
+    for (double s = sep - c; s <= d && sgp < kMaxSegmentsPerSnake; s += sep) {
+      const double f = s / d;
+      Segment& g = nextSegment();
+      g.x = x0 + dx * f;
+      g.y = y0 + dy * f;
+      g.ang = ang;
+      g.iiv = inBodyBox(g.x, g.y);
+      last = s;
+    }
+    c = d - last;
+  };
   bool ended = false;
   for (size_t k = o.pts.size(); k-- > 0 && rl > -km;) {
+    // points live all over the heap: ask for the next ones early
+    if (k >= 2) __builtin_prefetch(o.pts[k - 2].get());
     const SnakePoint& p = *o.pts[k];
     const double px = p.xx + p.fx, py = p.yy + p.fy;
     const double m2x = (px + lx) / 2, m2y = (py + ly) / 2;
-    for (int q = 0; q < 4; ++q) {
-      const double t = n + q * km;
-      a0x = ax;
-      a0y = ay;
-      const double q1x = mx + (lx - mx) * t, q1y = my + (ly - my) * t;
-      const double q2x = lx + (m2x - lx) * t, q2y = ly + (m2y - ly) * t;
-      ax = q1x + (q2x - q1x) * t;
-      ay = q1y + (q2y - q1y) * t;
-      // the tail's last fraction of a step
-      if (rl < 0) {
-        ax += (ax - a0x) * rl / km;
-        ay += (ay - a0y) * rl / km;
+    if (rl >= 1) {
+      // Not the tail yet: the four samples are independent, so their lengths are worked out
+      // together and the square roots overlap instead of waiting on each other.
+      double sx[5], sy[5], sd[4];
+      sx[0] = ax;
+      sy[0] = ay;
+      for (int q = 0; q < 4; ++q) {
+        const double t = ts[q];
+        const double q1x = mx + (lx - mx) * t, q1y = my + (ly - my) * t;
+        const double q2x = lx + (m2x - lx) * t, q2y = ly + (m2y - ly) * t;
+        sx[q + 1] = q1x + (q2x - q1x) * t;
+        sy[q + 1] = q1y + (q2y - q1y) * t;
       }
-      const double dx = ax - a0x, dy = ay - a0y;
-      const double d = shortLength(dist16t, dx, dy);
-      if (c + d < sep) {
-        c += d;
-      } else {
-        const double ang = segmentAngle(at2lt, dx, dy);  // toward the tail
-        double last = 0;
-        for (double s = sep - c; s <= d && sgp < kMaxSegmentsPerSnake; s += sep) {
-          const double f = s / d;
-          Segment& g = nextSegment();
-          g.x = a0x + dx * f;
-          g.y = a0y + dy * f;
-          g.ang = ang;
-          g.iiv = inBodyBox(g.x, g.y);
-          last = s;
+      for (int q = 0; q < 4; ++q) sd[q] = shortLength(sx[q + 1] - sx[q], sy[q + 1] - sy[q]);
+      for (int q = 0; q < 4; ++q) chord(sx[q], sy[q], sx[q + 1], sy[q + 1], sd[q]);
+      a0x = sx[3];
+      a0y = sy[3];
+      ax = sx[4];
+      ay = sy[4];
+      rl -= 1;
+    } else {
+      // the tail: quarter steps count down, the last one pulled back to the length's fraction
+      for (int q = 0; q < 4; ++q) {
+        const double t = ts[q];
+        a0x = ax;
+        a0y = ay;
+        const double q1x = mx + (lx - mx) * t, q1y = my + (ly - my) * t;
+        const double q2x = lx + (m2x - lx) * t, q2y = ly + (m2y - ly) * t;
+        ax = q1x + (q2x - q1x) * t;
+        ay = q1y + (q2y - q1y) * t;
+        if (rl < 0) {
+          ax += (ax - a0x) * rl / km;
+          ay += (ay - a0y) * rl / km;
         }
-        c = d - last;
-      }
-      if (rl < 1) {
+        chord(a0x, a0y, ax, ay, shortLength(ax - a0x, ay - a0y));
         rl -= km;
         if (rl <= -km) {
           ended = true;
           break;
         }
       }
+      if (ended) break;
     }
-    if (ended) break;
-    if (rl >= 1) rl -= 1;
     mx = m2x;
     my = m2y;
     lx = px;

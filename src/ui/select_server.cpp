@@ -198,7 +198,6 @@ void SelectServer::addButtons() {
     if (!currentServer) return std::nullopt;
     return PickedServer{currentServer->ipAddress, currentServer->port};
   };
-  m.selectedServerAddress = [this] { return currentServer ? currentServer->ipAddress : std::string(); };
 }
 
 void SelectServer::enableIpButtons(bool on) {

@@ -38,7 +38,7 @@ TEST_F(Hud, OnlineLinesSitAboveTheBottomLeftCorner) {
 }
 
 TEST_F(Hud, ServerPickedInTheDialogWinsOverTheAutomaticChoice) {
-  m.selectedServerAddress = [] { return std::string("192.168.1.9"); };
+  m.getSelectedServer = [] { return std::optional<PickedServer>(PickedServer{"192.168.1.9", 444}); };
   m.drawHud();
   auto ls = lines(lengthBatch);
   ASSERT_FALSE(ls.empty());

@@ -379,7 +379,8 @@ TEST(SelectServer, PlayConnectsToThePickedServer) {
   m.addServerInfo(m.sos, false);
   ASSERT_EQ(ss.serversInfo[0]->ipAddress, "127.0.0.1");
   g.tapButton(ss.ipButtons[0]);
-  EXPECT_EQ(m.selectedServerAddress(), "127.0.0.1");
+  ASSERT_TRUE(m.getSelectedServer());
+  EXPECT_EQ(m.getSelectedServer()->ipAddress, "127.0.0.1");
   g.tapButton(ss.selectserversokbtn);
   EXPECT_TRUE(m.hiding_select_server);
   EXPECT_TRUE(m.connecting);
