@@ -216,6 +216,14 @@ void Main::gameSocketClosed(Mode4Socket& s) {
 }
 
 void Main::menuAfterDrop() {
+  // A champion's message can no longer be sent: the field fades out and the menu back in, as
+  // when the server confirms it.
+  if (want_victory_message) {
+    want_victory_message = false;
+    want_hide_victory = 1;
+    hvfr = 0;
+    disableBtn(savemsgbtn);
+  }
   // Nothing else would bring the menu back: let the game's exit passage run at once, without
   // an advert, and the deferred close tidy up after it.
   if (dead_mtm != -1 || jcfr <= 0) return;

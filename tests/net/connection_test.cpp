@@ -315,6 +315,20 @@ TEST_F(Connection, DropDuringPlayEmptiesTheWorldAndBringsTheMenuBack) {
   EXPECT_FALSE(m->playbtn.disabled);
 }
 
+TEST_F(Connection, DropWhileTheChampionWritesBringsTheMenuBackInstead) {
+  ScriptedServer srv;
+  addServer(srv.peer.port(), 0);
+  handshake(srv);
+  srv.send(snakeAddMessage(3, straightBody(3, 5000, 5000)));
+  srv.send(message('v', {1}));
+  ASSERT_TRUE(pump([&] { return m->want_victory_message; }));
+  srv.peer.closePeer();
+  ASSERT_TRUE(pump([&] { return !m->connected; }));
+  EXPECT_FALSE(m->want_victory_message);
+  EXPECT_EQ(m->want_hide_victory, 1);
+  EXPECT_TRUE(m->savemsgbtn.disabled);
+}
+
 TEST_F(Connection, DeathClosesTheConnectionOnceTheDeathScreenHasRun) {
   ScriptedServer srv;
   addServer(srv.peer.port(), 0);
