@@ -437,7 +437,8 @@ void SelectServer::orderButtons(double width, double height) {
     if (ipButtons[k].holder) ipButtons[k].holder->setPosition(float(x), float(y));
   }
   if (server_selected_batch) server_selected_batch->setPosition(0, float(top - 38));
-  if (pages_batch) pages_batch->setPosition(0, float(top + 5 * bgHeight + 4 * rowGap + 12));
+  // the page indicator under the left column, clear of PLAY and Refresh on the right
+  if (pages_batch) pages_batch->setPosition(float(-colGap / 2 - bgWidth / 2.0), float(top + 5 * bgHeight + 4 * rowGap + 12));
 }
 
 }  // namespace wrendal
