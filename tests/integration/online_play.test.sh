@@ -41,10 +41,10 @@ b = json.load(open(f"{out}/menu.json"))["buttons"]["playbtn"]
 assert b["enabled"] and b["visible"], b
 x, y, w, h = b["rect"]
 open(f"{out}/play.txt", "w").write(f"""\
-1500 click {x + w / 2:.1f} {y + h / 2:.1f}
-3500 dump {out}/game1.json
-4500 dump {out}/game2.json
-4600 quit
+2500 click {x + w / 2:.1f} {y + h / 2:.1f}
+5500 dump {out}/game1.json
+6500 dump {out}/game2.json
+6600 quit
 """)
 PY
 run "$out/play.txt"
