@@ -223,10 +223,11 @@ void Main::menuAfterDrop() {
     want_hide_victory = 1;
     hvfr = 0;
     disableBtn(savemsgbtn);
+    return;
   }
   // Nothing else would bring the menu back: let the game's exit passage run at once, without
   // an advert, and the deferred close tidy up after it.
-  if (dead_mtm != -1 || jcfr <= 0) return;
+  if (dead_mtm != -1) return;
   dead_mtm = stg.nowMs() - 1601;
   if (dead_mtm == -1) dead_mtm = -2;
   want_ad = false;

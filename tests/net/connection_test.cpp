@@ -315,6 +315,19 @@ TEST_F(Connection, DropDuringPlayEmptiesTheWorldAndBringsTheMenuBack) {
   EXPECT_FALSE(m->playbtn.disabled);
 }
 
+TEST_F(Connection, DropRightAfterTheSetupMessageStillBringsTheMenuBack) {
+  ScriptedServer srv;
+  addServer(srv.peer.port(), 0);
+  m->menuToGame();
+  handshake(srv);
+  ASSERT_DOUBLE_EQ(m->jcfr, 0);
+  srv.peer.closePeer();
+  ASSERT_TRUE(pump([&] { return !m->connected; }));
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_DOUBLE_EQ(m->dead_mtm, -1);
+  EXPECT_FALSE(m->playbtn.disabled);
+}
+
 TEST_F(Connection, DropWhileTheChampionWritesBringsTheMenuBackInstead) {
   ScriptedServer srv;
   addServer(srv.peer.port(), 0);
