@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "gpu/display.h"
-#include "host/log.h"
+#include "base/log.h"
 #include "host/sdl_host.h"
 
 namespace {
@@ -16,7 +16,7 @@ host::SdlHost* openHost(benchmark::State& state) {
     host::HostConfig cfg;
     cfg.headless = true;
     cfg.fixedFrameMs = 16;  // no pacing
-    if (!s->open(cfg)) host::logf("bench: %s", s->error().c_str());
+    if (!s->open(cfg)) base::logf("bench: %s", s->error().c_str());
     return s;
   }();
   if (!h->isOpen()) state.SkipWithError("no GL context");

@@ -6,14 +6,14 @@
 
 #include "host/bitmap.h"
 #include "host/filters.h"
-#include "host/log.h"
+#include "base/log.h"
 #include "host/svg_asset.h"
 #include "shell/main.h"
 
 namespace {
 
 void BM_TexturePass(benchmark::State& state) {
-  host::setLogFile("/dev/null");
+  base::setLogFile("/dev/null");
   for (auto _ : state) {
     state.PauseTiming();
     auto h = std::make_unique<host::HeadlessHost>();
@@ -26,7 +26,7 @@ void BM_TexturePass(benchmark::State& state) {
     m.reset();
     state.ResumeTiming();
   }
-  host::setLogFile("");
+  base::setLogFile("");
 }
 BENCHMARK(BM_TexturePass)->Unit(benchmark::kMillisecond);
 
@@ -45,7 +45,7 @@ BENCHMARK(BM_SkinHalo)->Unit(benchmark::kMillisecond);
 // The 44 skin pictures rendered from their SVG files at their own size (the vector renderer's
 // share of the pass).
 void BM_RenderSkinPictures(benchmark::State& state) {
-  host::setLogFile("/dev/null");
+  base::setLogFile("/dev/null");
   for (auto _ : state) {
     for (int s = 1; s <= 44; ++s) {
       char name[16];
@@ -56,7 +56,7 @@ void BM_RenderSkinPictures(benchmark::State& state) {
       benchmark::DoNotOptimize(bm.words());
     }
   }
-  host::setLogFile("");
+  base::setLogFile("");
 }
 BENCHMARK(BM_RenderSkinPictures)->Unit(benchmark::kMillisecond);
 

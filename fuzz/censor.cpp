@@ -10,11 +10,11 @@
 #include "filter/censor.h"
 #include "filter/filter_state.h"
 #include "filter/text_case.h"
-#include "host/log.h"
+#include "base/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Rule lines without ':' are logged; at fuzzing speed that is all the fuzzer would do.
-  static const bool quiet = (host::setLogFile("/dev/null"), true);
+  static const bool quiet = (base::setLogFile("/dev/null"), true);
   (void)quiet;
   std::string_view in(reinterpret_cast<const char*>(data), size);
 

@@ -10,7 +10,7 @@
 
 #include "gpu/scene.h"
 #include "host/host.h"
-#include "host/log.h"
+#include "base/log.h"
 #include "shell/main.h"
 
 namespace {
@@ -21,7 +21,7 @@ struct Game {
   std::unique_ptr<wrendal::Main> m;
 
   Game() {
-    host::setLogFile("/dev/null");
+    base::setLogFile("/dev/null");
     auto dir = std::filesystem::temp_directory_path() / "wrendal-fuzz-messages";
     std::filesystem::create_directories(dir);
     host.setDataDir(dir.string());

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/log.h"
+#include "base/log.h"
 
 namespace wrendal {
 
@@ -35,7 +35,7 @@ std::shared_ptr<gpu::Texture> panel(int w, int h, uint32_t rim) {
 
 void AdService::start(const std::string& publisherId) {
   started_ = true;
-  host::logf("ads: %s stand-in started (publisher %s)", demo_ ? "demo" : "no-advert",
+  base::logf("ads: %s stand-in started (publisher %s)", demo_ ? "demo" : "no-advert",
              publisherId.empty() ? "unset" : publisherId.c_str());
 }
 
@@ -45,7 +45,7 @@ void AdService::showInterstitial(double nowMs) {
   cardStart_ = nowMs;
   cardLength_ = kInterstitialMs;
   cardTapped_ = false;
-  host::logf("ads: interstitial shown");
+  base::logf("ads: interstitial shown");
 }
 
 void AdService::showBanner() {
@@ -65,7 +65,7 @@ void AdService::showRewardedVideo(double nowMs) {
   cardKind_ = Card::RewardedVideo;
   cardStart_ = nowMs;
   cardLength_ = kRewardedVideoMs;
-  host::logf("ads: rewarded video playing");
+  base::logf("ads: rewarded video playing");
 }
 
 void AdService::tap() {
@@ -83,7 +83,7 @@ void AdService::frame(double nowMs, gpu::Container& overlay, int w, int h) {
     Card done = cardKind_;
     cardKind_ = Card::None;
     if (done == Card::RewardedVideo) {
-      host::logf("ads: rewarded video completed");
+      base::logf("ads: rewarded video completed");
       if (onRewardedVideoComplete) onRewardedVideoComplete();
     }
   }

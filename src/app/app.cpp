@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "host/bitmap.h"
-#include "host/log.h"
+#include "base/log.h"
 #include "host/svg_asset.h"
 #include "shell/main.h"
 

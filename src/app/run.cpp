@@ -7,7 +7,7 @@
 #include "app/app.h"
 #include "app/options.h"
 #include "app/script.h"
-#include "host/log.h"
+#include "base/log.h"
 #include "host/sdl_host.h"
 #include "shell/main.h"
 
@@ -48,7 +48,7 @@ int runApp(int argc, char** argv) {
     std::fputs(usageText(), stdout);
     return 0;
   }
-  host::setLogFile(opt.logFile);
+  base::setLogFile(opt.logFile);
 
   Script script;
   if (!opt.script.empty() && !Script::load(opt.script, script)) {
@@ -58,11 +58,11 @@ int runApp(int argc, char** argv) {
 
   host::SdlHost sdl;
   if (!sdl.open(opt.host)) {
-    host::logf("wrendal: cannot open the display: %s", sdl.error().c_str());
+    base::logf("wrendal: cannot open the display: %s", sdl.error().c_str());
     std::fprintf(stderr, "wrendal: cannot open the display: %s\n", sdl.error().c_str());
     return 1;
   }
-  host::logf("display: %dx%d, %s", sdl.stageWidth(), sdl.stageHeight(), sdl.glDescription().c_str());
+  base::logf("display: %dx%d, %s", sdl.stageWidth(), sdl.stageHeight(), sdl.glDescription().c_str());
   if (opt.host.seedGiven) sdl.random().reseed(opt.host.seed);
 
   gpu::Scene scene;
@@ -81,9 +81,9 @@ int runApp(int argc, char** argv) {
   scene.createRoot();
   if (!opt.exportSheets.empty()) {
     if (m.exportSheets(opt.exportSheets))
-      host::logf("texture sheets written to %s", opt.exportSheets.c_str());
+      base::logf("texture sheets written to %s", opt.exportSheets.c_str());
     else
-      host::logf("texture sheets could not be written to %s", opt.exportSheets.c_str());
+      base::logf("texture sheets could not be written to %s", opt.exportSheets.c_str());
   }
 
   double firstFrameMs = -1;
@@ -122,9 +122,9 @@ int runApp(int argc, char** argv) {
     app.frame(sdl.stageWidth(), sdl.stageHeight());
     if (scene.running()) sdl.render(*scene.root());
     for (auto& path : shots)
-      if (!sdl.screenshot(path)) host::logf("screenshot %s failed", path.c_str());
+      if (!sdl.screenshot(path)) base::logf("screenshot %s failed", path.c_str());
     for (auto& path : dumps)
-      if (!writeText(path, m.dumpState())) host::logf("dump %s failed", path.c_str());
+      if (!writeText(path, m.dumpState())) base::logf("dump %s failed", path.c_str());
     sdl.present();
 
     ++frames;
@@ -132,8 +132,8 @@ int runApp(int argc, char** argv) {
   }
 
   if (!opt.dumpPath.empty() && !writeText(opt.dumpPath, m.dumpState()))
-    host::logf("dump %s failed", opt.dumpPath.c_str());
-  host::logf("wrendal: quit after %lld frames", frames);
+    base::logf("dump %s failed", opt.dumpPath.c_str());
+  base::logf("wrendal: quit after %lld frames", frames);
   return 0;
 }
 

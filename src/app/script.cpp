@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/log.h"
+#include "base/log.h"
 
 namespace wrendal {
 
@@ -24,7 +24,7 @@ Script Script::parse(const std::string& text) {
     e.line = lineNo;
     std::string verb;
     if (!(ls >> e.t >> verb) || e.t < 0) {
-      host::logf("script line %d: cannot read \"%s\"", lineNo, raw.c_str());
+      base::logf("script line %d: cannot read \"%s\"", lineNo, raw.c_str());
       continue;
     }
     bool ok = true;
@@ -52,7 +52,7 @@ Script Script::parse(const std::string& text) {
       ok = false;
     }
     if (!ok) {
-      host::logf("script line %d: cannot read \"%s\"", lineNo, raw.c_str());
+      base::logf("script line %d: cannot read \"%s\"", lineNo, raw.c_str());
       continue;
     }
     s.events_.push_back(std::move(e));
@@ -65,7 +65,7 @@ Script Script::parse(const std::string& text) {
 bool Script::load(const std::string& path, Script& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    host::logf("script: cannot open %s", path.c_str());
+    base::logf("script: cannot open %s", path.c_str());
     return false;
   }
   std::stringstream text;

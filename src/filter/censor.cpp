@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "filter/text_case.h"
-#include "host/log.h"
+#include "base/log.h"
 
 #ifndef WRENDAL_ASSET_DIR
 #define WRENDAL_ASSET_DIR "assets"
@@ -135,7 +135,7 @@ CensorLists CensorLists::parse(std::string_view censor_pairs, std::string_view b
     }
     l.cps.push_back(std::move(p));
   }
-  if (ignored > 0) host::logf("censor: %d rewrite pairs without a word or ':' ignored", ignored);
+  if (ignored > 0) base::logf("censor: %d rewrite pairs without a word or ':' ignored", ignored);
   l.bwp = parseWords(bad_words_partial);
   l.gwu = parseWords(good_words_unbroken);
   l.bwu = parseWords(bad_words_unbroken);
@@ -156,7 +156,7 @@ CensorLists CensorLists::load(const std::string& dir) {
   std::string texts[4];
   for (int k = 0; k < 4; ++k) {
     std::string path = dir + "/" + names[k];
-    if (!readFile(path, texts[k])) host::logf("censor: cannot read %s; that list stays empty", path.c_str());
+    if (!readFile(path, texts[k])) base::logf("censor: cannot read %s; that list stays empty", path.c_str());
   }
   return parse(texts[0], texts[1], texts[2], texts[3]);
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/log.h"
+#include "base/log.h"
 
 namespace gpu {
 
@@ -171,7 +171,7 @@ void QuadBatch::addImage(const Image& img, float alphaMul, const Matrix* outer) 
     static bool warned = false;
     if (!warned) {
       warned = true;
-      host::logf("QuadBatch '%s': image of another texture skipped", name.c_str());
+      base::logf("QuadBatch '%s': image of another texture skipped", name.c_str());
     }
     return;
   }
@@ -195,7 +195,7 @@ void QuadBatch::addBatch(const QuadBatch& other, float alphaMul, const Matrix& m
   if (!texture_) {
     texture_ = other.texture_;
   } else if (texture_ != other.texture_) {
-    host::logf("QuadBatch '%s': batch of another texture skipped", name.c_str());
+    base::logf("QuadBatch '%s': batch of another texture skipped", name.c_str());
     return;
   }
   const bool fade = alphaMul < 1.0f;

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "host/log.h"
+#include "base/log.h"
 
 namespace gpu {
 
@@ -108,7 +108,7 @@ bool GlRenderer::setup() {
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
     setupFailed_ = true;
-    host::logf("GlRenderer: %s", error_.c_str());
+    base::logf("GlRenderer: %s", error_.c_str());
     return false;
   }
   GLuint p = glCreateProgram();
@@ -128,7 +128,7 @@ bool GlRenderer::setup() {
     error_ = std::string("link: ") + log;
     glDeleteProgram(p);
     setupFailed_ = true;
-    host::logf("GlRenderer: %s", error_.c_str());
+    base::logf("GlRenderer: %s", error_.c_str());
     return false;
   }
   program_ = p;
@@ -142,7 +142,7 @@ bool GlRenderer::setup() {
   uintCapable_ = desktop || epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_OES_element_index_uint");
   uintIndices_ = uintCapable_ && !shortIndicesOnly_;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
-  host::logf("GlRenderer: %s / %s, max texture %d, %s indices", (const char*)glGetString(GL_VERSION),
+  base::logf("GlRenderer: %s / %s, max texture %d, %s indices", (const char*)glGetString(GL_VERSION),
              (const char*)glGetString(GL_RENDERER), maxTextureSize_, uintIndices_ ? "32-bit" : "16-bit");
   return true;
 }
@@ -272,7 +272,7 @@ bool GlRenderer::bindTexture(Texture& t) {
   if (t.width() <= 0 || t.height() <= 0) return false;
   if (t.width() > maxTextureSize_ || t.height() > maxTextureSize_) {
     if (t.gl.context != context_) {
-      host::logf("GlRenderer: texture %dx%d exceeds the limit %d; not drawn", t.width(), t.height(),
+      base::logf("GlRenderer: texture %dx%d exceeds the limit %d; not drawn", t.width(), t.height(),
                  maxTextureSize_);
       t.gl = GlName{0, context_};  // logged once per context
     }
@@ -305,7 +305,7 @@ void GlRenderer::uploadTexture(Texture& t) {
   // GLES 2 allows mipmaps only on power-of-two sizes.
   const bool mips = t.mipmaps() && isPow2(w) && isPow2(h);
   if (t.mipmaps() && !mips && t.uploadedVersion == 0)
-    host::logf("GlRenderer: %dx%d texture is not a power of two; drawn without mipmaps", w, h);
+    base::logf("GlRenderer: %dx%d texture is not a power of two; drawn without mipmaps", w, h);
   if (mips) glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -479,7 +479,7 @@ void GlRenderer::render(DisplayObject& root, int w, int h) {
   stats_.glError = err;
   if (err != GL_NO_ERROR) {
     static int logged = 0;
-    if (logged++ < 10) host::logf("GlRenderer: GL error 0x%x during the frame", unsigned(err));
+    if (logged++ < 10) base::logf("GlRenderer: GL error 0x%x during the frame", unsigned(err));
     while (glGetError() != GL_NO_ERROR) {
     }
   }

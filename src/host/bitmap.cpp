@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/log.h"
+#include "base/log.h"
 
 namespace host {
 
@@ -129,12 +129,12 @@ void setSource(cairo_t* cr, const Fill& f) {
 
 Bitmap::Bitmap(int w, int h, uint32_t argb) {
   if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) {
-    logf("Bitmap: refused size %d x %d", w, h);
+    base::logf("Bitmap: refused size %d x %d", w, h);
     return;
   }
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    logf("Bitmap: cannot allocate %d x %d", w, h);
+    base::logf("Bitmap: cannot allocate %d x %d", w, h);
     cairo_surface_destroy(s);
     return;
   }
@@ -321,13 +321,13 @@ void Bitmap::draw(const Bitmap& src, const Affine& m, bool smoothing, double alp
 
 bool Bitmap::savePng(const std::string& path) const {
   if (!surf_) {
-    logf("savePng %s: empty bitmap", path.c_str());
+    base::logf("savePng %s: empty bitmap", path.c_str());
     return false;
   }
   cairo_surface_flush(surf_);
   cairo_status_t st = cairo_surface_write_to_png(surf_, path.c_str());
   if (st != CAIRO_STATUS_SUCCESS) {
-    logf("savePng %s: %s", path.c_str(), cairo_status_to_string(st));
+    base::logf("savePng %s: %s", path.c_str(), cairo_status_to_string(st));
     return false;
   }
   return true;

@@ -10,7 +10,7 @@
 #include <map>
 #include <utility>
 
-#include "host/log.h"
+#include "base/log.h"
 
 namespace host {
 namespace {
@@ -35,7 +35,7 @@ Face loadFace(Font f, bool bold) {
     out.cairo = cairo_ft_font_face_create_for_ft_face(ft, 0);
     // the FT_Face lives as long as the cairo face: both are kept for the program's life
   } else {
-    logf("fonts: cannot load %s; using the system sans instead", path.c_str());
+    base::logf("fonts: cannot load %s; using the system sans instead", path.c_str());
     out.cairo = cairo_toy_font_face_create("sans", CAIRO_FONT_SLANT_NORMAL,
                                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     out.fallback = true;

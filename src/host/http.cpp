@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "host/host.h"
-#include "host/log.h"
+#include "base/log.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION

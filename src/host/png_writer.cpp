@@ -4,14 +4,14 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
-#include "host/log.h"
+#include "base/log.h"
 
 namespace host {
 
 bool writePng(const std::string& path, int w, int h, const uint8_t* rgba) {
   if (w <= 0 || h <= 0 || !rgba || path.empty()) return false;
   if (!stbi_write_png(path.c_str(), w, h, 4, rgba, w * 4)) {
-    logf("writePng: cannot write %s", path.c_str());
+    base::logf("writePng: cannot write %s", path.c_str());
     return false;
   }
   return true;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "host/log.h"
+#include "base/log.h"
 #include "host/png_writer.h"
 
 namespace host {
@@ -152,13 +152,13 @@ bool SdlHost::open(const HostConfig& cfg) {
     dataDir_ = p;
     SDL_free(p);
   } else {
-    logf("SdlHost: no per-user data folder (%s); using the current folder", SDL_GetError());
+    base::logf("SdlHost: no per-user data folder (%s); using the current folder", SDL_GetError());
     dataDir_ = ".";
   }
   while (dataDir_.size() > 1 && dataDir_.back() == '/') dataDir_.pop_back();
   std::error_code ec;
   std::filesystem::create_directories(dataDir_, ec);
-  if (ec) logf("SdlHost: cannot create %s: %s", dataDir_.c_str(), ec.message().c_str());
+  if (ec) base::logf("SdlHost: cannot create %s: %s", dataDir_.c_str(), ec.message().c_str());
 
   random_.reseed(cfg_.seedGiven ? cfg_.seed : SDL_GetPerformanceCounter());
   clockStart_ = SDL_GetPerformanceCounter();
@@ -168,7 +168,7 @@ bool SdlHost::open(const HostConfig& cfg) {
   mouseDown_ = false;
   int sw = 0, sh = 0;
   stageSize(sw, sh);
-  logf("SdlHost: %s %dx%d via %s, %s", cfg_.headless ? "offscreen" : "window", sw, sh,
+  base::logf("SdlHost: %s %dx%d via %s, %s", cfg_.headless ? "offscreen" : "window", sw, sh,
        SDL_GetCurrentVideoDriver(), glDescription().c_str());
   return true;
 }
@@ -200,10 +200,10 @@ bool SdlHost::recreateContext() {
     context_ = nullptr;
   }
   if (!makeContext()) {
-    logf("SdlHost: no new GL context: %s", error_.c_str());
+    base::logf("SdlHost: no new GL context: %s", error_.c_str());
     return false;
   }
-  logf("SdlHost: GL context made anew");
+  base::logf("SdlHost: GL context made anew");
   return true;
 }
 
@@ -270,10 +270,10 @@ void SdlHost::openUrl(const std::string& url) {
   if (url.empty()) return;
   if (cfg_.headless) {
     // No one is looking at a headless run; a browser popping up would help nobody.
-    logf("SdlHost: headless, not opening %s", url.c_str());
+    base::logf("SdlHost: headless, not opening %s", url.c_str());
     return;
   }
-  if (SDL_OpenURL(url.c_str()) != 0) logf("SdlHost: cannot open %s: %s", url.c_str(), SDL_GetError());
+  if (SDL_OpenURL(url.c_str()) != 0) base::logf("SdlHost: cannot open %s: %s", url.c_str(), SDL_GetError());
 }
 
 double SdlHost::nowMs() {
@@ -407,7 +407,7 @@ bool SdlHost::screenshot(const std::string& pngPath) {
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;
   if (!makeCurrent() || !renderer_.readPixels(rgba, w, h)) {
-    logf("SdlHost: no frame to write to %s", pngPath.c_str());
+    base::logf("SdlHost: no frame to write to %s", pngPath.c_str());
     return false;
   }
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // a window is opaque

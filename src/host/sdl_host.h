@@ -5,7 +5,7 @@
 // The run loop that drives it (src/app/) goes like this:
 //
 //   host::SdlHost sdl;
-//   if (!sdl.open(cfg)) { host::logf("%s", sdl.error().c_str()); return 1; }
+//   if (!sdl.open(cfg)) { base::logf("%s", sdl.error().c_str()); return 1; }
 //   scene.createRoot();                               // the GL context exists now
 //   while (sdl.pumpEvents()) {                        // touches, mouse, keys, text, activation
 //     sdl.beginFrame();                               // moves the virtual clock under fixedFrameMs

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "host/log.h"
+#include "base/log.h"
 
 namespace host {
 
@@ -45,14 +45,14 @@ Picture Picture::fromFile(const std::string& path, double standInW, double stand
   GError* err = nullptr;
   RsvgHandle* h = rsvg_handle_new_from_file(path.c_str(), &err);
   if (!h) {
-    logf("picture %s: %s; drawing a stand-in of %g x %g", path.c_str(), err ? err->message : "cannot open", standInW,
+    base::logf("picture %s: %s; drawing a stand-in of %g x %g", path.c_str(), err ? err->message : "cannot open", standInW,
          standInH);
     if (err) g_error_free(err);
     return p;
   }
   Rect b;
   if (!documentBounds(h, b)) {
-    logf("picture %s: no usable size; drawing a stand-in of %g x %g", path.c_str(), standInW, standInH);
+    base::logf("picture %s: no usable size; drawing a stand-in of %g x %g", path.c_str(), standInW, standInH);
     g_object_unref(h);
     return p;
   }
@@ -72,13 +72,13 @@ Picture Picture::fromSvg(const std::string& svg, const std::string& label, doubl
   GError* err = nullptr;
   RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &err);
   if (!h) {
-    logf("picture %s: %s; drawing a stand-in", label.c_str(), err ? err->message : "cannot parse");
+    base::logf("picture %s: %s; drawing a stand-in", label.c_str(), err ? err->message : "cannot parse");
     if (err) g_error_free(err);
     return p;
   }
   Rect b;
   if (!documentBounds(h, b)) {
-    logf("picture %s: no usable size; drawing a stand-in", label.c_str());
+    base::logf("picture %s: no usable size; drawing a stand-in", label.c_str());
     g_object_unref(h);
     return p;
   }
@@ -117,7 +117,7 @@ void Picture::draw(Bitmap& bm, const Affine& m) const {
     RsvgRectangle vp{bounds_.x, bounds_.y, bounds_.w, bounds_.h};
     GError* err = nullptr;
     if (!rsvg_handle_render_document(static_cast<RsvgHandle*>(handle_), cr, &vp, &err)) {
-      logf("picture %s: render failed: %s", label_.c_str(), err ? err->message : "?");
+      base::logf("picture %s: render failed: %s", label_.c_str(), err ? err->message : "?");
       if (err) g_error_free(err);
     }
   } else {

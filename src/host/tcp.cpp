@@ -4,7 +4,7 @@
 #include <deque>
 
 #include "host/host.h"
-#include "host/log.h"
+#include "base/log.h"
 
 namespace host {
 
@@ -218,7 +218,7 @@ class AsioTcpService : public TcpService {
       sockets_.push_back(s);
       return std::make_unique<AsioTcpSocket>(std::move(s));
     } catch (const std::exception& e) {
-      logf("tcp: cannot create a socket: %s", e.what());
+      base::logf("tcp: cannot create a socket: %s", e.what());
       return nullptr;
     }
   }

@@ -1,6 +1,6 @@
 // Cluster pings: three sequential round trips to one host of every cluster, over the ping
 // service's framed socket. The server choice rests on these samples for the whole run.
-#include "host/log.h"
+#include "base/log.h"
 #include "net/mode4_socket.h"
 #include "shell/main.h"
 
@@ -41,7 +41,7 @@ void Main::startClusterPings() {
       if (!owner) return;
       double now = stg.nowMs();
       owner->ptms.push_back(now - owner->stm);
-      host::logf(" ping time for cluster %zu: %g", n, owner->ptms.back());
+      base::logf(" ping time for cluster %zu: %g", n, owner->ptms.back());
       if (owner->ptms.size() < kSamples) {
         owner->stm = now;
         s.sendBytes(&kPing, 1);

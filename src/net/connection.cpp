@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "filter/censor.h"
-#include "host/log.h"
+#include "base/log.h"
 #include "net/mode4_socket.h"
 #include "net/text_units.h"
 #include "proto/challenge.h"
@@ -64,7 +64,7 @@ void Main::connect() {
   auto s = std::make_shared<Mode4Socket>(&tcpService());
   s->onConnect = [this](Mode4Socket& sock) { gameSocketConnected(sock); };
   s->onClose = [this](Mode4Socket& sock) { gameSocketClosed(sock); };
-  s->onError = [](Mode4Socket&, const std::string& what) { host::logf("what? %s", what.c_str()); };
+  s->onError = [](Mode4Socket&, const std::string& what) { base::logf("what? %s", what.c_str()); };
   s->receive = [this](Mode4Socket& sock, const std::vector<uint8_t>& f) {
     // frames still queued in an arrival after we gave the socket up are not ours any more
     if (&sock != ws.get()) return;
@@ -73,15 +73,15 @@ void Main::connect() {
   ws = s;
   // 8.
   if (std::optional<PickedServer> picked = getSelectedServer()) {
-    host::logf("connecting to %s:%d (picked by hand)", picked->ipAddress.c_str(), picked->port);
+    base::logf("connecting to %s:%d (picked by hand)", picked->ipAddress.c_str(), picked->port);
     s->connect(picked->ipAddress, picked->port);
     return;
   }
   if (!chooseGameServer()) {
-    host::logf("connect: the server list holds no usable server");
+    base::logf("connect: the server list holds no usable server");
     return;
   }
-  host::logf("connecting to %s:%d (cluster %d)", gameServer->ip.c_str(), gameServer->po, gameServer->clu);
+  base::logf("connecting to %s:%d (cluster %d)", gameServer->ip.c_str(), gameServer->po, gameServer->clu);
   s->connect(gameServer->ip, gameServer->po);
 }
 
@@ -146,7 +146,7 @@ bool Main::chooseGameServer() {
 void Main::markGameServerTainted() {
   if (gameServer) {
     gameServer->tainted = true;
-    host::logf("no game after 2700 ms from %s:%d; trying another server", gameServer->ip.c_str(), gameServer->po);
+    base::logf("no game after 2700 ms from %s:%d; trying another server", gameServer->ip.c_str(), gameServer->po);
   }
 }
 
@@ -209,7 +209,7 @@ void Main::gameSocketConnected(Mode4Socket& s) {
 
 void Main::gameSocketClosed(Mode4Socket& s) {
   if (&s != ws.get() || !connected) return;
-  host::logf("the game server closed the connection");
+  base::logf("the game server closed the connection");
   connected = false;
   resetGame();
   menuAfterDrop();
@@ -243,7 +243,7 @@ bool Main::shortMessage(const uint8_t* f, size_t n, size_t need) {
   uint8_t t = n > 2 ? f[2] : 0;
   if (!short_logged[t]) {
     short_logged[t] = true;
-    host::logf("ignored a short \"%c\" message: %zu bytes, %zu needed", t >= 32 && t < 127 ? char(t) : '?', n, need);
+    base::logf("ignored a short \"%c\" message: %zu bytes, %zu needed", t >= 32 && t < 127 ? char(t) : '?', n, need);
   }
   return true;
 }
@@ -319,7 +319,7 @@ void Main::onSetupMessage(const uint8_t* f, size_t n) {
     if (protocol_version >= proto::kShortHeaderFromVersion && ws) ws->hbc = 2;
   }
   setMscps(parts);
-  host::logf("game on: arena radius %g, protocol %d", gameRadius, protocol_version);
+  base::logf("game on: arena radius %g, protocol %d", gameRadius, protocol_version);
 }
 
 }  // namespace wrendal

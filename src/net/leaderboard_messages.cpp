@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "host/log.h"
+#include "base/log.h"
 #include "net/text_units.h"
 #include "proto/wire.h"
 #include "shell/main.h"
@@ -142,14 +142,14 @@ void Main::onLoopMessage(const uint8_t* f, size_t n) {
   using proto::readU16;
   using proto::readU32;
   if (shortMessage(f, n, 19)) return;
-  host::logf(" ");
-  host::logf("chances we are a loopbot: %u", readU32(f + 3));
-  host::logf(" width: %u", readU32(f + 7));
-  host::logf("height: %u", readU32(f + 11));
-  host::logf("   csd: %u", readU16(f + 15));
-  host::logf("  vang: %u", readU16(f + 17));
-  host::logf("   sct: %d", snake ? snake->sct : 0);
-  host::logf(" ");
+  base::logf(" ");
+  base::logf("chances we are a loopbot: %u", readU32(f + 3));
+  base::logf(" width: %u", readU32(f + 7));
+  base::logf("height: %u", readU32(f + 11));
+  base::logf("   csd: %u", readU16(f + 15));
+  base::logf("  vang: %u", readU16(f + 17));
+  base::logf("   sct: %d", snake ? snake->sct : 0);
+  base::logf(" ");
 }
 
 }  // namespace wrendal

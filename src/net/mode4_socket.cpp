@@ -1,6 +1,6 @@
 #include "net/mode4_socket.h"
 
-#include "host/log.h"
+#include "base/log.h"
 
 namespace wrendal {
 
@@ -12,13 +12,13 @@ std::shared_ptr<Mode4Socket> keep(Mode4Socket* s) { return s->weak_from_this().l
 }  // namespace
 
 Mode4Socket::Mode4Socket(host::TcpService* service) {
-  onConnect = [](Mode4Socket&) { host::logf("need to override onConnect() function in a Mode4Socket"); };
-  onClose = [](Mode4Socket&) { host::logf("need to override onClose() function in a Mode4Socket"); };
-  onError = [](Mode4Socket&, const std::string&) { host::logf("need to override onError() function in a Mode4Socket"); };
+  onConnect = [](Mode4Socket&) { base::logf("need to override onConnect() function in a Mode4Socket"); };
+  onClose = [](Mode4Socket&) { base::logf("need to override onClose() function in a Mode4Socket"); };
+  onError = [](Mode4Socket&, const std::string&) { base::logf("need to override onError() function in a Mode4Socket"); };
   receive = [](Mode4Socket&, const std::vector<uint8_t>&) {};
   if (service) x = service->createSocket();
   if (!x) {
-    host::logf("what the...");
+    base::logf("what the...");
     return;
   }
   x->setListener(this);
@@ -40,13 +40,13 @@ void Mode4Socket::send(const std::string& text) {
 
 void Mode4Socket::sendBytes(const uint8_t* payload, size_t n) {
   if (n >= proto::kMaxSendPayload) {
-    host::logf("tried sending invalid packet; length is too long;  %zu", n);
+    base::logf("tried sending invalid packet; length is too long;  %zu", n);
     return;
   }
   int width = proto::clampHeaderBytes(hbc);
   if (width < 4 && n >= (size_t(1) << (8 * width))) {
     // The peer would read a wrong length and lose its place in the stream.
-    host::logf("tried sending invalid packet; length does not fit a %d-byte header;  %zu", width, n);
+    base::logf("tried sending invalid packet; length does not fit a %d-byte header;  %zu", width, n);
     return;
   }
   if (!x) return;
@@ -87,7 +87,7 @@ void Mode4Socket::onTcpData() {
   auto result = assembler_.drain([this] { return hbc; },
                                  [this](std::vector<uint8_t>&& frame) { receive(*this, frame); });
   if (result == proto::FrameAssembler::Result::Oversize && hal) {
-    host::logf("received a frame header announcing %zu bytes (more than %zu); closing the connection",
+    base::logf("received a frame header announcing %zu bytes (more than %zu); closing the connection",
                assembler_.oversizeLength(), proto::kMaxFrameLength);
     close();
   }

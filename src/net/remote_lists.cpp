@@ -2,7 +2,7 @@
 // start-up so that operators can change them without an update.
 #include <string_view>
 
-#include "host/log.h"
+#include "base/log.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -29,7 +29,7 @@ void Main::gotFilters(const std::string& text) {
     else if (!line.empty()) list->emplace_back(line);
     start = end + 1;
   }
-  host::logf("word lists: %zu flt_a, %zu flt_g, %zu flt_w", flt_a.size(), flt_g.size(), flt_w.size());
+  base::logf("word lists: %zu flt_a, %zu flt_g, %zu flt_w", flt_a.size(), flt_g.size(), flt_w.size());
 }
 
 void Main::loadExtraButtons() {
@@ -55,10 +55,10 @@ void Main::gotExtraButtonData(const std::string& text) {
     extrabtn_click_url = fields[i + 1];
     host::getPicture(httpClient(), webUrl(fields[i]), [this](const host::PictureResponse& p) {
       if (p.ok) {
-        host::logf("extra button picture %d x %d from %s", p.picture.width, p.picture.height, p.http.url.c_str());
+        base::logf("extra button picture %d x %d from %s", p.picture.width, p.picture.height, p.http.url.c_str());
         loadedExtraButton(p.picture);
       } else if (p.http.ok) {
-        host::logf("uh ohh, %s", p.error.c_str());  // it arrived but is no picture we can draw
+        base::logf("uh ohh, %s", p.error.c_str());  // it arrived but is no picture we can draw
       }
     });
   }

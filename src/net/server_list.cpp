@@ -1,6 +1,6 @@
 // Server lists and the initial-data file from the web host: decoding into server and cluster
 // records, which the cluster pings and the server choice then use.
-#include "host/log.h"
+#include "base/log.h"
 #include "proto/server_list.h"
 #include "shell/main.h"
 
@@ -41,7 +41,7 @@ void Main::internalGotIPfile(const std::string& text, bool ipv6) {
     for (const ClusterHost& h : c.sis) known = known || h.ip == sos[i]->ip;
     if (!known) c.sis.push_back({sos[i]->ip});
   }
-  host::logf("server list: %zu servers (%s), %zu in all", records.size(), ipv6 ? "IPv6" : "IPv4", sos.size());
+  base::logf("server list: %zu servers (%s), %zu in all", records.size(), ipv6 ? "IPv6" : "IPv4", sos.size());
   addServerInfo(sos, ipv6);
   startClusterPings();
 }

@@ -1,6 +1,6 @@
 // The net subsystem's platform services and downloads from the game's web host.
 #include "host/http.h"
-#include "host/log.h"
+#include "base/log.h"
 #include "host/tcp.h"
 #include "shell/main.h"
 
@@ -48,10 +48,10 @@ void Main::webGet(const std::string& pathOrUrl, std::function<void(const host::H
 }
 
 void Main::ipe(const host::HttpResponse& event) {
-  host::logf("ipe: download failed");
-  host::logf("  url: %s", event.url.c_str());
-  host::logf("  status: %ld", event.status);
-  host::logf("  error: %s", event.error.c_str());
+  base::logf("ipe: download failed");
+  base::logf("  url: %s", event.url.c_str());
+  base::logf("  status: %ld", event.status);
+  base::logf("  error: %s", event.error.c_str());
 }
 
 }  // namespace wrendal

@@ -4,7 +4,7 @@
 
 #include "host/filters.h"
 #include "host/fonts.h"
-#include "host/log.h"
+#include "base/log.h"
 #include "host/svg_asset.h"
 #include "shell/main.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "host/filters.h"
-#include "host/log.h"
+#include "base/log.h"
 #include "host/svg_asset.h"
 #include "shell/main.h"
 

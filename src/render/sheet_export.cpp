@@ -4,7 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "host/log.h"
+#include "base/log.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -13,7 +13,7 @@ bool Main::exportSheets(const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
-    host::logf("export-sheets: cannot create %s: %s", dir.c_str(), ec.message().c_str());
+    base::logf("export-sheets: cannot create %s: %s", dir.c_str(), ec.message().c_str());
     return false;
   }
   bool ok = true;
@@ -36,10 +36,10 @@ bool Main::exportSheets(const std::string& dir) {
   out << doc.dump(1) << "\n";
   out.close();
   if (!out) {
-    host::logf("export-sheets: cannot write %s", path.c_str());
+    base::logf("export-sheets: cannot write %s", path.c_str());
     ok = false;
   }
-  host::logf("export-sheets: %zu sheets, %zu records to %s", texture_sheets.size(), records.size(), dir.c_str());
+  base::logf("export-sheets: %zu sheets, %zu records to %s", texture_sheets.size(), records.size(), dir.c_str());
   return ok;
 }
 

@@ -2,7 +2,7 @@
 // sheets, and then the shared images are made from the packed regions.
 #include "host/filters.h"
 #include "host/fonts.h"
-#include "host/log.h"
+#include "base/log.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -28,7 +28,7 @@ void Main::buildTextures() {
   makeGlyphImages();
   makeInterfaceImages();
   host::releaseFilterScratch();
-  host::logf("texture pass: %zu pictures on %zu sheets", textures.size(), texture_sheets.size());
+  base::logf("texture pass: %zu pictures on %zu sheets", textures.size(), texture_sheets.size());
 }
 
 }  // namespace wrendal

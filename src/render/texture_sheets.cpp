@@ -6,7 +6,7 @@
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb/stb_rect_pack.h>
 
-#include "host/log.h"
+#include "base/log.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -15,7 +15,7 @@ void Main::startTextures() { textures.clear(); }
 
 void Main::checkSheetExistence(int n) {
   if (n > 9) {
-    host::logf("uh oh. why is txs %d?", n);
+    base::logf("uh oh. why is txs %d?", n);
     return;
   }
   while (int(texture_sheets.size()) < n + 1) texture_sheets.emplace_back(kSheetSize, kSheetSize);
@@ -36,7 +36,7 @@ TextureRecord* Main::prepareTexture(host::Bitmap bm, int sheet, const std::strin
 TextureRecord* Main::prepareTextureFromClip(const host::Picture& pic, double scale, int sheet,
                                             const std::string& name) {
   host::Rect b = pic.bounds();
-  host::logf("prepareTextureFromClip: (x=%g, y=%g, w=%g, h=%g)", b.x, b.y, b.w, b.h);
+  base::logf("prepareTextureFromClip: (x=%g, y=%g, w=%g, h=%g)", b.x, b.y, b.w, b.h);
   if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
   int w = int(std::ceil(std::ceil(b.w + 2) * scale));
   int h = int(std::ceil(std::ceil(b.h + 2) * scale));
@@ -117,11 +117,11 @@ void Main::finishTextures() {
         t->r.h = t->bm.height();
       } else {
         t->placed = false;
-        host::logf("texture sheet %zu: '%s' (%d x %d) did not fit; it will not be drawn", s, t->name.c_str(),
+        base::logf("texture sheet %zu: '%s' (%d x %d) did not fit; it will not be drawn", s, t->name.c_str(),
                    t->bm.width(), t->bm.height());
       }
     }
-    host::logf("packer.rectangleCount = %d", placed);
+    base::logf("packer.rectangleCount = %d", placed);
 
     // 2.4 copy into the sheet, release the sources
     host::Bitmap& sheet = texture_sheets[s];

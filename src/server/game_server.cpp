@@ -14,7 +14,7 @@
 #include <random>
 #include <thread>
 
-#include "host/log.h"
+#include "base/log.h"
 #include "proto/challenge.h"
 #include "proto/constants.h"
 #include "proto/frame.h"
@@ -148,7 +148,7 @@ class Core {
     acceptor.async_accept([this](std::error_code ec, tcp::socket s) {
       if (!acceptor.is_open()) return;
       if (!ec && int(sessions.size()) >= cfg.maxClients) {
-        host::logf("game server %d: full (%zu clients); a connection is refused", cfg.port, sessions.size());
+        base::logf("game server %d: full (%zu clients); a connection is refused", cfg.port, sessions.size());
         std::error_code ignored;
         s.close(ignored);
       } else if (!ec) {
@@ -211,7 +211,7 @@ class Core {
     s.send(msg::setup(cfg.arena, cfg.protocol), t);
     // the client reads every frame after "a" with 2-byte headers, and writes them so
     if (cfg.protocol >= proto::kShortHeaderFromVersion) s.outWidth = s.inWidth = 2;
-    host::logf("game server %d: %s logged in as snake %d", cfg.port, s.peer_.c_str(), s.snakeId);
+    base::logf("game server %d: %s logged in as snake %d", cfg.port, s.peer_.c_str(), s.snakeId);
     std::vector<msg::Bytes> out;
     s.view->update(arena, {}, s.snakeId, s.cx, s.cy, s.viewSct, out);
     for (const auto& m : out) s.send(m, t);
@@ -239,12 +239,12 @@ class Core {
     } else {
       s.send(msg::death(0), t);
     }
-    host::logf("game server %d: snake %d of %s died at length %d", cfg.port, s.snakeId, s.peer_.c_str(), score);
+    base::logf("game server %d: snake %d of %s died at length %d", cfg.port, s.snakeId, s.peer_.c_str(), score);
   }
 
   void victoryMessage(Session& s, const Bytes& f, size_t from) {
     if (!s.mayLeaveMessage || s.messageStored) {
-      host::logf("game server %d: %s sent a victory message it may not leave; ignored", cfg.port, s.peer_.c_str());
+      base::logf("game server %d: %s sent a victory message it may not leave; ignored", cfg.port, s.peer_.c_str());
       return;
     }
     s.messageStored = true;
@@ -340,7 +340,7 @@ struct GameServer::Impl : Core {
 
 void Session::close(const char* why) {
   if (state == State::Closed) return;
-  host::logf("game server %d: closing %s: %s", srv_.cfg.port, peer_.c_str(), why);
+  base::logf("game server %d: closing %s: %s", srv_.cfg.port, peer_.c_str(), why);
   srv_.dropSnakeOf(*this);
   state = State::Closed;
   std::error_code ec;
@@ -364,7 +364,7 @@ void Session::read() {
                                 kMaxInboundFrame);
     if (state == State::Closed) return;
     if (result == proto::FrameAssembler::Result::Oversize) {
-      host::logf("game server %d: %s announced a frame of %zu bytes", srv_.cfg.port, peer_.c_str(),
+      base::logf("game server %d: %s announced a frame of %zu bytes", srv_.cfg.port, peer_.c_str(),
                  frames_.oversizeLength());
       close("oversize frame");
       return;
@@ -458,7 +458,7 @@ void Session::handleGame(const Bytes& f) {
       return;
     }
   }
-  host::logf("game server %d: %s sent an unknown message (%zu bytes, first %u)", srv_.cfg.port, peer_.c_str(), f.size(),
+  base::logf("game server %d: %s sent an unknown message (%zu bytes, first %u)", srv_.cfg.port, peer_.c_str(), f.size(),
              unsigned(f[0]));
   close("malformed message");
 }
@@ -467,7 +467,7 @@ void Session::send(const Bytes& m, double now) {
   if (state == State::Closed) return;
   const size_t n = m.size() + 2;
   if (outWidth < 4 && n >= (size_t(1) << (8 * outWidth))) {
-    host::logf("game server %d: a message of %zu bytes does not fit a %d-byte header; not sent", srv_.cfg.port, n,
+    base::logf("game server %d: a message of %zu bytes does not fit a %d-byte header; not sent", srv_.cfg.port, n,
                outWidth);
     return;
   }
@@ -520,7 +520,7 @@ bool GameServer::start() {
   std::error_code ec;
   auto addr = asio::ip::make_address(cfg_.host, ec);
   if (ec) {
-    host::logf("game server: bad address %s", cfg_.host.c_str());
+    base::logf("game server: bad address %s", cfg_.host.c_str());
     impl_.reset();
     return false;
   }
@@ -531,7 +531,7 @@ bool GameServer::start() {
   if (!ec) a.bind(ep, ec);
   if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
-    host::logf("game server: cannot listen on %s:%d: %s", cfg_.host.c_str(), cfg_.port, ec.message().c_str());
+    base::logf("game server: cannot listen on %s:%d: %s", cfg_.host.c_str(), cfg_.port, ec.message().c_str());
     impl_.reset();
     return false;
   }

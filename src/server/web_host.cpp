@@ -5,7 +5,7 @@
 #include <sstream>
 #include <thread>
 
-#include "host/log.h"
+#include "base/log.h"
 #include "proto/constants.h"
 
 namespace server {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "host/log.h"
+#include "base/log.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -19,7 +19,7 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& dir, const
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (!fs::is_directory(dir, ec)) {
-    host::logf("settings: folder %s cannot be used", dir.c_str());
+    base::logf("settings: folder %s cannot be used", dir.c_str());
     return nullptr;
   }
   std::unique_ptr<SettingsStore> store(new SettingsStore((fs::path(dir) / (name + ".json")).string()));
@@ -32,7 +32,7 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& dir, const
     // Keep the damaged file for whoever wants to look at it; the game starts like a fresh install.
     std::string aside = store->path_ + ".damaged";
     fs::rename(store->path_, aside, ec);
-    host::logf("settings: %s is damaged; moved aside to %s", store->path_.c_str(), aside.c_str());
+    base::logf("settings: %s is damaged; moved aside to %s", store->path_.c_str(), aside.c_str());
     return store;
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
@@ -59,7 +59,7 @@ bool SettingsStore::save() {
   std::string tmp = path_ + ".tmp";
   FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) {
-    host::logf("settings: cannot write %s", tmp.c_str());
+    base::logf("settings: cannot write %s", tmp.c_str());
     return false;
   }
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
@@ -70,7 +70,7 @@ bool SettingsStore::save() {
   if (ok) fs::rename(tmp, path_, ec);
   if (!ok || ec) {
     fs::remove(tmp, ec);
-    host::logf("settings: saving %s failed", path_.c_str());
+    base::logf("settings: saving %s failed", path_.c_str());
     return false;
   }
   return true;

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "host/log.h"
+#include "base/log.h"
 #include "shell/main.h"
 #include "shell/settings_store.h"
 
@@ -37,7 +37,7 @@ Main::Main(host::Host& stg_, App* root, bool has_ads_, bool is_android_, bool is
   if (!isPhone()) bsep = 6.5;
   // 6. a device without working storage behaves like a fresh installation
   sso = SettingsStore::open(stg.dataDir(), "game");
-  if (!sso) host::logf("settings: store \"game\" could not be opened; settings will not be kept");
+  if (!sso) base::logf("settings: store \"game\" could not be opened; settings will not be kept");
   // 7.
   is_mac = startsWith(stg.versionString(), "MAC");
   // 8. touches are delivered through the host's touch sink
@@ -88,7 +88,7 @@ gpu::SubTexture Main::standInBackgroundTile() {
       uint32_t v = line ? 0x30 : 0x14 + (x + y) / 16;
       px[y * n + x] = 0xFF000000u | (v / 2 << 16) | (v / 2 << 8) | v;
     }
-  host::logf("textures: no background tile; using a plain stand-in");
+  base::logf("textures: no background tile; using a plain stand-in");
   return gpu::SubTexture(std::make_shared<gpu::Texture>(n, n, std::move(px), false));
 }
 

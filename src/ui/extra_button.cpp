@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "host/http.h"
-#include "host/log.h"
+#include "base/log.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -14,7 +14,7 @@ void Main::loadedExtraButton(const host::DecodedPicture& picture) {
   if (extrabtn1 || extrabtn_waiting) return;
   if (picture.width <= 16 || picture.height <= 16) return;
   if (picture.pixels.size() != size_t(picture.width) * size_t(picture.height)) {
-    host::logf("extra button: picture of %d x %d came with %zu pixels; ignored", picture.width, picture.height,
+    base::logf("extra button: picture of %d x %d came with %zu pixels; ignored", picture.width, picture.height,
                picture.pixels.size());
     return;
   }

@@ -1,7 +1,7 @@
 // The login screen and main menu: background, logo, the two play buttons and the ring of side
 // buttons, the connecting spinner, what each menu button does and when it refuses, and the common
 // fade of the dialogs that open over the menu.
-#include "host/log.h"
+#include "base/log.h"
 #include "shell/main.h"
 
 namespace wrendal {

@@ -3,7 +3,7 @@
 // watched to its end. The common dialog fade (login_screen.cpp) shows and hides it.
 #include "ui/play_offline_dialog.h"
 
-#include "host/log.h"
+#include "base/log.h"
 #include "render/render_state.h"
 #include "shell/main.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "host/bitmap.h"
-#include "host/log.h"
+#include "base/log.h"
 #include "net/mode4_socket.h"
 #include "net/net_state.h"
 #include "render/render_state.h"

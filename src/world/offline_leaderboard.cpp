@@ -4,7 +4,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "host/log.h"
+#include "base/log.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -20,7 +20,7 @@ void Main::loadFakeNames() {
     if (printable) fake_names.push_back(line);
   }
   if (fake_names.size() < 51) {
-    host::logf("offline: nickname list missing or short (%zu names); using plain player names", fake_names.size());
+    base::logf("offline: nickname list missing or short (%zu names); using plain player names", fake_names.size());
     for (size_t i = fake_names.size(); i < 60; ++i) fake_names.push_back("Player " + std::to_string(i + 1));
   }
 }

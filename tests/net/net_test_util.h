@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/log.h"
+#include "base/log.h"
 
 namespace nettest {
 
@@ -126,10 +126,10 @@ class LogCapture {
     path_ = (std::filesystem::temp_directory_path() / ("wrendal-log-" + std::to_string(::getpid()) + "-" +
                                                        std::to_string(counter()++) + ".txt")).string();
     std::remove(path_.c_str());
-    host::setLogFile(path_);
+    base::setLogFile(path_);
   }
   ~LogCapture() {
-    host::setLogFile("");
+    base::setLogFile("");
     std::remove(path_.c_str());
   }
   std::string text() const {

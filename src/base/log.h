@@ -2,11 +2,11 @@
 // The debug log: diagnostic lines only, never shown to the player.
 #include <string>
 
-namespace host {
+namespace base {
 
 // Sends the log to FILE (appending); an empty path means stderr.
 void setLogFile(const std::string& path);
 // Writes one line, printf-style, with a time stamp in front.
 void logf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-}  // namespace host
+}  // namespace base

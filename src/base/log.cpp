@@ -1,10 +1,10 @@
-#include "host/log.h"
+#include "base/log.h"
 
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 
-namespace host {
+namespace base {
 namespace {
 FILE* g_log = nullptr;
 }
@@ -31,4 +31,4 @@ void logf(const char* fmt, ...) {
   funlockfile(out);
 }
 
-}  // namespace host
+}  // namespace base
