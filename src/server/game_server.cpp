@@ -135,6 +135,9 @@ class Core {
     uint64_t owner = 0;  // the session that set it
   } record;
   uint64_t sessionSerial = 0;
+  // for the operator
+  TickTimes tickTimes;
+  uint64_t bytesIn = 0, bytesOut = 0, refused = 0;
 
   explicit Core(const GameServerConfig& c) : cfg(c), arena(c.arena, c.seed) {
     arena.setBotNames(c.botNames);
@@ -151,6 +154,7 @@ class Core {
         base::logf("game server %d: full (%zu clients); a connection is refused", cfg.port, sessions.size());
         std::error_code ignored;
         s.close(ignored);
+        ++refused;
       } else if (!ec) {
         auto session = std::make_shared<Session>(*this, std::move(s), now());
         session->serial = ++sessionSerial;
@@ -165,7 +169,9 @@ class Core {
     timer.expires_after(std::chrono::milliseconds(cfg.tickMs));
     timer.async_wait([this](std::error_code ec) {
       if (ec) return;
+      const auto began = std::chrono::steady_clock::now();
       tick();
+      tickTimes.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
       schedule();
     });
   }
@@ -356,6 +362,7 @@ void Session::read() {
       close(ec == asio::error::eof ? "client left" : ec.message().c_str());
       return;
     }
+    srv_.bytesIn += n;
     frames_.append(buf_.data(), n);
     auto result = frames_.drain([this] { return inWidth; },
                                 [this](Bytes&& f) {
@@ -496,6 +503,7 @@ void Session::flush() {
   // everything queued goes out in one write; what comes meanwhile waits for the next
   inflight_.swap(queued_);
   queued_.clear();
+  srv_.bytesOut += inflight_.size();
   writing_ = true;
   auto self = shared_from_this();
   asio::async_write(socket_, asio::buffer(inflight_), [this, self](std::error_code ec, size_t) {
@@ -565,6 +573,25 @@ void GameServer::withArena(const std::function<void(Arena&)>& fn) {
     done.set_value();
   });
   done.get_future().wait();
+}
+
+GameServerStats GameServer::stats() {
+  GameServerStats st;
+  withArena([&](Arena& arena) {
+    const Core& c = *impl_;
+    for (const auto& s : c.sessions)
+      st.players += s->state == Session::State::Playing || s->state == Session::State::Dead;
+    st.connections = int(c.sessions.size());
+    st.capacity = c.cfg.maxClients;
+    for (const auto& o : arena.snakes()) st.bots += o->bot && !o->dead;
+    st.refused = c.refused;
+    st.bytesIn = c.bytesIn;
+    st.bytesOut = c.bytesOut;
+    st.tickP50Ms = c.tickTimes.percentile(50);
+    st.tickP99Ms = c.tickTimes.percentile(99);
+    st.uptimeMs = c.now();
+  });
+  return st;
 }
 
 size_t GameServer::sessionCount() {
