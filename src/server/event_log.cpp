@@ -42,8 +42,12 @@ LogEvent& LogEvent::kv(std::string_view key, std::string_view value) {
   return *this;
 }
 
-LogEvent& LogEvent::kv(std::string_view key, int64_t value) { return kv(key, std::string_view(std::to_string(value))); }
-LogEvent& LogEvent::kv(std::string_view key, uint64_t value) { return kv(key, std::string_view(std::to_string(value))); }
+LogEvent& LogEvent::kv(std::string_view key, int64_t value) {
+  return kv(key, std::string_view(std::to_string(value)));
+}
+LogEvent& LogEvent::kv(std::string_view key, uint64_t value) {
+  return kv(key, std::string_view(std::to_string(value)));
+}
 
 LogEvent& LogEvent::kv(std::string_view key, double value) {
   char buf[32];

@@ -14,11 +14,11 @@
 #include <random>
 #include <thread>
 
-#include "base/log.h"
 #include "proto/challenge.h"
 #include "proto/constants.h"
 #include "proto/frame.h"
 #include "rules/constants.h"
+#include "server/event_log.h"
 #include "server/views.h"
 #include "server/views_messages.h"
 
@@ -151,7 +151,7 @@ class Core {
     acceptor.async_accept([this](std::error_code ec, tcp::socket s) {
       if (!acceptor.is_open()) return;
       if (!ec && int(sessions.size()) >= cfg.maxClients) {
-        base::logf("game server %d: full (%zu clients); a connection is refused", cfg.port, sessions.size());
+        logEvent("connection_refused").kv("server", cfg.port).kv("why", "full").kv("clients", sessions.size());
         std::error_code ignored;
         s.close(ignored);
         ++refused;
@@ -217,7 +217,7 @@ class Core {
     s.send(msg::setup(cfg.arena, cfg.protocol), t);
     // the client reads every frame after "a" with 2-byte headers, and writes them so
     if (cfg.protocol >= proto::kShortHeaderFromVersion) s.outWidth = s.inWidth = 2;
-    base::logf("game server %d: %s logged in as snake %d", cfg.port, s.peer_.c_str(), s.snakeId);
+    logEvent("login").kv("server", cfg.port).kv("peer", s.peer_).kv("snake", s.snakeId).kv("nick", s.nick);
     std::vector<msg::Bytes> out;
     s.view->update(arena, {}, s.snakeId, s.cx, s.cy, s.viewSct, out);
     for (const auto& m : out) s.send(m, t);
@@ -245,12 +245,13 @@ class Core {
     } else {
       s.send(msg::death(0), t);
     }
-    base::logf("game server %d: snake %d of %s died at length %d", cfg.port, s.snakeId, s.peer_.c_str(), score);
+    logEvent("died").kv("server", cfg.port).kv("peer", s.peer_).kv("snake", s.snakeId).kv("length", score);
   }
 
   void victoryMessage(Session& s, const Bytes& f, size_t from) {
     if (!s.mayLeaveMessage || s.messageStored) {
-      base::logf("game server %d: %s sent a victory message it may not leave; ignored", cfg.port, s.peer_.c_str());
+      logEvent("message_ignored").kv("server", cfg.port).kv("peer", s.peer_)
+          .kv("why", "may not leave a victory message");
       return;
     }
     s.messageStored = true;
@@ -346,7 +347,7 @@ struct GameServer::Impl : Core {
 
 void Session::close(const char* why) {
   if (state == State::Closed) return;
-  base::logf("game server %d: closing %s: %s", srv_.cfg.port, peer_.c_str(), why);
+  logEvent("closing").kv("server", srv_.cfg.port).kv("peer", peer_).kv("why", why);
   srv_.dropSnakeOf(*this);
   state = State::Closed;
   std::error_code ec;
@@ -371,8 +372,7 @@ void Session::read() {
                                 kMaxInboundFrame);
     if (state == State::Closed) return;
     if (result == proto::FrameAssembler::Result::Oversize) {
-      base::logf("game server %d: %s announced a frame of %zu bytes", srv_.cfg.port, peer_.c_str(),
-                 frames_.oversizeLength());
+      logEvent("oversize_frame").kv("server", srv_.cfg.port).kv("peer", peer_).kv("bytes", frames_.oversizeLength());
       close("oversize frame");
       return;
     }
@@ -465,8 +465,8 @@ void Session::handleGame(const Bytes& f) {
       return;
     }
   }
-  base::logf("game server %d: %s sent an unknown message (%zu bytes, first %u)", srv_.cfg.port, peer_.c_str(), f.size(),
-             unsigned(f[0]));
+  logEvent("unknown_message").kv("server", srv_.cfg.port).kv("peer", peer_).kv("bytes", f.size())
+      .kv("first", int(f[0]));
   close("malformed message");
 }
 
@@ -474,8 +474,7 @@ void Session::send(const Bytes& m, double now) {
   if (state == State::Closed) return;
   const size_t n = m.size() + 2;
   if (outWidth < 4 && n >= (size_t(1) << (8 * outWidth))) {
-    base::logf("game server %d: a message of %zu bytes does not fit a %d-byte header; not sent", srv_.cfg.port, n,
-               outWidth);
+    logEvent("message_too_long").kv("server", srv_.cfg.port).kv("bytes", n).kv("header_bytes", outWidth);
     return;
   }
   double gap = lastSent_ < 0 ? 0 : now - lastSent_;
@@ -528,7 +527,7 @@ bool GameServer::start() {
   std::error_code ec;
   auto addr = asio::ip::make_address(cfg_.host, ec);
   if (ec) {
-    base::logf("game server: bad address %s", cfg_.host.c_str());
+    logEvent("listen_failed").kv("address", cfg_.host).kv("why", "bad address");
     impl_.reset();
     return false;
   }
@@ -539,7 +538,7 @@ bool GameServer::start() {
   if (!ec) a.bind(ep, ec);
   if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
-    base::logf("game server: cannot listen on %s:%d: %s", cfg_.host.c_str(), cfg_.port, ec.message().c_str());
+    logEvent("listen_failed").kv("address", cfg_.host).kv("port", cfg_.port).kv("why", ec.message());
     impl_.reset();
     return false;
   }

@@ -21,7 +21,8 @@ bool tokenMatches(const std::string& header, const std::string& token) {
   if (token.empty() || header.compare(0, prefix.size(), prefix) != 0) return false;
   const std::string_view given = std::string_view(header).substr(prefix.size());
   unsigned diff = given.size() == token.size() ? 0 : 1;
-  for (size_t i = 0; i < token.size(); ++i) diff |= unsigned(uint8_t(token[i]) ^ uint8_t(i < given.size() ? given[i] : 0));
+  for (size_t i = 0; i < token.size(); ++i)
+    diff |= unsigned(uint8_t(token[i]) ^ uint8_t(i < given.size() ? given[i] : 0));
   return diff == 0;
 }
 

@@ -52,7 +52,8 @@ TEST(ServerConfig, EveryOptionIsAlsoAConfigKey) {
   EXPECT_EQ(fromFile.token, "s3cret");
   EXPECT_EQ(fromFile.log, "/tmp/w.log");
   // and the table has no option the file cannot set
-  for (const auto& o : serverOptions()) EXPECT_NE(file.find(std::string("\"") + o.name + "\""), std::string::npos) << o.name;
+  for (const auto& o : serverOptions())
+    EXPECT_NE(file.find(std::string("\"") + o.name + "\""), std::string::npos) << o.name;
 }
 
 TEST(ServerConfig, TheCommandLineWinsOverTheFileWhereverConfigStands) {
