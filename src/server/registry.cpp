@@ -100,7 +100,11 @@ std::optional<ServerStatus> parseRegistration(const std::string& body, const std
     return std::nullopt;
   }
   s.address = addr == j.end() ? "" : addr->get<std::string>();
-  if (s.address.empty() || s.address == "0.0.0.0") s.address = peer;
+  if (s.address.empty() || s.address == "0.0.0.0") {
+    // a web host listening on both families sees IPv4 senders as ::ffff:a.b.c.d
+    const std::string mapped = "::ffff:";
+    s.address = peer.compare(0, mapped.size(), mapped) == 0 ? peer.substr(mapped.size()) : peer;
+  }
   // only addresses the client's list can hold, written the way the list decodes them
   auto bytes = proto::parseAddress(s.address, false);
   if (!bytes) {

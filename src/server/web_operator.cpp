@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -69,7 +70,20 @@ std::string cell(const json& v) {
 void refuse(httplib::Response& res, int status, const std::string& why, const httplib::Request& req) {
   res.status = status;
   res.set_content(why + "\n", "text/plain");
-  logEvent("registration_refused").kv("peer", req.remote_addr).kv("path", req.path).kv("why", why);
+  // anyone can knock: at most one line a second, with how many went unwritten before it
+  static std::mutex mu;
+  static double lastMs = -1e18;
+  static uint64_t unwritten = 0;
+  std::lock_guard lock(mu);
+  const double now = registryNowMs();
+  if (now - lastMs < 1000) {
+    ++unwritten;
+    return;
+  }
+  lastMs = now;
+  logEvent("registration_refused").kv("peer", req.remote_addr).kv("path", req.path).kv("why", why)
+      .kv("unwritten_before", unwritten);
+  unwritten = 0;
 }
 
 }  // namespace
@@ -106,22 +120,30 @@ void addOperatorRoutes(httplib::Server& http, std::shared_ptr<ServerRegistry> re
   http.Get(kStatusPath, [registry](const httplib::Request&, httplib::Response& res) {
     res.set_content(statusHtml(*registry, registryNowMs()), "text/html; charset=utf-8");
   });
-  http.Post(kRegisterPath, [registry, token](const httplib::Request& req, httplib::Response& res) {
-    if (!tokenMatches(req.get_header_value("Authorization"), token)) return refuse(res, 403, "bad token", req);
-    int intervalMs = 0;
+  // the token, then the body: a server announcing or signing off
+  auto checked = [token](const httplib::Request& req, httplib::Response& res, int& intervalMs) {
+    std::optional<ServerStatus> s;
+    if (!tokenMatches(req.get_header_value("Authorization"), token)) {
+      refuse(res, 403, "bad token", req);
+      return s;
+    }
     std::string error;
-    auto s = parseRegistration(req.body, req.remote_addr, intervalMs, error);
-    if (!s) return refuse(res, 400, error, req);
+    s = parseRegistration(req.body, req.remote_addr, intervalMs, error);
+    if (!s) refuse(res, 400, error, req);
+    return s;
+  };
+  http.Post(kRegisterPath, [registry, checked](const httplib::Request& req, httplib::Response& res) {
+    int intervalMs = 0;
+    auto s = checked(req, res, intervalMs);
+    if (!s) return;
     if (!registry->update(*s, ServerRegistry::Source::Registered, registryNowMs(), intervalMs))
       return refuse(res, 503, "too many servers registered", req);
     res.set_content("ok\n", "text/plain");
   });
-  http.Post(kUnregisterPath, [registry, token](const httplib::Request& req, httplib::Response& res) {
-    if (!tokenMatches(req.get_header_value("Authorization"), token)) return refuse(res, 403, "bad token", req);
+  http.Post(kUnregisterPath, [registry, checked](const httplib::Request& req, httplib::Response& res) {
     int intervalMs = 0;
-    std::string error;
-    auto s = parseRegistration(req.body, req.remote_addr, intervalMs, error);
-    if (!s) return refuse(res, 400, error, req);
+    auto s = checked(req, res, intervalMs);
+    if (!s) return;
     registry->remove(s->address, s->port);
     res.set_content("ok\n", "text/plain");
   });

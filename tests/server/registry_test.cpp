@@ -130,6 +130,9 @@ TEST(Registration, BodiesAreCheckedFieldByField) {
   }
   // a peer address that is not IPv4 cannot stand in for a missing one
   EXPECT_FALSE(parseRegistration(good, "::1", interval, error));
+  auto mapped = parseRegistration(good, "::ffff:10.9.0.8", interval, error);
+  ASSERT_TRUE(mapped) << error;
+  EXPECT_EQ(mapped->address, "10.9.0.8");
 }
 
 TEST(Registration, StaticServersFileSkipsLinesItCannotRead) {
