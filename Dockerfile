@@ -17,11 +17,19 @@ COPY . .
 RUN cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DWRENDAL_BENCH=OFF \
     && cmake --build build --target wrendal-server -j"$(nproc)" \
     && strip build/wrendal-server
+# The packages of the libraries the program links, for the run-time image: the list follows
+# whatever the build links, with no second list to keep in step.
+RUN for lib in $(objdump -p build/wrendal-server | awk '/NEEDED/ {print $2}'); do \
+      path="$(ldd build/wrendal-server | awk -v l="$lib" '$1 == l {print $3}')"; \
+      dpkg -S "$path" 2>/dev/null || dpkg -S "/usr$path"; \
+    done | cut -d: -f1 | sort -u > runtime-packages \
+    && cat runtime-packages
 
 FROM debian:bookworm-slim
+COPY --from=build /opt/wrendal/runtime-packages /tmp/runtime-packages
 RUN apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-      libsdl2-2.0-0 libepoxy0 libcairo2 libfreetype6 librsvg2-2 libcurl4 zlib1g libssl3 libbrotli1 \
-    && rm -rf /var/lib/apt/lists/* \
+      $(cat /tmp/runtime-packages) \
+    && rm -rf /var/lib/apt/lists/* /tmp/runtime-packages \
     && useradd --system --no-create-home --shell /usr/sbin/nologin wrendal
 COPY --from=build /opt/wrendal/build/wrendal-server /usr/local/bin/wrendal-server
 COPY --from=build /opt/wrendal/assets/names /opt/wrendal/assets/names
