@@ -5,13 +5,12 @@
 #include "input/steering.h"
 #include "shell/main.h"
 #include "world/entities.h"
-#include "shell/settings_store.h"
 
 namespace wrendal {
 
 void Main::buildControls() {
   control_mode = 2;
-  if (auto v = plainDecimal(getSo("control_mode")); v && *v >= 1 && *v <= 3) control_mode = int(*v);
+  if (long long v = 0; storedNumber("control_mode", v) && v >= 1 && v <= 3) control_mode = int(v);
   flipped_controls = getSo("flipped_controls") == "yes";
 
   // Boost button, joystick base and knob are placed by their centres; the flip hint hangs from its
