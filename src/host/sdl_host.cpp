@@ -616,7 +616,10 @@ void SdlHost::virtualPadAxis(const std::string& axis, double v) {
   SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(axis.c_str());
   SDL_Joystick* j = virtualJoystick(virtualPad_);
   if (a == SDL_CONTROLLER_AXIS_INVALID || !j) return;
-  SDL_JoystickSetVirtualAxis(j, a, Sint16(std::lround(std::clamp(v, -1.0, 1.0) * 32767)));
+  // SDL reads a trigger's whole travel (0..1) off the full range of the virtual axis
+  const bool trigger = a == SDL_CONTROLLER_AXIS_TRIGGERLEFT || a == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+  const double raw = trigger ? std::clamp(v, 0.0, 1.0) * 65535 - 32768 : std::clamp(v, -1.0, 1.0) * 32767;
+  SDL_JoystickSetVirtualAxis(j, a, Sint16(std::clamp(std::lround(raw), -32768L, 32767L)));
 }
 
 void SdlHost::virtualPadButton(const std::string& button, bool down) {

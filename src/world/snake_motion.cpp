@@ -31,7 +31,12 @@ void Main::steerOwnSnakeOffline() {
   lsxm = xm;
   lsym = ym;
   Snake& o = *snake;
-  rules::steerTowards(steeringHeading(), o.ang, o.dir, o.wang);
+  const double a = steeringHeading();
+  // At a desk a wish along the heading means straight on: a key let go ends its turn at once.
+  if (!rules::steerTowards(a, o.ang, o.dir, o.wang) && steer_source != SteerSource::Touch) {
+    o.wang = a;
+    o.dir = 0;
+  }
 }
 
 void Main::boostRamp() {

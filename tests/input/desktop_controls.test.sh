@@ -2,28 +2,18 @@
 # The whole program at a desk, headless: in an offline game the pointer steers without a press and
 # a mouse button boosts while held; then the keys turn and boost. Enter in the nickname field is
 # Play, and F11 makes the window fullscreen.
-set -euo pipefail
-build="$1"
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
-run() {
-  "$build/wrendal" --headless --size 1280x720 --fixed-frame-ms 16 --seed 3 --data-dir "$out/data" \
-    --script "$1" --log "$out/log.txt" --web-host http://127.0.0.1:1 || { tail -20 "$out/log.txt"; exit 1; }
-}
+source "$2/tests/script_env.sh"
+run() { wrendal_run "$1" --size 1280x720 --seed 3 --data-dir "$out/data"; }
+menu_dump --size 1280x720 --data-dir "$out/data"
 
-cat > "$out/first.txt" <<SCRIPT
-300 dump $out/menu.json
-350 quit
-SCRIPT
-run "$out/first.txt"
-
-python3 - "$out" <<'PY'
-import json, sys
+python3 - "$out" "$tests" <<'PY'
+import sys
 out = sys.argv[1]
-b = json.load(open(f"{out}/menu.json"))["buttons"]
+sys.path.insert(0, sys.argv[2])
+from script_env import load, at as at_in
+menu = load(f"{out}/menu.json")
 def at(name):
-    x, y, w, h = b[name]["rect"]
-    return f"{x + w / 2:.1f} {y + h / 2:.1f}"
+    return at_in(menu, name)
 open(f"{out}/game.txt", "w").write(f"""\
 300 mousedown left {at("offlinebtn")}
 320 mouseup left {at("offlinebtn")}
@@ -39,6 +29,7 @@ open(f"{out}/game.txt", "w").write(f"""\
 4300 dump {out}/left1.json
 4700 dump {out}/left2.json
 4800 keyup Left
+4850 dump {out}/straight0.json
 5000 dump {out}/straight1.json
 5400 dump {out}/straight2.json
 5500 keydown Space
@@ -64,7 +55,7 @@ python3 - "$out" <<'PY'
 import json, math, sys
 out = sys.argv[1]
 d = {n: json.load(open(f"{out}/{n}.json")) for n in
-     ["up", "right", "boost", "coast", "left1", "left2", "straight1", "straight2", "space", "spaceup",
+     ["up", "right", "boost", "coast", "left1", "left2", "straight0", "straight1", "straight2", "space", "spaceup",
       "connecting", "fullscreen"]}
 def own(n):
     o = d[n]["own"]
@@ -84,8 +75,10 @@ assert not d["coast"]["snake_wmd"]
 assert d["left1"]["steer_source"] == "keys"
 turned = (own("left1")["ang"] - own("left2")["ang"]) % (2 * math.pi)
 assert 0.5 < turned < math.pi, turned
-# let go, the snake goes straight on
+# let go, the snake goes straight on at once (a frame or two of turn at most)
+assert near(own("straight0")["ang"], own("straight2")["ang"], 0.15), (own("straight0"), own("straight2"))
 assert near(own("straight1")["ang"], own("straight2")["ang"], 1e-9), (own("straight1"), own("straight2"))
+assert near(own("straight1")["wang"], own("straight1")["ang"], 1e-9), own("straight1")
 assert d["space"]["snake_wmd"] and not d["spaceup"]["snake_wmd"]
 # Enter in the nickname field plays online (the web host here never answers: it keeps connecting)
 c = d["connecting"]

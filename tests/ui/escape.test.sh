@@ -2,28 +2,18 @@
 # Esc backs out of every dialog over the menu, and the pad's B does the same: the settings, the
 # server list, the play-offline dialog (a video is ready with the demo adverts) and the skin
 # chooser each close, and the menu is back with its buttons enabled.
-set -euo pipefail
-build="$1"
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
-run() {
-  "$build/wrendal" --headless --ads demo --size 1280x720 --fixed-frame-ms 16 --data-dir "$out/data" \
-    --script "$1" --log "$out/log.txt" --web-host http://127.0.0.1:1 || { tail -20 "$out/log.txt"; exit 1; }
-}
+source "$2/tests/script_env.sh"
+run() { wrendal_run "$1" --ads demo --size 1280x720 --data-dir "$out/data"; }
+menu_dump --ads demo --size 1280x720 --data-dir "$out/data"
 
-cat > "$out/first.txt" <<SCRIPT
-300 dump $out/menu.json
-350 quit
-SCRIPT
-run "$out/first.txt"
-
-python3 - "$out" <<'PY'
-import json, sys
+python3 - "$out" "$tests" <<'PY'
+import sys
 out = sys.argv[1]
-b = json.load(open(f"{out}/menu.json"))["buttons"]
+sys.path.insert(0, sys.argv[2])
+from script_env import load, at as at_in
+menu = load(f"{out}/menu.json")
 def at(name):
-    x, y, w, h = b[name]["rect"]
-    return f"{x + w / 2:.1f} {y + h / 2:.1f}"
+    return at_in(menu, name)
 lines = []
 t = 300
 for opener, inside, back in [("settingsbtn", "settingsokbtn", "key Escape"),
