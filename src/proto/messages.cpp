@@ -163,11 +163,11 @@ uint32_t quantiseHeading(double a, int protocol) {
   const uint32_t steps = headingStepsPerTurn(protocol);
   // the newer byte stops one short of a whole turn; the 24-bit one may reach it
   const uint32_t top = protocol >= kControlBytesFromVersion ? steps - 1 : steps;
-  const double q = std::floor(steps * a / kPi2);
+  const double q = std::floor(steps * a / pi2);
   return q <= 0 ? 0 : q >= top ? top : uint32_t(q);
 }
 
-double headingAngle(uint32_t steps, int protocol) { return steps * kPi2 / headingStepsPerTurn(protocol); }
+double headingAngle(uint32_t steps, int protocol) { return steps * pi2 / headingStepsPerTurn(protocol); }
 
 Bytes encode(const HelloMessage&, int) { return {kHelloByte}; }
 

@@ -18,9 +18,9 @@ namespace {
 constexpr int kVersions[] = {2, 3, 4, 5, 6, 7, 8, 11};
 
 // Values on each field's grid, written as the decoders compute them, so a round trip is exact.
-double a8(int k) { return k * kPi2 / 256; }
-double a16(int k) { return k * kPi2 / 65535; }
-double a24(int k) { return k * kPi2 / 16777215; }
+double a8(int k) { return k * pi2 / 256; }
+double a16(int k) { return k * pi2 / 65535; }
+double a24(int k) { return k * pi2 / 16777215; }
 double f24(int k) { return k / 16777215.0; }
 
 using Legal = std::function<bool(size_t)>;
@@ -84,12 +84,12 @@ TEST(Messages, HeadingsQuantiseAsTheClientAlwaysHas) {
     double a;
     uint32_t steps;
   };
-  for (const Case& c : {Case{11, 0, 0}, Case{11, kPi2 / 251 * 10.5, 10}, Case{11, kPi2 - 1e-12, 250},
-                        Case{4, kPi2 / 4, 4194303}, Case{4, kPi2 - 1e-12, 16777214}, Case{4, kPi2, 16777215}}) {
+  for (const Case& c : {Case{11, 0, 0}, Case{11, pi2 / 251 * 10.5, 10}, Case{11, pi2 - 1e-12, 250},
+                        Case{4, pi2 / 4, 4194303}, Case{4, pi2 - 1e-12, 16777214}, Case{4, pi2, 16777215}}) {
     EXPECT_EQ(quantiseHeading(c.a, c.protocol), c.steps) << c.protocol << " " << c.a;
   }
-  EXPECT_DOUBLE_EQ(headingAngle(125, 11), 125 * kPi2 / 251);
-  EXPECT_DOUBLE_EQ(headingAngle(8388608, 4), 8388608 * kPi2 / 16777215);
+  EXPECT_DOUBLE_EQ(headingAngle(125, 11), 125 * pi2 / 251);
+  EXPECT_DOUBLE_EQ(headingAngle(8388608, 4), 8388608 * pi2 / 16777215);
 }
 
 TEST(Messages, ServerReadsEachClientByteAsItsVersionSays) {
