@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,7 +32,7 @@ Seen& listen(host::SdlHost& h) {
     seen.mouse.push_back(std::string(b == host::MouseButton::Left ? "left " : "right ") + (down ? "down " : "up ") +
                          std::to_string(int(x)) + " " + std::to_string(int(y)));
   };
-  h.onPadAxis = [](const std::string& a, double v) { seen.pad.push_back(a + " " + std::to_string(int(v * 100))); };
+  h.onPadAxis = [](const std::string& a, double v) { seen.pad.push_back(a + " " + std::to_string(std::lround(v * 100))); };
   h.onPadButton = [](const std::string& b, bool down) { seen.pad.push_back(b + (down ? " down" : " up")); };
   h.onStageResize = [] { ++seen.resizes; };
   h.onText = [](const std::string& t) { seen.texts.push_back(t); };
