@@ -24,6 +24,9 @@ struct GameServerConfig {
   int deadTimeoutMs = 60000;       // a dead player's connection after "v" 0
   int victoryTimeoutMs = 300000;   // ... and after "v" 1, waiting for the message
   int maxClients = 300;            // connections beyond this are refused
+  // A clock of the test's (ms): when set, the server runs no timer of its own and steps only when
+  // the test calls GameServer::tickNow.
+  std::function<double()> clock;
 };
 
 class GameServer {
@@ -41,6 +44,15 @@ class GameServer {
 
   // Runs fn on the server's thread, between steps, and waits for it (tests and tools).
   void withArena(const std::function<void(Arena&)>& fn);
+  // One tick at the configured clock's time (servers with GameServerConfig::clock).
+  void tickNow();
+  // Tick times of the last complete 10 s (ms), and who was there at its end.
+  struct TickStats {
+    double p50 = 0, p99 = 0, max = 0;
+    size_t ticks = 0, clients = 0;
+    int players = 0, bots = 0;
+  };
+  TickStats tickStats();
   // Connected clients, handshaking or playing.
   size_t sessionCount();
 

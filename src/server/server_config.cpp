@@ -14,7 +14,10 @@ const char* serverUsage() {
          "  --servers-per-cluster N  game servers in each cluster (default 2)\n"
          "  --game-port N            first game port on each cluster host (default 8500)\n"
          "  --ping-port N            port of the ping service on each cluster host (default 81)\n"
-         "  --bots N                 computer snakes per game server (default 20)\n"
+         "  --target-snakes N        snakes in each arena: computer snakes fill up to N and make room\n"
+         "                           for players (default 120)\n"
+         "  --arena-radius R         arena radius (default: derived from --target-snakes, 6180 for 120)\n"
+         "  --bots N                 at most N computer snakes per game server (default: as the target asks)\n"
          "  --protocol N             protocol version the game servers speak (default 11)\n"
          "  --seed N                 seed of the servers' random generators\n"
          "  --buttons TEXT           the extra-button answer: image$link pairs (default none)\n"
@@ -54,6 +57,8 @@ std::optional<ServerConfig> parseServerOptions(int argc, char** argv, std::strin
     else if (a == "--game-port") ok = toInt(v, 11, 65535, c.gamePort);
     else if (a == "--ping-port") ok = toInt(v, 1, 65535, c.pingPort);
     else if (a == "--bots") ok = toInt(v, 0, 1000, c.bots);
+    else if (a == "--target-snakes") ok = toInt(v, 0, 5000, c.targetSnakes);
+    else if (a == "--arena-radius") ok = toInt(v, 1000, 32000, c.arenaRadius);
     else if (a == "--protocol") ok = toInt(v, 1, 255, c.protocol);
     else if (a == "--seed") {
       int s = 0;

@@ -1,5 +1,6 @@
 #include "server/web_host.h"
 
+#include <algorithm>
 #include <fstream>
 #include <httplib.h>
 #include <sstream>
@@ -17,7 +18,7 @@ std::vector<proto::ServerListRecord> listedServers(const ServerConfig& cfg) {
       proto::ServerListRecord r;
       r.ip = clusterHost(cfg.bind, c);
       r.po = cfg.gamePort + s;
-      r.ac = cfg.bots * 10 + s;  // a rough figure of how busy the server is
+      r.ac = std::max(cfg.bots, 0) * 10 + s;  // a rough figure of how busy the server is
       r.clu = c;
       out.push_back(r);
     }

@@ -51,6 +51,7 @@ std::optional<SnakeSeen> readSnakeAdd(const Bytes& f) {
 GameServerConfig quietConfig(int protocol = 11) {
   GameServerConfig c;
   c.protocol = protocol;
+  c.arena.gameRadius = 21600;
   c.arena.bots = 0;
   c.botNames = {"Bot One", "Bot Two"};
   return c;
