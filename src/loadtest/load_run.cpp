@@ -509,7 +509,14 @@ std::string reportJson(const LoadConfig& cfg, const LoadReport& r) {
                 percentile(r.survivalS, 0), percentile(snakes, 50), percentile(snakes, 0), percentile(pellets, 50),
                 percentile(pellets, 0), (unsigned long long)r.unknownEaters, (unsigned long long)r.unknownSnakes,
                 r.serverCpuPercent, r.serverRssMb, r.serverPeakRssMb);
-  return b;
+  std::string j = b;
+  j.pop_back();
+  j += ", \"survival_s\": [";
+  for (size_t i = 0; i < r.survivalS.size(); ++i) {
+    std::snprintf(b, sizeof b, "%s%.1f", i ? ", " : "", r.survivalS[i]);
+    j += b;
+  }
+  return j + "]}";
 }
 
 }  // namespace loadtest

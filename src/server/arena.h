@@ -46,8 +46,8 @@ struct ArenaPoint {
   double xx = 0, yy = 0;
 };
 
-// The arena radius for a target population: about a million square units per snake (a
-// newcomer's view holds eight to ten snakes then), never so small that a snake going straight from
+// The arena radius for a target population: 1.6 million square units per snake (a
+// newcomer's view holds about ten snakes then), never so small that a snake going straight from
 // a fair start meets the rim within half a minute, never beyond what two-byte places can carry.
 int arenaRadiusFor(int targetSnakes);
 
@@ -181,19 +181,22 @@ class Arena {
 
   double random() { return uni_(rng_); }
 
-  // Fair starts. A new snake's head must lie within spawnFraction of the usable radius; no body
+  // Fair starts. A new snake's head must lie within spawnFraction (computer snakes:
+  // kBotSpawnFraction) of the usable radius; no body
   // point within kSpawnBodyClear of the head or of any point of the new body; nothing within
   // kSpawnPathHalfWidth of the first kSpawnPathAhead units of its way; and no head within
   // kSpawnHeadWatch whose heading points within kSpawnHeadCone of the place.
-  static constexpr double kSpawnBodyClear = 700;
-  static constexpr double kSpawnPathAhead = 1200;
-  static constexpr double kSpawnPathHalfWidth = 250;
-  static constexpr double kSpawnHeadWatch = 1800;
-  static constexpr double kSpawnHeadCone = 0.7;  // radians either side
-  SpawnVerdict spawnVerdict(double x, double y, double heading, int parts) const;
+  static constexpr double kSpawnBodyClear = 500;
+  static constexpr double kBotSpawnFraction = 0.92;
+  static constexpr double kSpawnPathAhead = 1000;
+  static constexpr double kSpawnPathHalfWidth = 200;
+  static constexpr double kSpawnHeadWatch = 1200;
+  static constexpr double kSpawnHeadCone = 0.6;  // radians either side
+  SpawnVerdict spawnVerdict(double x, double y, double heading, int parts, double fraction = -1) const;
   // A fair start, heading roughly for the middle; if none of the tries is fair, the try with the
   // most room around it.
-  void findSpawn(int parts, double& x, double& y, double& heading);
+  // Players start within spawnFraction of the usable radius; computer snakes anywhere but at the rim.
+  void findSpawn(int parts, double& x, double& y, double& heading, double fraction = -1);
   // Snakes younger than this are left alone by computer snakes.
   static constexpr double kYoungMs = 3000;
   bool young(const ArenaSnake& s) const { return now_ - s.born_tm < kYoungMs; }

@@ -17,12 +17,12 @@
 namespace server {
 
 namespace {
-constexpr double kAreaPerSnake = 1.0e6;
+constexpr double kAreaPerSnake = 1.6e6;
 // A snake going straight covers about 170 units a second; from a fair start (at most 0.6 of the
 // radius out, heading roughly inwards) it has more than 1.3 radii of way before the rim.
 constexpr int kMinRadius = 4500;
 constexpr int kMaxRadius = 32000;  // the whole arena within two-byte places
-constexpr int kSpawnTries = 48;
+constexpr int kSpawnTries = 160;
 // Sectors around every head (in each direction) whose pellets are kept up: the widest view.
 constexpr int kFoodReachSectors = 3;
 // Computer snakes that come in during one step, while the arena is below its target.
@@ -52,8 +52,9 @@ int Arena::wantedBots() const {
   return p_.bots >= 0 ? std::min(n, p_.bots) : n;
 }
 
-SpawnVerdict Arena::spawnVerdict(double x, double y, double heading, int parts) const {
-  const double c = p_.gameRadius, dx = x - c, dy = y - c, inner = p_.spawnFraction * radius98();
+SpawnVerdict Arena::spawnVerdict(double x, double y, double heading, int parts, double fraction) const {
+  const double c = p_.gameRadius, dx = x - c, dy = y - c;
+  const double inner = (fraction < 0 ? p_.spawnFraction : fraction) * radius98();
   if (dx * dx + dy * dy > inner * inner) return SpawnVerdict::NearRim;
   const double ux = std::cos(heading), uy = std::sin(heading);
   const double tail = std::max(1, parts) * rules::point_spacing;  // the new body trails behind the head
@@ -103,15 +104,16 @@ double Arena::clearance(double x, double y, double limit) const {
   return std::sqrt(best);
 }
 
-void Arena::findSpawn(int parts, double& x, double& y, double& heading) {
-  const double c = p_.gameRadius, inner = p_.spawnFraction * radius98();
+void Arena::findSpawn(int parts, double& x, double& y, double& heading, double fraction) {
+  if (fraction < 0) fraction = p_.spawnFraction;
+  const double c = p_.gameRadius, inner = fraction * radius98();
   double bestRoom = -1;
   for (int t = 0; t < kSpawnTries; ++t) {
     const double a = random() * rules::pi2, d = std::sqrt(random()) * inner;
     const double cx = std::trunc(c + std::cos(a) * d), cy = std::trunc(c + std::sin(a) * d);
     // roughly for the middle, so a snake left to go straight crosses the arena before the rim
     const double h = rules::normAngle(d < 1 ? random() * rules::pi2 : a + rules::pi1 + (random() - 0.5) * 1.4);
-    if (spawnVerdict(cx, cy, h, parts) == SpawnVerdict::Fair) {
+    if (spawnVerdict(cx, cy, h, parts, fraction) == SpawnVerdict::Fair) {
       x = cx;
       y = cy;
       heading = h;
@@ -145,7 +147,7 @@ void Arena::createBot(double now) {
       name = botNames_[std::min(botNames_.size() - 1, size_t(random() * double(botNames_.size())))];
     const int n = rules::computerSnakeParts(0, random());
     double x = 0, y = 0, heading = 0;
-    findSpawn(n, x, y, heading);
+    findSpawn(n, x, y, heading, kBotSpawnFraction);
     // the body, built backwards from the head in a gentle random curve: the first point made is
     // the newest
     std::vector<ArenaPoint> made;
@@ -201,10 +203,11 @@ void Arena::fillSectorFood(int sx, int sy, int upTo) {
 
 void Arena::keepFoodDensity() {
   const int size = p_.sectorSize;
+  const bool first = !filled_;
+  filled_ = true;
   if (size <= 0 || p_.foodPerSector <= 0) return;
-  if (!filled_) {
+  if (first) {
     // a new arena starts with its pellets lying everywhere
-    filled_ = true;
     const int last = sectorOf(2.0 * p_.gameRadius);
     for (int sx = 0; sx <= last; ++sx)
       for (int sy = 0; sy <= last; ++sy) fillSectorFood(sx, sy, p_.foodPerSector);

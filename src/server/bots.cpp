@@ -15,7 +15,8 @@ namespace server {
 
 namespace {
 // How far ahead of a young snake's head its way is kept clear.
-constexpr double kYoungWayAhead = 160;
+constexpr double kYoungWayAhead = 600;
+constexpr double kPlayerWayAhead = 360, kPlayerWayStep = 120;
 }  // namespace
 
 // What the shared decisions ask about the world, answered from the arena.
@@ -39,10 +40,17 @@ struct BotWorld {
       if (a.young(*other)) {
         // every point counts, and the head and the way just ahead of it as well
         visit(other->xx, other->yy, ++n, false);
-        visit(other->xx + std::cos(other->ang) * kYoungWayAhead, other->yy + std::sin(other->ang) * kYoungWayAhead,
-              ++n, false);
+        const double ux = std::cos(other->ang), uy = std::sin(other->ang);
+        for (double d = kPlayerWayStep; d <= kYoungWayAhead; d += kPlayerWayStep)
+          visit(other->xx + ux * d, other->yy + uy * d, ++n, false);
         for (size_t j = other->pts.size(); j-- > 0;) visit(other->pts[j].xx, other->pts[j].yy, ++n, false);
         continue;
+      }
+      if (!other->bot) {
+        // a player's way just ahead: computer snakes do not cut across under its nose
+        const double ux = std::cos(other->ang), uy = std::sin(other->ang);
+        for (double d = kPlayerWayStep; d <= kPlayerWayAhead; d += kPlayerWayStep)
+          visit(other->xx + ux * d, other->yy + uy * d, 3, false);
       }
       for (size_t j = other->pts.size(); j-- > 0;) visit(other->pts[j].xx, other->pts[j].yy, ++n, isPlayer);
     }
