@@ -23,6 +23,7 @@
 #include "proto/constants.h"
 #include "proto/frame.h"
 #include "proto/wire.h"
+#include "rules/constants.h"
 
 namespace loadtest {
 
@@ -290,7 +291,7 @@ void Client::handle(const Bytes& f) {
     nextPing_ = loginAt_;
     nextSteer_ = loginAt_ + 200 + random() * 300;
     nextBoost_ = loginAt_ + 1000 + random() * 3000;
-    wang_ = random() * proto::kPi2;
+    wang_ = random() * rules::pi2;
     return;
   }
   if (state_ == State::Playing) handleGame(f);
@@ -419,11 +420,11 @@ void Client::pulse(double now) {
     } else {
       wang_ += (random() - 0.5) * 1.6;
     }
-    wang_ = std::fmod(std::fmod(wang_, proto::kPi2) + proto::kPi2, proto::kPi2);
+    wang_ = std::fmod(std::fmod(wang_, rules::pi2) + rules::pi2, rules::pi2);
     if (modern) {
-      send({uint8_t(std::min(250L, std::lround(wang_ * 251 / proto::kPi2) % 251))});
+      send({uint8_t(std::min(250L, std::lround(wang_ * 251 / rules::pi2) % 251))});
     } else {
-      uint32_t a = uint32_t(std::lround(wang_ * 16777215 / proto::kPi2)) & 0xFFFFFF;
+      uint32_t a = uint32_t(std::lround(wang_ * 16777215 / rules::pi2)) & 0xFFFFFF;
       send({'e', uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a)});
     }
   }
