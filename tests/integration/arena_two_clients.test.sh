@@ -22,12 +22,12 @@ server_pid=$!
 for _ in $(seq 100); do grep -q '^game server:' "$out/server.out" 2>/dev/null && break; sleep 0.1; done
 grep -q '^game server:' "$out/server.out" || { cat "$out/server.out" "$out/server.log"; exit 1; }
 
-client() {  # NAME
+client() {  # NAME PLAY_X PLAY_Y
   cat > "$out/$1.txt" <<SCRIPT
 300 click 640 330
 350 text $1
 400 key Return
-2500 click 640 $2
+2500 click $2 $3
 5500 dump $out/$1.json
 5600 quit
 SCRIPT
@@ -44,10 +44,9 @@ SCRIPT
   --web-host "http://127.0.0.1:$web" --ping-port "$ping" --log "$out/menu.log"
 play_y=$(python3 -c 'import json,sys; x,y,w,h=json.load(open(sys.argv[1]))["buttons"]["playbtn"]["rect"]; print(f"{y+h/2:.1f}")' "$out/menu.json")
 play_x=$(python3 -c 'import json,sys; x,y,w,h=json.load(open(sys.argv[1]))["buttons"]["playbtn"]["rect"]; print(f"{x+w/2:.1f}")' "$out/menu.json")
-[ "$play_x" = "640.0" ] || { echo "play button not in the middle: $play_x"; exit 1; }
 
-client Alpha "$play_y" & a=$!
-client Bravo "$play_y" & b=$!
+client Alpha "$play_x" "$play_y" & a=$!
+client Bravo "$play_x" "$play_y" & b=$!
 wait $a || { tail -20 "$out/Alpha.log"; exit 1; }
 wait $b || { tail -20 "$out/Bravo.log"; exit 1; }
 

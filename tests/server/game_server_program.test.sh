@@ -67,7 +67,8 @@ for line in open(sys.argv[1]):
     c.send(b"s\x08\x03Scripted")
     a = c.read()
     assert a[2:3] == b"a" and len(a) == 26, a
-    assert int.from_bytes(a[3:6], "big") == 21600 and a[25] == 9, a
+    # the default arena is sized for its 120 snakes
+    assert int.from_bytes(a[3:6], "big") == 7817 and a[25] == 9, a
     c.width = 2
     own = c.read()
     assert own[2:3] == b"s" and b"Scripted" in own, own
