@@ -16,12 +16,13 @@
 #include <random>
 #include <thread>
 
-#include "base/log.h"
 #include "proto/challenge.h"
 #include "proto/constants.h"
 #include "proto/frame.h"
+#include "proto/messages.h"
 #include "rules/constants.h"
 #include "server/day_scores.h"
+#include "server/event_log.h"
 #include "server/interval_stamps.h"
 #include "server/views.h"
 #include "server/views_messages.h"
@@ -145,6 +146,9 @@ class Core {
     DayScores games;     // how long the day's games ended
   } record;
   uint64_t sessionSerial = 0;
+  // for the operator
+  TickTimes tickTimes;
+  uint64_t bytesIn = 0, bytesOut = 0, refused = 0;
 
   explicit Core(const GameServerConfig& c) : cfg(c), arena(c.arena, c.seed) {
     arena.setBotNames(c.botNames);
@@ -160,9 +164,10 @@ class Core {
     acceptor.async_accept([this](std::error_code ec, tcp::socket s) {
       if (!acceptor.is_open()) return;
       if (!ec && int(sessions.size()) >= cfg.maxClients) {
-        base::logf("game server %d: full (%zu clients); a connection is refused", cfg.port, sessions.size());
+        logEvent("connection_refused").kv("server", cfg.port).kv("why", "full").kv("clients", sessions.size());
         std::error_code ignored;
         s.close(ignored);
+        ++refused;
       } else if (!ec) {
         auto session = std::make_shared<Session>(*this, std::move(s), now());
         session->serial = ++sessionSerial;
@@ -178,7 +183,9 @@ class Core {
     timer.expires_after(std::chrono::milliseconds(cfg.tickMs));
     timer.async_wait([this](std::error_code ec) {
       if (ec) return;
+      const auto began = std::chrono::steady_clock::now();
       tick();
+      tickTimes.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
       schedule();
     });
   }
@@ -224,7 +231,7 @@ class Core {
     s.send(msg::setup(cfg.arena, cfg.protocol), t);
     // the client reads every frame after "a" with 2-byte headers, and writes them so
     if (cfg.protocol >= proto::kShortHeaderFromVersion) s.outWidth = s.inWidth = 2;
-    base::logf("game server %d: %s logged in as snake %d", cfg.port, s.peer_.c_str(), s.snakeId);
+    logEvent("login").kv("server", cfg.port).kv("peer", s.peer_).kv("snake", s.snakeId).kv("nick", s.nick);
     std::vector<msg::Bytes> out;
     s.view->update(arena, {}, s.snakeId, s.cx, s.cy, s.viewSct, out);
     for (const auto& m : out) s.send(m, t);
@@ -256,19 +263,19 @@ class Core {
     } else {
       s.send(msg::death(0), t);
     }
-    base::logf("game server %d: snake %d of %s died at length %d", cfg.port, s.snakeId, s.peer_.c_str(), score);
+    logEvent("died").kv("server", cfg.port).kv("peer", s.peer_).kv("snake", s.snakeId).kv("length", score);
   }
 
-  void victoryMessage(Session& s, const Bytes& f, size_t from) {
+  void victoryMessage(Session& s, const std::string& text) {
     if (!s.mayLeaveMessage || s.messageStored) {
-      base::logf("game server %d: %s sent a victory message it may not leave; ignored", cfg.port, s.peer_.c_str());
+      logEvent("message_ignored").kv("server", cfg.port).kv("peer", s.peer_)
+          .kv("why", "may not leave a victory message");
       return;
     }
     s.messageStored = true;
-    size_t n = std::min(f.size() - from, kMaxVictoryMessage);
     const double t = now();
     // the record may have passed to someone else meanwhile (or to a new day)
-    if (today().owner == s.serial && record.message.empty()) record.message.assign(f.begin() + long(from), f.begin() + long(from + n));
+    if (today().owner == s.serial && record.message.empty()) record.message = text.substr(0, kMaxVictoryMessage);
     s.send(msg::death(2), t);
     broadcastRecord(t);
   }
@@ -297,37 +304,22 @@ class Core {
     s.send(msg::leaderboard(ownRow, rank, int(live.size()), rows), t);
   }
 
-  // How long ticks take on this thread (real time, whatever the arena's clock), summed up in a log
-  // line every kTickReportMs and kept for tickStats().
-  std::vector<double> tickTimes;
+  // The tick times, with who is there, in a log line every kTickReportMs.
   std::chrono::steady_clock::time_point tickReportAt = std::chrono::steady_clock::now();
-  GameServer::TickStats lastTicks;
 
-  void noteTick(std::chrono::steady_clock::time_point began) {
+  void reportTicks() {
     const auto end = std::chrono::steady_clock::now();
-    tickTimes.push_back(std::chrono::duration<double, std::milli>(end - began).count());
     if (end - tickReportAt < std::chrono::milliseconds(kTickReportMs)) return;
     tickReportAt = end;
-    std::sort(tickTimes.begin(), tickTimes.end());
-    auto at = [&](double q) { return tickTimes[std::min(tickTimes.size() - 1, size_t(q * double(tickTimes.size())))]; };
-    lastTicks.p50 = at(0.5);
-    lastTicks.p99 = at(0.99);
-    lastTicks.max = tickTimes.back();
-    lastTicks.ticks = tickTimes.size();
     int players = 0, bots = 0;
     for (const auto& o : arena.snakes()) (o->bot ? bots : players) += !o->dead;
-    lastTicks.players = players;
-    lastTicks.bots = bots;
-    lastTicks.clients = sessions.size();
-    base::logf("game server %d: ticks p50 %.2f ms p99 %.2f ms max %.2f ms over %zu; %zu clients, %d players, "
-               "%d computer snakes, %zu pellets",
-               cfg.port, lastTicks.p50, lastTicks.p99, lastTicks.max, lastTicks.ticks, lastTicks.clients, players,
-               bots, arena.foodCount());
-    tickTimes.clear();
+    logEvent("ticks").kv("server", cfg.port).kv("p50_ms", tickTimes.percentile(50))
+        .kv("p99_ms", tickTimes.percentile(99)).kv("ticks", uint64_t(tickTimes.count()))
+        .kv("clients", uint64_t(sessions.size())).kv("players", players).kv("bots", bots)
+        .kv("pellets", uint64_t(arena.foodCount()));
   }
 
   void tick() {
-    const auto began = std::chrono::steady_clock::now();
     const double t = now();
     // whole steps of arena time, catching up a little when the thread was held up
     int steps = 0;
@@ -375,7 +367,7 @@ class Core {
       }
     }
     std::erase_if(sessions, [](const std::shared_ptr<Session>& s) { return s->state == Session::State::Closed; });
-    noteTick(began);
+    reportTicks();
   }
 
   void dropSnakeOf(Session& s) {
@@ -389,7 +381,7 @@ struct GameServer::Impl : Core {
 
 void Session::close(const char* why) {
   if (state == State::Closed) return;
-  base::logf("game server %d: closing %s: %s", srv_.cfg.port, peer_.c_str(), why);
+  logEvent("closing").kv("server", srv_.cfg.port).kv("peer", peer_).kv("why", why);
   srv_.dropSnakeOf(*this);
   state = State::Closed;
   std::error_code ec;
@@ -405,6 +397,7 @@ void Session::read() {
       close(ec == asio::error::eof ? "client left" : ec.message().c_str());
       return;
     }
+    srv_.bytesIn += n;
     frames_.append(buf_.data(), n);
     auto result = frames_.drain([this] { return inWidth; },
                                 [this](Bytes&& f) {
@@ -413,8 +406,7 @@ void Session::read() {
                                 kMaxInboundFrame);
     if (state == State::Closed) return;
     if (result == proto::FrameAssembler::Result::Oversize) {
-      base::logf("game server %d: %s announced a frame of %zu bytes", srv_.cfg.port, peer_.c_str(),
-                 frames_.oversizeLength());
+      logEvent("oversize_frame").kv("server", srv_.cfg.port).kv("peer", peer_).kv("bytes", frames_.oversizeLength());
       close("oversize frame");
       return;
     }
@@ -432,7 +424,7 @@ void Session::handle(Bytes&& f) {
   }
   switch (state) {
     case State::Hello:
-      if (f.size() != 1 || f[0] != 'c') {
+      if (proto::HelloMessage hello; !proto::decode(f.data(), f.size(), srv_.cfg.protocol, hello)) {
         close("expected \"c\"");
         return;
       }
@@ -450,12 +442,13 @@ void Session::handle(Bytes&& f) {
       return;
     }
     case State::Login: {
-      if (f.size() < 3 || f[0] != 's') {
+      proto::LoginMessage login;
+      if (!proto::decode(f.data(), f.size(), srv_.cfg.protocol, login)) {
         close("bad login packet");
         return;
       }
-      skin = f[2];
-      nick.assign(f.begin() + 3, f.begin() + 3 + long(std::min(f.size() - 3, kMaxNick)));
+      skin = login.skin;
+      nick = login.nick.substr(0, kMaxNick);
       srv_.login(*this);
       return;
     }
@@ -471,44 +464,28 @@ void Session::handle(Bytes&& f) {
 void Session::handleGame(const Bytes& f) {
   const double t = srv_.now();
   const bool alive = state == State::Playing;
-  if (srv_.cfg.protocol >= 5) {
-    if (f.size() == 1) {
-      uint8_t b = f[0];
-      if (b <= 250) {
-        if (alive) srv_.arena.steer(snakeId, b * rules::pi2 / 251);
-      } else if (b == 251) {
-        send(msg::pong(), t);
-      } else if (b == 253 || b == 254) {
-        if (alive) srv_.arena.setBoost(snakeId, b == 253);
-      }
-      // 252 and a lone 255 mean nothing; they are let pass
+  using Kind = proto::ClientMessage::Kind;
+  const proto::ClientMessage m = proto::decodeClientMessage(f.data(), f.size(), srv_.cfg.protocol);
+  switch (m.kind) {
+    case Kind::Heading:
+      if (alive) srv_.arena.steer(snakeId, proto::headingAngle(m.heading.steps, srv_.cfg.protocol));
       return;
-    }
-    if (f[0] == 255 && f[1] == 'v') {
-      srv_.victoryMessage(*this, f, 2);
+    case Kind::Boost:
+      if (alive) srv_.arena.setBoost(snakeId, m.boost.on);
       return;
-    }
-  } else {
-    if (f.size() == 4 && f[0] == 'e') {
-      uint32_t a = uint32_t(f[1]) << 16 | uint32_t(f[2]) << 8 | f[3];
-      if (alive) srv_.arena.steer(snakeId, a * rules::pi2 / 16777215);
-      return;
-    }
-    if (f.size() == 2 && f[0] == 'm') {
-      if (alive) srv_.arena.setBoost(snakeId, f[1] == 1);
-      return;
-    }
-    if (f.size() == 1 && f[0] == 'p') {
+    case Kind::Ping:
       send(msg::pong(), t);
       return;
-    }
-    if (f[0] == 'v') {
-      srv_.victoryMessage(*this, f, 1);
+    case Kind::Victory:
+      srv_.victoryMessage(*this, m.victory.text);
       return;
-    }
+    case Kind::Nothing:  // 252 and a lone 255 mean nothing; they are let pass
+      return;
+    case Kind::Unknown:
+      break;
   }
-  base::logf("game server %d: %s sent an unknown message (%zu bytes, first %u)", srv_.cfg.port, peer_.c_str(), f.size(),
-             unsigned(f[0]));
+  logEvent("unknown_message").kv("server", srv_.cfg.port).kv("peer", peer_).kv("bytes", f.size())
+      .kv("first", int(f[0]));
   close("malformed message");
 }
 
@@ -516,8 +493,7 @@ void Session::send(const Bytes& m, double now) {
   if (state == State::Closed) return;
   const size_t n = m.size() + 2;
   if (outWidth < 4 && n >= (size_t(1) << (8 * outWidth))) {
-    base::logf("game server %d: a message of %zu bytes does not fit a %d-byte header; not sent", srv_.cfg.port, n,
-               outWidth);
+    logEvent("message_too_long").kv("server", srv_.cfg.port).kv("bytes", n).kv("header_bytes", outWidth);
     return;
   }
   const uint32_t stamp = stamps_.next(now);
@@ -543,6 +519,7 @@ void Session::flush() {
   // everything queued goes out in one write; what comes meanwhile waits for the next
   inflight_.swap(queued_);
   queued_.clear();
+  srv_.bytesOut += inflight_.size();
   writing_ = true;
   auto self = shared_from_this();
   asio::async_write(socket_, asio::buffer(inflight_), [this, self](std::error_code ec, size_t) {
@@ -567,7 +544,7 @@ bool GameServer::start() {
   std::error_code ec;
   auto addr = asio::ip::make_address(cfg_.host, ec);
   if (ec) {
-    base::logf("game server: bad address %s", cfg_.host.c_str());
+    logEvent("listen_failed").kv("address", cfg_.host).kv("why", "bad address");
     impl_.reset();
     return false;
   }
@@ -578,7 +555,7 @@ bool GameServer::start() {
   if (!ec) a.bind(ep, ec);
   if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
-    base::logf("game server: cannot listen on %s:%d: %s", cfg_.host.c_str(), cfg_.port, ec.message().c_str());
+    logEvent("listen_failed").kv("address", cfg_.host).kv("port", cfg_.port).kv("why", ec.message());
     impl_.reset();
     return false;
   }
@@ -624,10 +601,23 @@ void GameServer::tickNow() {
   done.get_future().wait();
 }
 
-GameServer::TickStats GameServer::tickStats() {
-  TickStats t;
-  withArena([&](Arena&) { t = impl_->lastTicks; });
-  return t;
+GameServerStats GameServer::stats() {
+  GameServerStats st;
+  withArena([&](Arena& arena) {
+    const Core& c = *impl_;
+    for (const auto& s : c.sessions)
+      st.players += s->state == Session::State::Playing || s->state == Session::State::Dead;
+    st.connections = int(c.sessions.size());
+    st.capacity = c.cfg.maxClients;
+    for (const auto& o : arena.snakes()) st.bots += o->bot && !o->dead;
+    st.refused = c.refused;
+    st.bytesIn = c.bytesIn;
+    st.bytesOut = c.bytesOut;
+    st.tickP50Ms = c.tickTimes.percentile(50);
+    st.tickP99Ms = c.tickTimes.percentile(99);
+    st.uptimeMs = c.now();
+  });
+  return st;
 }
 
 size_t GameServer::sessionCount() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/arena.h"
+#include "server/server_stats.h"
 
 namespace server {
 
@@ -46,15 +47,10 @@ class GameServer {
   void withArena(const std::function<void(Arena&)>& fn);
   // One tick at the configured clock's time (servers with GameServerConfig::clock).
   void tickNow();
-  // Tick times of the last complete 10 s (ms), and who was there at its end.
-  struct TickStats {
-    double p50 = 0, p99 = 0, max = 0;
-    size_t ticks = 0, clients = 0;
-    int players = 0, bots = 0;
-  };
-  TickStats tickStats();
   // Connected clients, handshaking or playing.
   size_t sessionCount();
+  // Players, capacity and the operator's figures, read on the server's thread.
+  GameServerStats stats();
 
  private:
   struct Impl;
