@@ -92,7 +92,12 @@ const std::vector<ServerOption>& serverOptions() {
        intField(&ServerConfig::gamePort, 11, 65535)},
       {"ping-port", "N", "port of the ping service on each cluster host (default 81)",
        intField(&ServerConfig::pingPort, 1, 65535)},
-      {"bots", "N", "computer snakes per game server (default 20)", intField(&ServerConfig::bots, 0, 1000)},
+      {"target-snakes", "N", "snakes in each arena: computer snakes fill up to N, making room for players (default 120)",
+       intField(&ServerConfig::targetSnakes, 0, 5000)},
+      {"arena-radius", "R", "arena radius (default: derived from --target-snakes, 7817 for 120)",
+       intField(&ServerConfig::arenaRadius, 1000, 32000)},
+      {"bots", "N", "at most N computer snakes per game server (default: as the target asks)",
+       intField(&ServerConfig::bots, 0, 1000)},
       {"protocol", "N", "protocol version the game servers speak (default 11)",
        intField(&ServerConfig::protocol, 1, 255)},
       {"seed", "N", "seed of the servers' random generators",
@@ -196,7 +201,11 @@ std::optional<ServerConfig> parseServerOptions(int argc, char** argv, std::strin
       return std::nullopt;
     }
     const ServerOption* o = a == "--config" ? nullptr : findOption(a.substr(2));
-    if (a != "--config" && (!o || o->fileOnly)) {
+    if (o && o->fileOnly) {
+      error = a + " is read from the --config file only, so that it stays out of the process list";
+      return std::nullopt;
+    }
+    if (a != "--config" && !o) {
       error = "unknown option " + a;
       return std::nullopt;
     }
