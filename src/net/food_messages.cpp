@@ -126,10 +126,10 @@ void Main::onPreyMoveMessage(const uint8_t* f, size_t n) {
   if (i < 0) return;
   Prey& p = *preys[size_t(i)];
   const double x = 1 + 3.0 * readU16(f + 5), y = 1 + 3.0 * readU16(f + 7);
-  // 1. how far it has gone since the server sent this, at the speed it had
+  // how far it has gone since the server sent this, at the speed it had
   const double csp = p.sp * (etm / 8) / 4 * lag_mult;
   const double ox = p.xx, oy = p.yy;
-  // 2.
+  // the fields this length carries
   switch (n - 3) {
     case 15: p.dir = digit8(f + 9), p.ang = angle24(f + 10), p.wang = angle24(f + 13), p.sp = speed16(f + 16); break;
     case 13: p.dir = digit8(f + 9), p.ang = angle24(f + 10), p.wang = angle24(f + 13); break;
@@ -140,10 +140,10 @@ void Main::onPreyMoveMessage(const uint8_t* f, size_t n) {
     case 8: p.sp = speed16(f + 9); break;
     default: break;
   }
-  // 3.
+  // the prey where it is by now
   p.xx = x + std::cos(p.ang) * csp;
   p.yy = y + std::sin(p.ang) * csp;
-  // 4. prey glide whether in view or not
+  // prey glide whether in view or not
   addEasing(p.fxs, p.fpos, rfas, p.xx - ox);
   addEasing(p.fys, p.fpos, rfas, p.yy - oy);
   p.fx = p.fxs[size_t(p.fpos)];

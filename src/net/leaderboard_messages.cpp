@@ -32,14 +32,14 @@ const char* youText(const std::string& lang) {
 void Main::onLeaderboardMessage(const uint8_t* f, size_t n) {
   using namespace proto;
   if (shortMessage(f, n, 8)) return;
-  // 1., 2.
+  // a fresh panel, the own rank and the player count
   if (highscore_batch) highscore_batch->clear();
   wumsts = true;
   const int ownRow = f[3];
   rank = int(readU16(f + 4));
   snake_count = int(readU16(f + 6));
   leaderboard_rows.clear();
-  // 3. rows to the end of the frame; a row cut short ends the list
+  // rows to the end of the frame; a row cut short ends the list
   size_t p = 8;
   for (int i = 1; p + 7 <= n; ++i) {
     const int sct = int(readU16(f + p));
@@ -118,10 +118,10 @@ void Main::onDeathMessage(const uint8_t* f, size_t n) {
     disableBtn(savemsgbtn);
     return;
   }
-  // 2.
+  // the final length
   final_score = snake ? lengthScore(snake->sct, snake->fam) : 0;
   const long long score = (long long)final_score;
-  // 3., 4.
+  // the two death texts, with the best length kept
   std::string first = "Your final length was " + std::to_string(score) + "!";
   std::string second;
   long long best = 0;
@@ -131,7 +131,7 @@ void Main::onDeathMessage(const uint8_t* f, size_t n) {
     setSo("best_score", std::to_string(score));
     second = "That is your best score so far!";
   }
-  // 1., 5. the ending set-up; the day's champion is asked for a message first
+  // the ending set-up; the day's champion is asked for a message first
   dead_mtm = stg.nowMs();
   if (dead_mtm == -1) dead_mtm = -2;
   want_ad = true;

@@ -160,7 +160,7 @@ void Main::onMoveMessage(const uint8_t* f, size_t n) {
   if (shortMessage(f, n, 5 + posBytes + (grew ? 3 : 0))) return;
   Snake* o = known(os, int(proto::readU16(f + 3)));
   if (!o) return;
-  // 2. the new point
+  // the new point
   double x, y;
   if (relative) {
     if (o->pts.empty()) return;  // nothing to step from
@@ -175,23 +175,23 @@ void Main::onMoveMessage(const uint8_t* f, size_t n) {
     y = proto::coord24(f + 8);
   }
   if (grew) o->fam = proto::frac24(f + 5 + posBytes);
-  // 1., 3., 5. - 7.
+  // the server's point becomes the new head
   SnakePoint* np = appendHeadPoint(*o, x, y, grew);
-  // 4. the new point is first drawn where the head is drawn
+  // the new point is first drawn where the head is drawn
   if (o->iiv) addPointCorrection(*np, o->xx + o->fx - x, o->yy + o->fy - y, 1);
-  // 8.
+  // remember the own shown head: the camera eases from it
   const bool own = o == snake.get();
   if (own) {
     ovxx = o->xx + o->fx;
     ovyy = o->yy + o->fy;
   }
-  // 9. the server's point is some ms old: push the head on by as far as it has gone since
+  // the server's point is some ms old: push the head on by as far as it has gone since
   const double csp = o->sp * (etm / 8) / 4 * lag_mult;
   const double ox = o->xx, oy = o->yy, ochl = o->chl - 1;
   o->chl = csp / o->msl;
   o->xx = x + std::cos(o->ang) * csp;
   o->yy = y + std::sin(o->ang) * csp;
-  // 10.
+  // in view, the jump is eased in over the next ticks
   if (o->iiv) {
     addEasing(o->fxs, o->fpos, rfas, o->xx - ox);
     addEasing(o->fys, o->fpos, rfas, o->yy - oy);
@@ -201,7 +201,7 @@ void Main::onMoveMessage(const uint8_t* f, size_t n) {
     o->fchl = o->fchls[size_t(o->fpos)];
     o->ftg = rfc;
   }
-  // 11. (appendHeadPoint) 12.
+  // the camera follows the own head at once (appendHeadPoint did the rest)
   if (own) followOwnHead(ovxx, ovyy);
 }
 

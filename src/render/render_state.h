@@ -28,6 +28,16 @@ struct TextureRecord {
   gpu::SubTexture texture;  // the region after the inset; what images are made from
 };
 
+// A record's picture, or, while the texture pass has none, a texture-less stand-in of the given
+// size: a button made from it keeps its touch area and simply draws nothing.
+inline gpu::SubTexture artOf(const TextureRecord* t, float w, float h) {
+  if (t && t->texture.valid()) return t->texture;
+  gpu::SubTexture s;
+  s.w = w;
+  s.h = h;
+  return s;
+}
+
 // The food and prey pictures of one palette colour, by size class (one class each).
 struct PerColor {
   uint32_t cs = 0;  // 0xRRGGBB

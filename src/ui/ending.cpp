@@ -44,7 +44,7 @@ void Main::showDeathScreen(const std::string& first_line, const std::string& sec
 }
 
 void Main::endingSetUp(bool victory) {
-  // 1.
+  // the death pause starts now
   dead_mtm = stg.nowMs();
   if (dead_mtm == -1) dead_mtm = -2;  // -1 means "no ending"
   want_ad = true;

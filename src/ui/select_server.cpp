@@ -31,14 +31,6 @@ constexpr size_t kSamples = 3;
 constexpr double kNoAnswer = 100000;
 constexpr uint32_t kBarLit = 0x47E241, kBarDark = 0x969BA3, kPingBlue = 0x7AE4FF;
 
-gpu::SubTexture artOf(const TextureRecord* t, float w, float h) {
-  if (t && t->texture.valid()) return t->texture;
-  gpu::SubTexture s;
-  s.w = w;
-  s.h = h;
-  return s;
-}
-
 // A rounded rectangle of w × h at (x, y), corner radius r.
 host::Path roundedRect(double x, double y, double w, double h, double r) {
   host::Path p;
@@ -250,17 +242,17 @@ void SelectServer::resetPingServers() {
   Main& m = main;
   for (auto& sp : serversInfo) {
     ServerInfo& s = *sp;
-    // 1. Replacing the probe of an earlier pass closes it: its answers would be ignored anyway.
+    // Replacing the probe of an earlier pass closes it: its answers would be ignored anyway.
     s.pingTime = kNoAnswer;
     s.pingsTime.clear();
     s.signalStrength = 0;
     s.ps.reset();
-    // 2.
+    // a fresh probe for this server
     auto ps = std::make_shared<Mode4Socket>(&m.tcpService());
     // A probe that fails leaves its server at "Ping...".
     ps->onClose = [](Mode4Socket&) {};
     ps->onError = [](Mode4Socket&, const std::string&) {};
-    // 3.
+    // once connected, the first ping
     ps->onConnect = [this](Mode4Socket& sock) {
       ServerInfo* owner = ownerOf(&sock);
       if (!owner) {
@@ -270,7 +262,7 @@ void SelectServer::resetPingServers() {
       owner->lastPingTime = main.stg.nowMs();
       sock.sendBytes(&kPing, 1);
     };
-    // 4.
+    // each echo is one sample; the probe ends after the last
     ps->receive = [this](Mode4Socket& sock, const std::vector<uint8_t>& frame) {
       if (frame.empty() || frame[0] != kPing) return;
       ServerInfo* owner = ownerOf(&sock);
