@@ -62,9 +62,12 @@ void Main::onLeaderboardMessage(const uint8_t* f, size_t n) {
     const int colour = rrs[size_t(cv)] << 16 | ggs[size_t(cv)] << 8 | bbs[size_t(cv)];
     const int score = lengthScore(sct, fam);
     const double y = 5 + 14 * (i - 1);
-    drawText("#" + std::to_string(i), highscore_batch, -28, y, 11, uint32_t(colour), alpha, 0);
-    drawText(name, highscore_batch, 0, y, 11, uint32_t(colour), alpha, 0, 125);
-    drawText(std::to_string(score), highscore_batch, 173, y, 11, uint32_t(colour), alpha, 2);
+    drawText("#" + std::to_string(i), highscore_batch, -28, y,
+             {.size = 11, .colour = uint32_t(colour), .alpha = alpha});
+    drawText(name, highscore_batch, 0, y,
+             {.size = 11, .colour = uint32_t(colour), .alpha = alpha, .maxWidth = 125});
+    drawText(std::to_string(score), highscore_batch, 173, y,
+             {.size = 11, .colour = uint32_t(colour), .alpha = alpha, .align = TextAlign::right});
     leaderboard_rows.push_back({i, name, score, alpha, colour, own});
   }
 }
@@ -86,11 +89,14 @@ void Main::onTodaysLongestMessage(const uint8_t* f, size_t n) {
   double y = 10;
   if (!message.empty()) {
     victor_lines.push_back("\"" + message + "\"");
-    y += drawText(victor_lines.back(), victor_batch, 10, y, 12, 0xFFFFFF, 0.75, 0, 230, true).h + 8;
+    const TextExtent e = drawText(victor_lines.back(), victor_batch, 10, y,
+                                  {.colour = 0xFFFFFF, .alpha = 0.75, .maxWidth = 230, .wrap = true});
+    y += e.h + 8;
   }
   auto line = [&](const std::string& text, double maxWidth = 240) {
     victor_lines.push_back(text);
-    y += drawText(text, victor_batch, 13, y, 11, 0xFFFFFF, 0.35, 0, maxWidth, true).h;
+    const TextStyle style{.size = 11, .colour = 0xFFFFFF, .alpha = 0.35, .maxWidth = maxWidth, .wrap = true};
+    y += drawText(text, victor_batch, 13, y, style).h;
   };
   if (!name.empty() && !message.empty()) {
     line("- " + name + ", today's longest");

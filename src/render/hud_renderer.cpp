@@ -38,12 +38,12 @@ void Main::drawOwnStats() {
       addr = picked->ipAddress;
     else if (gameServer)
       addr = gameServer->ip;
-    drawText("Server: " + addr, length_batch, 4, -54, 14, 0xFFFFFF, 1, 0);
+    drawText("Server: " + addr, length_batch, 4, -54, {.size = 14, .colour = 0xFFFFFF});
   }
-  drawText(std::string(w.length) + ": " + std::to_string(lengthScore(snake->sct, snake->fam)), length_batch, 4, -36,
-           14, 0xFFFFFF, 1, 0);
+  drawText(std::string(w.length) + ": " + std::to_string(lengthScore(snake->sct, snake->fam)), length_batch,
+           4, -36, {.size = 14, .colour = 0xFFFFFF});
   drawText(std::string(w.rank) + ": " + std::to_string(rank) + " " + w.of + " " + std::to_string(snake_count),
-           length_batch, 4, -18, 12, 0xFFFFFF, 0.6, 0);
+           length_batch, 4, -18, {.colour = 0xFFFFFF, .alpha = 0.6});
 }
 
 }  // namespace wrendal

@@ -62,6 +62,19 @@ struct TextExtent {
   double w = 0, h = 0;
 };
 
+// Where drawText puts a line against its x: starting there, centred on it, or ending there.
+enum class TextAlign { left, centre, right };
+
+// How drawText sets a text. Callers name only what differs, as in {.size = 11, .colour = 0xFFFFFF}.
+struct TextStyle {
+  double size = 12;            // glyph scale: size / 52
+  uint32_t colour = 0x000000;  // tint of the white glyphs
+  double alpha = 1;
+  TextAlign align = TextAlign::left;  // wrapped text: each line by its own width
+  double maxWidth = 2147483647;       // one line: cut where the pen reaches it; wrapped: the line width
+  bool wrap = false;                  // break into lines after the last space that fits
+};
+
 struct RenderState {
   // --- texture sheets
   static constexpr int kSheetSize = 2048;

@@ -53,7 +53,11 @@ void Main::drawWorld() {
     if (o.na > 0 && snake_batch) {
       const double lx = o.xx + o.fx, ly = o.yy + o.fy + 30 + 13 * o.sc;
       if (lx >= bpx1 - 100 && lx <= bpx2 + 100 && ly >= bpy1 && ly <= bpy2)
-        drawText(o.nick, snake_batch, lx, ly, 16, uint32_t(o.cs), 0.8 * o.na * (1 - o.dead_amt), 1);
+        drawText(o.nick, snake_batch, lx, ly,
+                 {.size = 16,
+                  .colour = uint32_t(o.cs),
+                  .alpha = 0.8 * o.na * (1 - o.dead_amt),
+                  .align = TextAlign::centre});
     }
   }
 

@@ -82,7 +82,8 @@ void Main::makeTextBtn(Button& b, gpu::Container* layer, const std::string& capt
   // the caption, centred on x = 0
   auto qb = std::make_unique<gpu::QuadBatch>();
   qb->name = b.name.empty() ? "text_qb" : b.name + "_text";
-  auto ext = drawText(caption, qb.get(), 0, 0, text_size, text_colour, 1, 1);
+  auto ext = drawText(caption, qb.get(), 0, 0,
+                      {.size = text_size, .colour = text_colour, .align = TextAlign::centre});
   // the bar is drawn at double resolution
   const double tw = std::ceil(ext.w + text_margin);
   const int cbw = int(2 * tw), cbh = int(std::round(2 * height));

@@ -80,9 +80,11 @@ void Main::updateOfflineLeaderboard() {
     int colour = rrs[size_t(cv)] << 16 | ggs[size_t(cv)] << 8 | bbs[size_t(cv)];
     double alpha = &e == fake_me.get() ? 1 : 0.9 * (0.2 + 0.8 * std::pow(1 - k / 10.0, 2));
     double y = 5 + 14 * (k - 1);
-    drawText("#" + std::to_string(k), highscore_batch, -28, y, 11, colour, alpha, 0);
-    drawText(e.n, highscore_batch, 0, y, 11, colour, alpha, 0, 125);
-    drawText(std::to_string(entryScore(e.v)), highscore_batch, 173, y, 11, colour, alpha, 2);
+    drawText("#" + std::to_string(k), highscore_batch, -28, y,
+             {.size = 11, .colour = colour, .alpha = alpha});
+    drawText(e.n, highscore_batch, 0, y, {.size = 11, .colour = colour, .alpha = alpha, .maxWidth = 125});
+    drawText(std::to_string(entryScore(e.v)), highscore_batch, 173, y,
+             {.size = 11, .colour = colour, .alpha = alpha, .align = TextAlign::right});
   }
 }
 
