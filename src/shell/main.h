@@ -63,6 +63,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void setSo(const std::string& key, const std::string& value);
   bool storedNumber(const std::string& key, long long& out);  // a stored value in plain decimal form
   void saveSettingsIfDue();
+  void saveSettingsNow();  // a pending deferred save, written at once: the program is ending
 
   // ===== shell: layers and layout (shell/layout.cpp)
   std::unique_ptr<gpu::Container> newSprite();
