@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/assets.h"
 #include "base/log.h"
 #include "server/game_server.h"
 #include "server/ping_service.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   }
   for (size_t i = 0; i < hosts.size(); ++i) std::printf("ping service: %s:%d\n", hosts[i].c_str(), ping.ports()[i]);
   // every listed game server, each on a thread of its own
-  const auto names = server::loadBotNames(std::string(WRENDAL_ASSET_DIR) + "/names/nicknames.txt");
+  const auto names = server::loadBotNames(base::assetDir() + "/names/nicknames.txt");
   if (names.empty()) base::logf("game servers: no nickname list; computer snakes go unnamed");
   std::vector<std::unique_ptr<server::GameServer>> games;
   uint64_t n = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "base/assets.h"
 #include "base/log.h"
 #include "shell/main.h"
 
@@ -11,7 +12,7 @@ namespace wrendal {
 
 void Main::loadFakeNames() {
   fake_names.clear();
-  std::ifstream in(std::string(WRENDAL_ASSET_DIR) + "/names/nicknames.txt", std::ios::binary);
+  std::ifstream in(base::assetDir() + "/names/nicknames.txt", std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
