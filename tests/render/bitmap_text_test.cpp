@@ -4,6 +4,7 @@
 
 #include "render_fixture.h"
 
+using wrendal::TextAlign;
 using wrendal::TextExtent;
 using wrendal::testing::TextureMain;
 
