@@ -50,28 +50,43 @@ host::TextFormat textFormat(host::Font font, double size, uint32_t rgb, bool bol
 }  // namespace
 
 // Our own advert cards: a dark panel with a glowing rim, the game's snake, its name and one line.
-// Drawn at twice the size they are shown at, so the text stays crisp when scaled down.
+// A wide banner sets them side by side; a full-screen card stacks them. Both are drawn larger than
+// they are shown, so the text stays crisp when scaled down.
 host::Bitmap makeAdCard(int w, int h, const std::string& line) {
   host::Bitmap bm(w, h);
   if (bm.empty()) return bm;
-  const double u = h / 100.0;  // the banner is 100 high; the full-screen card scales everything up
+  const bool banner = w >= 3 * h;
+  const double u = banner ? h / 100.0 : std::min(w / 800.0, h / 500.0);
   const double r = std::min(18 * u, h / 4.0);
-  bm.fillPath(roundedRect(1.5 * u, 1.5 * u, w - 3 * u, h - 3 * u, r),
-              host::Fill::vertical(0, h, {{0, 0x1B1140, 0.96}, {255, 0x33207A, 0.96}}));
+  const host::Path panelShape = roundedRect(1.5 * u, 1.5 * u, w - 3 * u, h - 3 * u, r);
+  bm.fillPath(panelShape, host::Fill::vertical(0, h, {{0, 0x1B1140, 0.96}, {255, 0x33207A, 0.96}}));
   host::Stroke rim;
   rim.width = 3 * u;
   rim.rgb = 0x30C0FF;
   rim.alpha = 0.9;
-  bm.strokePath(roundedRect(1.5 * u, 1.5 * u, w - 3 * u, h - 3 * u, r), rim);
-  drawSnake(bm, 26 * u, 138 * u, h / 2.0, 11 * u);
-  host::drawText(bm, textFormat(host::Font::Verdana, 30 * u, 0xFFFFFF, true), "WRENDAL", 168 * u, 14 * u);
-  host::TextFormat sub = textFormat(host::Font::Arial, 19 * u, 0xBFE8FF, false);
+  bm.strokePath(panelShape, rim);
+  host::TextFormat title = textFormat(host::Font::Verdana, (banner ? 30 : 64) * u, 0xFFFFFF, true);
+  host::TextFormat sub = textFormat(host::Font::Arial, (banner ? 19 : 30) * u, 0xBFE8FF, false);
   sub.wrap = true;
-  sub.width = w - 190 * u;
-  host::drawText(bm, sub, line, 170 * u, 56 * u);
+  if (banner) {
+    drawSnake(bm, 26 * u, 138 * u, h / 2.0, 11 * u);
+    host::drawText(bm, title, "WRENDAL", 168 * u, 14 * u);
+    sub.width = w - 190 * u;
+    host::drawText(bm, sub, line, 170 * u, 56 * u);
+  } else {
+    drawSnake(bm, w * 0.3, w * 0.7, h * 0.3, 30 * u);
+    title.align = sub.align = host::TextAlign::Center;
+    title.width = sub.width = w * 0.8;
+    host::drawText(bm, title, "WRENDAL", w * 0.1, h * 0.48);
+    host::drawText(bm, sub, line, w * 0.1, h * 0.68);
+  }
   // the badge that says what this is
-  bm.fillPath(roundedRect(w - 52 * u, 10 * u, 38 * u, 22 * u, 6 * u), host::Fill::solid(0xFFD040));
-  host::drawText(bm, textFormat(host::Font::Arial, 15 * u, 0x1B1140, true), "AD", w - 44 * u, 12 * u);
+  const double bw = 38 * u, bh = 22 * u, bx = w - bw - 14 * u, by = 10 * u;
+  bm.fillPath(roundedRect(bx, by, bw, bh, 6 * u), host::Fill::solid(0xFFD040));
+  host::TextFormat badge = textFormat(host::Font::Arial, 15 * u, 0x1B1140, true);
+  badge.align = host::TextAlign::Center;
+  badge.width = bw;
+  host::drawText(bm, badge, "AD", bx, by + 2 * u);
   return bm;
 }
 
@@ -130,7 +145,7 @@ void AdService::tap() {
 }
 
 void AdService::ensurePictures() {
-  if (!cardTex_) cardTex_ = cardTexture(800, 500, "Eat, grow, outlast: the longest snake of the day wins. Tap to go on.");
+  if (!cardTex_) cardTex_ = cardTexture(800, 500, "Eat, grow, outlast: the longest snake of the day wins.");
   if (!bannerTex_) bannerTex_ = cardTexture(640, 100, "Eat, grow, outlast: today's longest snake wins!");
   if (!barTex_) barTex_ = barTexture();
 }
