@@ -8,7 +8,15 @@
 
 #include "gpu/display.h"
 
+namespace host {
+class Bitmap;
+}
+
 namespace wrendal {
+
+// The picture of a demo advert: our own card with the game's snake, its name and `line`. The banner
+// is 640 × 100 (shown at half size), the full-screen card larger.
+host::Bitmap makeAdCard(int w, int h, const std::string& line);
 
 class AdService {
  public:

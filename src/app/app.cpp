@@ -68,30 +68,30 @@ std::string App::deviceOS() const {
 }
 
 void App::startUp() {
-  // 1. fonts are loaded by path when the texture pass first needs them
-  // 2.
+  // fonts are loaded by path when the texture pass first needs them
+  // the advertising service
   ads_.start(publisherId());
-  // 3. the load screen shows over black until the scene's root exists (the run loop draws it)
+  // the load screen shows over black until the scene's root exists (the run loop draws it)
   loadscreen_shown = true;
-  // 4.
+  // what Main is told about the device
   final_build = !options_.debugSheets;
   is_android = deviceOS() == "android";
   is_kindle = false;
   has_ads = true;
-  // 5.
+  // the game controller
   main_ = std::make_unique<Main>(host_, this, has_ads, is_android, is_kindle, final_build, scene_);
   Main& m = *main_;
   m.web_host_url = options_.webHost;
   m.ping_port = options_.pingPort;
-  // 7.
+  // ready takes the load screen down
   m.ready = [this] { loadscreen_shown = false; };
-  // 8. each completed video fetches the next one, then tells the game
+  // each completed video fetches the next one, then tells the game
   ads_.fetchRewardedVideo();
   ads_.onRewardedVideoComplete = [this] {
     ads_.fetchRewardedVideo();
     if (main_) main_->rewardedVideoAdShown();
   };
-  // 9.
+  // the other hook slots
   m.external_oef = [] {};
   m.showAd = [this] { showAd(); };
   m.hideBannerAd = [this] { hideBannerAd(); };
@@ -99,7 +99,7 @@ void App::startUp() {
   m.showRewardedVideoAd = [this] { showRewardedVideoAd(); };
   m.reportScore = [this](bool is_offline, double) { reported_offline = is_offline; };
   m.gamtd = [](const std::vector<std::string>&) {};
-  // 10.
+  // the initial-data file is asked for after 666 ms
   initial_data_timer_ = host_.setTimeout(666, [this] { loadInitialData(); });
 }
 

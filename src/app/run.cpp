@@ -155,6 +155,9 @@ int runApp(int argc, char** argv) {
     if (opt.exitAfterFrames >= 0 && frames >= opt.exitAfterFrames) quit = true;
   }
 
+  // However the loop ended (the script, the frame limit, a closed window, SIGTERM or SIGINT, which
+  // SDL turns into a quit event), a setting changed moments ago is written now.
+  m.saveSettingsNow();
   if (!opt.dumpPath.empty() && !writeText(opt.dumpPath, m.dumpState()))
     base::logf("dump %s failed", opt.dumpPath.c_str());
   base::logf("wrendal: quit after %lld frames", frames);

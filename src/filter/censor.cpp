@@ -11,12 +11,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "filter/text_case.h"
+#include "base/assets.h"
 #include "base/log.h"
-
-#ifndef WRENDAL_ASSET_DIR
-#define WRENDAL_ASSET_DIR "assets"
-#endif
+#include "filter/text_case.h"
 
 namespace wrendal {
 
@@ -162,7 +159,7 @@ CensorLists CensorLists::load(const std::string& dir) {
 }
 
 const CensorLists& Censor::init() {
-  static const CensorLists lists = CensorLists::load(WRENDAL_ASSET_DIR "/lists");
+  static const CensorLists lists = CensorLists::load(base::assetDir() + "/lists");
   initialized = true;
   return lists;
 }

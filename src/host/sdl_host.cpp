@@ -13,10 +13,29 @@
 
 #include "base/log.h"
 #include "host/png_writer.h"
+#include "host/svg_asset.h"
 
 namespace host {
 
 namespace {
+
+// The window's icon, drawn from our own art at the size window managers like best.
+void setWindowIcon(SDL_Window* window) {
+  constexpr int kSize = 64;
+  Picture art = Picture::load("icon", kSize, kSize);
+  if (art.isStandIn() || art.width() <= 0 || art.height() <= 0) return;
+  Bitmap bm(kSize, kSize);
+  if (bm.empty()) return;
+  art.draw(bm, Affine::scaling(kSize / art.width(), kSize / art.height()));
+  std::vector<uint32_t> px(size_t(kSize) * kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) px[size_t(y) * kSize + x] = bm.getPixel32(x, y);  // straight ARGB
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(px.data(), kSize, kSize, 32, kSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);  // SDL copies the pixels
+  SDL_FreeSurface(icon);
+}
 
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
 
@@ -161,7 +180,10 @@ bool SdlHost::open(const HostConfig& cfg) {
       error_ = std::string("SDL_CreateWindow: ") + SDL_GetError();
       continue;
     }
-    if (makeContext()) break;
+    if (makeContext()) {
+      setWindowIcon(window_);
+      break;
+    }
     SDL_DestroyWindow(window_);
     window_ = nullptr;
   }

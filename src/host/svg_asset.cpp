@@ -5,11 +5,12 @@
 
 #include <cmath>
 
+#include "base/assets.h"
 #include "base/log.h"
 
 namespace host {
 
-std::string assetPath(const std::string& relative) { return std::string(WRENDAL_ASSET_DIR) + "/" + relative; }
+std::string assetPath(const std::string& relative) { return base::assetDir() + "/" + relative; }
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 namespace host {
 
-// WRENDAL_ASSET_DIR + "/" + relative.
+// A file of the assets folder (base::assetDir()).
 std::string assetPath(const std::string& relative);
 
 class Picture {

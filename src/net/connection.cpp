@@ -42,7 +42,7 @@ bool lowerEquals(const std::string& s, const char* word) {
 }  // namespace
 
 void Main::connect() {
-  // 1. no servers yet: the frame loop asks again once the list is in
+  // no servers yet: the frame loop asks again once the list is in
   if (sos.empty()) {
     if (!waiting_for_sos) {
       waiting_for_sos = true;
@@ -50,18 +50,18 @@ void Main::connect() {
     }
     return;
   }
-  // 2. - 4.
+  // waiting is over: an empty world and a new attempt
   waiting_for_sos = false;
   sos_ready_after_mtm = -1;
   resetGame();
   connecting = true;
   start_connect_mtm = stg.nowMs();
-  // 5. (resetGame has dropped the old socket already; this is for a socket made since)
+  // (resetGame has dropped the old socket already; this is for a socket made since)
   closeGameSocket();
-  // 6.
+  // no music and no banner in a game
   stopBgSound();
   hideBannerAd();
-  // 7.
+  // a new socket, its callbacks bound to this game
   auto s = std::make_shared<Mode4Socket>(&tcpService());
   s->onConnect = [this](Mode4Socket& sock) { gameSocketConnected(sock); };
   s->onClose = [this](Mode4Socket& sock) { gameSocketClosed(sock); };
@@ -72,7 +72,7 @@ void Main::connect() {
     receiveGameFrame(f.data(), f.size());
   };
   ws = s;
-  // 8.
+  // a server picked by hand wins over the automatic choice
   if (std::optional<PickedServer> picked = getSelectedServer()) {
     base::logf("connecting to %s:%d (picked by hand)", picked->ipAddress.c_str(), picked->port);
     s->connect(picked->ipAddress, picked->port);
@@ -87,10 +87,10 @@ void Main::connect() {
 }
 
 bool Main::chooseGameServer() {
-  // 2.
+  // every server starts unmeasured
   for (auto& so : sos)
     if (so) so->ptm = kNoPing;
-  // 3. the estimate counts the fastest sample twice; on a tie the higher cluster number wins
+  // the estimate counts the fastest sample twice; on a tie the higher cluster number wins
   ClusterRecord* best = nullptr;
   double bestPtm = 99999999;
   for (size_t n = clus.size(); n-- > 0;) {
@@ -109,7 +109,7 @@ bool Main::chooseGameServer() {
       best = c;
     }
   }
-  // 4. weighted draw inside the best cluster
+  // weighted draw inside the best cluster
   std::shared_ptr<ServerRecord> chosen;
   if (best && !best->sos.empty() && best->swg > 0) {
     for (int t = 0; t < kDrawTries && !chosen; ++t) {
@@ -126,12 +126,12 @@ bool Main::chooseGameServer() {
       if (!cand->tainted) chosen = cand;
     }
   }
-  // 5.
+  // the weighted draw found one
   if (chosen) {
     gameServer = chosen;
     return true;
   }
-  // 6. fallback: a random server, bettered by any untainted busy one with a ping no worse
+  // fallback: a random server, bettered by any untainted busy one with a ping no worse
   std::erase(sos, nullptr);
   if (sos.empty()) return false;
   std::stable_sort(sos.begin(), sos.end(), [](const auto& a, const auto& b) { return a->po < b->po; });
@@ -166,7 +166,7 @@ void Main::resetNetGameState() {
 }
 
 std::vector<uint8_t> Main::buildLoginPacket(std::string nick) {
-  // 1. - 4.
+  // the nickname: placeholder, the Android skin word, the length cap
   if (nick == "Nickname") nick.clear();
   if (is_android && lowerEquals(nick, "lanterns1987")) {
     setSo("snakercv", "42");
@@ -175,7 +175,7 @@ std::vector<uint8_t> Main::buildLoginPacket(std::string nick) {
   std::u16string units = utf16Units(nick);
   if (units.size() > kMaxNickUnits) units.resize(kMaxNickUnits);
   my_nick = utf8FromUnits(units);
-  // 5., 6.
+  // a name the filter refuses goes out empty
   if (!gdnm(my_nick)) {
     units.clear();
     if (is_ios) {
@@ -188,18 +188,18 @@ std::vector<uint8_t> Main::buildLoginPacket(std::string nick) {
     my_nick.clear();
     want_erase_nick_tf = true;
   }
-  // 7.
+  // the skin: the stored one, else one of the first nine
   int skin = std::min(8, int(random() * 9));
   long long stored = 0;
   if (storedNumber("snakercv", stored)) skin = int(stored & 0xFF);
-  // 8.
+  // the packet: "s", version 8, skin, name
   return proto::encode(proto::LoginMessage{skin, std::string(name.begin(), name.end())}, protocol_version);
 }
 
 void Main::gameSocketConnected(Mode4Socket& s) {
   if (&s != ws.get()) return;
   dsba = buildLoginPacket(nicknameText());
-  // 9., 10.
+  // say "c" and wait for the challenge
   s.sendBytes(proto::encode(proto::HelloMessage{}, protocol_version));
   wtfk = true;
   showGame();
@@ -245,7 +245,7 @@ void Main::logRefusedMessage(const uint8_t* f, size_t n) {
 }
 
 void Main::receiveGameFrame(const uint8_t* f, size_t n) {
-  // 1. the challenge
+  // the challenge
   if (wtfk && n >= 4) {
     uint32_t caseBits = 0;
     for (int i = 0; i < 8; ++i)
@@ -257,9 +257,9 @@ void Main::receiveGameFrame(const uint8_t* f, size_t n) {
     wtfk = false;
     return;
   }
-  // 2.
+  // a frame too short for the common header is ignored
   if (n < 2) return;
-  // 3. common header and the lateness estimate
+  // common header and the lateness estimate
   double stamp = proto::readU16(f);
   lptm = cptm;
   cptm = stg.nowMs();

@@ -66,11 +66,14 @@ void Main::onTodaysLongestMessage(const uint8_t* f, size_t n) {
   double y = 10;
   if (!message.empty()) {
     victor_lines.push_back("\"" + message + "\"");
-    y += drawText(victor_lines.back(), victor_batch, 10, y, 12, 0xFFFFFF, 0.75, 0, 230, true).h + 8;
+    const TextExtent e = drawText(victor_lines.back(), victor_batch, 10, y,
+                                  {.colour = 0xFFFFFF, .alpha = 0.75, .maxWidth = 230, .wrap = true});
+    y += e.h + 8;
   }
   auto line = [&](const std::string& text, double maxWidth = 240) {
     victor_lines.push_back(text);
-    y += drawText(text, victor_batch, 13, y, 11, 0xFFFFFF, 0.35, 0, maxWidth, true).h;
+    const TextStyle style{.size = 11, .colour = 0xFFFFFF, .alpha = 0.35, .maxWidth = maxWidth, .wrap = true};
+    y += drawText(text, victor_batch, 13, y, style).h;
   };
   if (!name.empty() && !message.empty()) {
     line("- " + name + ", today's longest");
@@ -99,10 +102,10 @@ void Main::onDeathMessage(const uint8_t* f, size_t n) {
     disableBtn(savemsgbtn);
     return;
   }
-  // 2.
+  // the final length
   final_score = snake ? lengthScore(snake->sct, snake->fam) : 0;
   const long long score = (long long)final_score;
-  // 3., 4.
+  // the two death texts, with the best length kept
   std::string first = "Your final length was " + std::to_string(score) + "!";
   std::string second;
   long long best = 0;
@@ -112,7 +115,7 @@ void Main::onDeathMessage(const uint8_t* f, size_t n) {
     setSo("best_score", std::to_string(score));
     second = "That is your best score so far!";
   }
-  // 1., 5. the ending set-up; the day's champion is asked for a message first
+  // the ending set-up; the day's champion is asked for a message first
   dead_mtm = stg.nowMs();
   if (dead_mtm == -1) dead_mtm = -2;
   want_ad = true;

@@ -45,9 +45,10 @@ void Main::makeGlyphImages() {
   }
 }
 
-TextExtent Main::drawText(const std::string& text, gpu::QuadBatch* batch, double x, double y, double size,
-                          uint32_t colour, double alpha, int align, double maxWidth, bool wrap) {
-  const double f = size / chsz;
+TextExtent Main::drawText(const std::string& text, gpu::QuadBatch* batch, double x, double y,
+                          const TextStyle& style) {
+  const double f = style.size / chsz;
+  const double maxWidth = style.maxWidth;
   // only the printable ASCII glyphs exist; anything else is dropped before layout
   // one scratch list for every call: name labels are laid out every frame, and a frame of the
   // world allocates nothing
@@ -62,8 +63,8 @@ TextExtent Main::drawText(const std::string& text, gpu::QuadBatch* batch, double
     ii.x = float(px);
     ii.y = float(py);
     ii.setScale(float(f));
-    ii.color = colour & 0xFFFFFF;
-    ii.alpha = float(alpha);
+    ii.color = style.colour & 0xFFFFFF;
+    ii.alpha = float(style.alpha);
     // twice at the same place: the double strike thickens the anti-aliased edges
     batch->addImage(ii);
     batch->addImage(ii);
@@ -71,12 +72,12 @@ TextExtent Main::drawText(const std::string& text, gpu::QuadBatch* batch, double
 
   TextExtent out;
   const double lh = chars_lh * f;
-  if (!wrap) {
+  if (!style.wrap) {
     double sum = 0;
     for (Char* ch : cs) sum += ch->w;
     double p = 0;
-    if (align == 1) p = -sum * f / 2;
-    else if (align == 2) p = -sum * f;
+    if (style.align == TextAlign::centre) p = -sum * f / 2;
+    else if (style.align == TextAlign::right) p = -sum * f;
     for (Char* ch : cs) {
       double px = x + p;
       p += ch->w * f;
@@ -132,7 +133,7 @@ TextExtent Main::drawText(const std::string& text, gpu::QuadBatch* batch, double
   // Centred or right-aligned wrapping is not used by the game; it aligns each line by its width
   // without trailing spaces.
   auto lineShift = [&](size_t from) {
-    if (align != 1 && align != 2) return 0.0;
+    if (style.align == TextAlign::left) return 0.0;
     size_t to = cs.size();
     for (size_t b : breaks)
       if (b > from) {
@@ -142,7 +143,7 @@ TextExtent Main::drawText(const std::string& text, gpu::QuadBatch* batch, double
     while (to > from && cs[to - 1] == &chars[32]) --to;
     double lw = 0;
     for (size_t i = from; i < to; ++i) lw += cs[i]->w * f;
-    return align == 1 ? -lw / 2 : -lw;
+    return style.align == TextAlign::centre ? -lw / 2 : -lw;
   };
 
   // Drawing pass: nothing is cut in wrap mode.

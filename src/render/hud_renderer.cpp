@@ -52,9 +52,12 @@ void Main::drawLeaderboard() {
   for (const LeaderboardRow& r : leaderboard_rows) {
     const double y = 5 + 14 * (r.place - 1);
     const uint32_t colour = uint32_t(r.colour);
-    drawText("#" + std::to_string(r.place), highscore_batch, -28, y, 11, colour, r.alpha, 0);
-    drawText(r.name, highscore_batch, 0, y, 11, colour, r.alpha, 0, 125);
-    drawText(std::to_string(r.score), highscore_batch, 173, y, 11, colour, r.alpha, 2);
+    drawText("#" + std::to_string(r.place), highscore_batch, -28, y,
+             {.size = 11, .colour = colour, .alpha = r.alpha});
+    drawText(r.name, highscore_batch, 0, y,
+             {.size = 11, .colour = colour, .alpha = r.alpha, .maxWidth = 125});
+    drawText(std::to_string(r.score), highscore_batch, 173, y,
+             {.size = 11, .colour = colour, .alpha = r.alpha, .align = TextAlign::right});
   }
 }
 
@@ -70,12 +73,12 @@ void Main::drawOwnStats() {
       addr = picked->ipAddress;
     else if (gameServer)
       addr = gameServer->ip;
-    drawText("Server: " + addr, length_batch, 4, -54, 14, 0xFFFFFF, 1, 0);
+    drawText("Server: " + addr, length_batch, 4, -54, {.size = 14, .colour = 0xFFFFFF});
   }
-  drawText(std::string(w.length) + ": " + std::to_string(lengthScore(snake->sct, snake->fam)), length_batch, 4, -36,
-           14, 0xFFFFFF, 1, 0);
+  drawText(std::string(w.length) + ": " + std::to_string(lengthScore(snake->sct, snake->fam)), length_batch,
+           4, -36, {.size = 14, .colour = 0xFFFFFF});
   drawText(std::string(w.rank) + ": " + std::to_string(rank) + " " + w.of + " " + std::to_string(snake_count),
-           length_batch, 4, -18, 12, 0xFFFFFF, 0.6, 0);
+           length_batch, 4, -18, {.colour = 0xFFFFFF, .alpha = 0.6});
 }
 
 }  // namespace wrendal

@@ -28,6 +28,16 @@ struct TextureRecord {
   gpu::SubTexture texture;  // the region after the inset; what images are made from
 };
 
+// A record's picture, or, while the texture pass has none, a texture-less stand-in of the given
+// size: a button made from it keeps its touch area and simply draws nothing.
+inline gpu::SubTexture artOf(const TextureRecord* t, float w, float h) {
+  if (t && t->texture.valid()) return t->texture;
+  gpu::SubTexture s;
+  s.w = w;
+  s.h = h;
+  return s;
+}
+
 // The food and prey pictures of one palette colour, by size class (one class each).
 struct PerColor {
   uint32_t cs = 0;  // 0xRRGGBB
@@ -50,6 +60,19 @@ struct Char {
 // What drawText measured: the drawn width and the height down to the last line's bottom.
 struct TextExtent {
   double w = 0, h = 0;
+};
+
+// Where drawText puts a line against its x: starting there, centred on it, or ending there.
+enum class TextAlign { left, centre, right };
+
+// How drawText sets a text. Callers name only what differs, as in {.size = 11, .colour = 0xFFFFFF}.
+struct TextStyle {
+  double size = 12;            // glyph scale: size / 52
+  uint32_t colour = 0x000000;  // tint of the white glyphs
+  double alpha = 1;
+  TextAlign align = TextAlign::left;  // wrapped text: each line by its own width
+  double maxWidth = 2147483647;       // one line: cut where the pen reaches it; wrapped: the line width
+  bool wrap = false;                  // break into lines after the last space that fits
 };
 
 struct RenderState {

@@ -96,7 +96,7 @@ bool Main::moveAntenna(Snake& o) {
   const double sc = o.sc;
   const size_t ui = size_t(rules::angleIndex(o.ang));
   const double ux = angx[ui], uy = angy[ui];
-  // 1. anchored just behind the head
+  // anchored just behind the head
   const double ax = o.xx + o.fx - ux * 8 * sc, ay = o.yy + o.fy - uy * 8 * sc;
   if (sgp < 2 || !(ax >= apx1 && ax <= apx2 && ay >= apy1 && ay <= apy2)) {
     o.antenna_shown = false;
@@ -106,10 +106,10 @@ bool Main::moveAntenna(Snake& o) {
   auto& y = o.aty;
   auto& vx = o.atvx;
   auto& vy = o.atvy;
-  // 2.
+  // node 0 sits on the anchor
   x[0] = ax;
   y[0] = ay;
-  // 3.
+  // wind in the skin chooser; elsewhere a returning antenna is laid out straight
   if (choosing_skin) {
     // the chooser's wind shows the picture off
     for (int i = 1; i < kAntennaNodes; ++i) {
@@ -123,7 +123,7 @@ bool Main::moveAntenna(Snake& o) {
     }
     o.antenna_shown = true;
   }
-  // 4. each node springs toward a jittered point one link from its predecessor
+  // each node springs toward a jittered point one link from its predecessor
   const double link = 4 * sc;
   for (size_t i = 1; i < kAntennaNodes; ++i) {
     const double px = x[i - 1] + (random() * 2 - 1), py = y[i - 1] + (random() * 2 - 1);

@@ -74,7 +74,7 @@ void inspectorPosition(size_t s, float& x, float& y) {
 }  // namespace
 
 void Main::finishTextures() {
-  // 1. a rebuild starts from empty sheets
+  // a rebuild starts from empty sheets
   if (had_textures_before) {
     sprite_textures.clear();
     for (auto& sh : texture_sheets) sh.fill(0);
@@ -109,7 +109,7 @@ void Main::finishTextures() {
       // an empty bitmap (refused size) has nothing to place
       if (r.was_packed && !t->bm.empty()) {
         ++placed;
-        // 2.3
+        // the record learns where its bitmap went
         t->placed = true;
         t->r.x = r.x;
         t->r.y = r.y;
@@ -146,7 +146,7 @@ void Main::finishTextures() {
     }
   }
 
-  // 3. non-final builds: every sheet at 1/8 over a translucent red, so the packing can be judged
+  // non-final builds: every sheet at 1/8 over a translucent red, so the packing can be judged
   if (!final_build && starfield) {
     auto holder = std::make_unique<gpu::Container>();
     holder->name = "sheet_inspector";

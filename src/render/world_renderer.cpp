@@ -30,16 +30,16 @@ constexpr double kMinSpacing = 0.5;
 }  // namespace
 
 void Main::drawWorld() {
-  // 1. the camera and the cell batch upkeep ran in updateCamera
-  // 2.
+  // the camera and the cell batch upkeep ran in updateCamera
+  // steering arrows
   drawFingers();
-  // 4.
+  // prey
   drawPreys();
-  // 5.
+  // the snake batches start empty
   for (gpu::QuadBatch* b : {snake_batch, snake_skin_batch_1, snake_skin_batch_2, snake_skin_batch_3, snake_add_batch})
     if (b) b->clear();
 
-  // 6. visibility and name labels; labels of all snakes lie under all bodies
+  // visibility and name labels; labels of all snakes lie under all bodies
   for (size_t n = snakes.size(); n-- > 0;) {
     Snake& o = *snakes[n];
     o.iiv = false;
@@ -53,17 +53,21 @@ void Main::drawWorld() {
     if (o.na > 0 && snake_batch) {
       const double lx = o.xx + o.fx, ly = o.yy + o.fy + 30 + 13 * o.sc;
       if (lx >= bpx1 - 100 && lx <= bpx2 + 100 && ly >= bpy1 && ly <= bpy2)
-        drawText(o.nick, snake_batch, lx, ly, 16, uint32_t(o.cs), 0.8 * o.na * (1 - o.dead_amt), 1);
+        drawText(o.nick, snake_batch, lx, ly,
+                 {.size = 16,
+                  .colour = uint32_t(o.cs),
+                  .alpha = 0.8 * o.na * (1 - o.dead_amt),
+                  .align = TextAlign::centre});
     }
   }
 
-  // 7. bodies, newest snake on top
+  // bodies, newest snake on top
   for (size_t n = snakes.size(); n-- > 0;) {
     Snake& o = *snakes[n];
     if (o.iiv) drawSnake(o);
   }
 
-  // 8.
+  // the arena border
   drawBorder();
 }
 
@@ -95,7 +99,7 @@ Segment& Main::nextSegment() {
 void Main::buildSegments(Snake& o) {
   sgp = 0;
   const double hx = o.xx + o.fx, hy = o.yy + o.fy;
-  // 1. the head
+  // the head
   {
     Segment& s = nextSegment();
     s.x = hx;
@@ -103,20 +107,20 @@ void Main::buildSegments(Snake& o) {
     s.ang = o.ang + o.fa;
     s.iiv = inBodyBox(hx, hy);
   }
-  // 2. the phase keeps every disc at a fixed place relative to the head as the head advances
+  // the phase keeps every disc at a fixed place relative to the head as the head advances
   const double h = o.chl + o.fchl;
   double r = std::fmod(h, km);
   if (r < 0) r += km;
   const double n = km - r;
   double rl = o.cfl + 1 - km * std::ceil(h / km);
-  // 3.
+  // the body spacing eases toward its wanted value
   if (o.sep < o.wsep)
     o.sep = std::min(o.wsep, o.sep + 0.003);
   else if (o.sep > o.wsep)
     o.sep = std::max(o.wsep, o.sep - 0.003);
   const double sep = o.sep >= kMinSpacing ? o.sep : kMinSpacing;
 
-  // 4. quadratic pieces from midpoint to midpoint, each point the control of its piece
+  // quadratic pieces from midpoint to midpoint, each point the control of its piece
   double ax = hx, ay = hy, a0x = hx, a0y = hy;
   double lx = hx, ly = hy, mx = hx, my = hy;
   double c = 0;  // curve length since the last disc
@@ -196,7 +200,7 @@ void Main::buildSegments(Snake& o) {
     lx = px;
     ly = py;
   }
-  // 5. the tail end
+  // the tail end
   Segment& g = nextSegment();
   g.x = ax;
   g.y = ay;

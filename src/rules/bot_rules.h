@@ -26,7 +26,7 @@ namespace rules {
 //   double& allowViolenceAfter()              shared by all computer snakes
 template <class Bot, class World>
 void decideComputerSnake(Bot& o, World& w, double now) {
-  // 1. the nearest body point within reach (by the larger axis distance); the player's two newest
+  // the nearest body point within reach (by the larger axis distance); the player's two newest
   // points do not count, so a snake can cross just in front of the player
   double limit = o.accelerating ? o.cowardice * 2 : o.cowardice;
   bool near = false;
@@ -41,19 +41,19 @@ void decideComputerSnake(Bot& o, World& w, double now) {
       cy = y;
     }
   });
-  // 2. a clear way for a while: pass the next obstacle on the other side
+  // a clear way for a while: pass the next obstacle on the other side
   if (!near && now - o.last_avoidance_dir_change_mtm > 2000) {
     o.last_avoidance_dir_change_mtm = now;
     o.avoidance_dir = o.avoidance_dir == 1 ? 2 : 1;
   }
-  // 3. a new food target
+  // a new food target
   if (now > o.change_target_after_mtm || w.targetGone(o)) {
     if (w.chooseNearestFood(o)) o.change_target_after_mtm = now + 3000 + int(w.random() * 500);
   }
   double px = 0, py = 0, pux = 1, puy = 0;
   int psct = 0;
   const bool hasPlayer = w.player(px, py, pux, puy, psct);
-  // 4. chasing the player, one snake at a time
+  // chasing the player, one snake at a time
   if (o.violent) {
     if (now > o.stop_violence_after_tm) o.violent = false;
   } else if (hasPlayer && o.sct > 10 && psct > 7 && now > w.allowViolenceAfter() && w.random() < 0.3) {
@@ -61,16 +61,16 @@ void decideComputerSnake(Bot& o, World& w, double now) {
     o.violent = true;
     o.stop_violence_after_tm = now + 4000 + std::floor(w.random() * 7500);
   }
-  // 5. boosting for fun
+  // boosting for fun
   if (o.excited) {
     if (now > o.stop_excitement_after_tm) o.excited = false;
   } else if (o.sct > 10 && w.random() < 0.001) {
     o.excited = true;
     o.stop_excitement_after_tm = now + 500 + std::floor(w.random() * 3000);
   }
-  // 6.
+  // boost while chasing or excited
   o.accelerating = o.violent || o.excited;
-  // 7. where to go
+  // where to go
   double tx = 0, ty = 0, a;
   if (near) {
     a = std::atan2(o.yy - cy, o.xx - cx) + (o.avoidance_dir == 1 ? 0.26 : -0.26);
@@ -84,7 +84,7 @@ void decideComputerSnake(Bot& o, World& w, double now) {
   } else {
     return;
   }
-  // 8.
+  // steer there
   if (steerTowards(a, o.ang, o.dir, o.wang)) o.eang = o.wang;
 }
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "base/assets.h"
 #include "base/log.h"
 #include "server/announcer.h"
 #include "server/event_log.h"
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
       return fail("cannot start the ping service on port " + std::to_string(cfg.pingPort) +
                   " (ports below 1024 need privileges; try --ping-port)");
     for (size_t i = 0; i < hosts.size(); ++i) std::printf("ping service: %s:%d\n", hosts[i].c_str(), ping.ports()[i]);
-    const auto names = server::loadBotNames(std::string(WRENDAL_ASSET_DIR) + "/names/nicknames.txt");
+    const auto names = server::loadBotNames(base::assetDir() + "/names/nicknames.txt");
     if (names.empty()) server::logEvent("no_bot_names").kv("why", "no nickname list; computer snakes go unnamed");
     const std::string& shown = cfg.advertise.empty() ? cfg.bind : cfg.advertise;
     if (cfg.registerUrl.empty() && shown == "0.0.0.0")

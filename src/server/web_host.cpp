@@ -5,6 +5,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/assets.h"
 #include "base/log.h"
 #include "proto/constants.h"
 #include "server/web_operator.h"
@@ -28,7 +29,7 @@ std::vector<proto::ServerListRecord> listedServers(const ServerConfig& cfg) {
 namespace {
 
 std::string readAsset(const std::string& name) {
-  std::ifstream in(std::string(WRENDAL_ASSET_DIR) + "/server/" + name, std::ios::binary);
+  std::ifstream in(base::assetDir() + "/server/" + name, std::ios::binary);
   if (!in) return "";
   std::stringstream s;
   s << in.rdbuf();

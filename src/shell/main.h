@@ -65,6 +65,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void setSo(const std::string& key, const std::string& value);
   bool storedNumber(const std::string& key, long long& out);  // a stored value in plain decimal form
   void saveSettingsIfDue();
+  void saveSettingsNow();  // a pending deferred save, written at once: the program is ending
 
   // ===== shell: layers and layout (shell/layout.cpp)
   std::unique_ptr<gpu::Container> newSprite();
@@ -287,12 +288,10 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // bitmap text (render/bitmap_text.cpp)
   void makeFontGlyphs();
   void makeGlyphImages();        // after finishTextures
-  // Stamps text into `batch` with the bitmap font; align 0 left, 1 centre, 2 right. batch may be
-  // null: the text is then only measured.
-  using TextSize = TextExtent;
-  TextExtent drawText(const std::string& text, gpu::QuadBatch* batch, double x, double y, double size = 12,
-                      uint32_t colour = 0x000000, double alpha = 1, int align = 0, double maxWidth = 2147483647,
-                      bool wrap = false);
+  // Stamps text into `batch` with the bitmap font, set as `style` says. batch may be null: the
+  // text is then only measured.
+  TextExtent drawText(const std::string& text, gpu::QuadBatch* batch, double x, double y,
+                      const TextStyle& style = {});
   void buildSkinPatterns();      // constructor: the skin pattern table
   void drawWorld();              // world renderer, after the camera
   void drawHud();                // HUD renderer, last step of redraw

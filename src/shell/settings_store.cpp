@@ -126,4 +126,11 @@ void Main::saveSettingsIfDue() {
   sso_lsmtm = -1;
 }
 
+void Main::saveSettingsNow() {
+  // A setting changed in the last second before quitting would otherwise never reach the disk.
+  if (sso_lsmtm == -1) return;
+  if (sso) sso->save();
+  sso_lsmtm = -1;
+}
+
 }  // namespace wrendal

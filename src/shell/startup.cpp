@@ -21,26 +21,26 @@ std::string languageFromCode(const std::string& code) {
 Main::Main(host::Host& stg_, App* root, bool has_ads_, bool is_android_, bool is_kindle_, bool final_build_,
            gpu::Scene& scene_)
     : stg(stg_), root_mc(root), scene(scene_) {
-  // 1. collections exist as members; the frame clock starts now
+  // collections exist as members; the frame clock starts now
   ltm = nfctm = stg.nowMs();
-  // 2. hook slots start as functions that do nothing (ShellState's defaults)
-  // 3.
+  // hook slots start as functions that do nothing (ShellState's defaults)
+  // the game's language
   lang = languageFromCode(stg.languageCode());
-  // 4.
+  // the made-up leaderboard
   seedOfflineLeaderboard();
-  // 5.
+  // the constructor's arguments and the body spacing
   has_ads = has_ads_;
   is_android = is_android_;
   is_kindle = is_kindle_;
   final_build = final_build_;
   is_ios = !is_android && !is_kindle;
   if (!isPhone()) bsep = 6.5;
-  // 6. a device without working storage behaves like a fresh installation
+  // a device without working storage behaves like a fresh installation
   sso = SettingsStore::open(stg.dataDir(), "game");
   if (!sso) base::logf("settings: store \"game\" could not be opened; settings will not be kept");
-  // 7.
+  // a Mac is known by its version string
   is_mac = startsWith(stg.versionString(), "MAC");
-  // 8. touches are delivered through the host's touch sink
+  // touches are delivered through the host's touch sink
   stg.onTouch = [this](const host::TouchEvent& e) { onHostTouch(e); };
   // a desk has a mouse, keys and maybe a pad (input/desktop_input.cpp)
   stg.onPointer = [this](double x, double y) { onPointer(x, y); };
@@ -49,25 +49,25 @@ Main::Main(host::Host& stg_, App* root, bool has_ads_, bool is_android_, bool is
   stg.onPadAxis = [this](const std::string& a, double v) { onPadAxis(a, v); };
   stg.onPadButton = [this](const std::string& b, bool down) { onPadButton(b, down); };
   stg.onStageResize = [this] { onStageResize(); };
-  // 9.
+  // fill the angle tables
   fillAngleTables();
-  // 11. text fields are drawn by the host overlay; built with the menus
-  // 12.
+  // text fields are drawn by the host overlay; built with the menus
+  // the skin colour patterns
   buildSkinPatterns();
-  // 13. landscape viewport
+  // landscape viewport
   viewport_w = std::max(stg.fullScreenWidth(), stg.fullScreenHeight());
   viewport_h = std::min(stg.fullScreenWidth(), stg.fullScreenHeight());
-  // 15.
+  // activation events and keep-awake, except on a Mac
   if (!is_mac) {
     stg.onActivate = [this] { onStageActive(); };
     stg.onDeactivate = [this] { onStageDeactivate(); };
     stg.keepAwake(true);
   }
-  // 16.
+  // the easing tables and the frame multipliers
   buildEasingTables();
-  // 14 and 17. the scene calls rootCreated once its root exists
+  // the scene calls rootCreated once its root exists
   scene.onRootCreated = [this] { rootCreated(); };
-  // 18.
+  // word lists and extra buttons now, the server list after 666 ms
   loadWordFilters();
   loadExtraButtons();
   ip_file_timer = stg.setTimeout(666, [this] { loadIPfile(); });

@@ -79,14 +79,15 @@ void Main::makeImageBtn(Button& b, const char* name, gpu::Container* layer, cons
 void Main::makeTextBtn(Button& b, gpu::Container* layer, const std::string& caption, uint32_t text_colour,
                        double text_size, uint32_t top_colour, uint32_t bottom_colour, double height,
                        double text_margin, double caption_offset) {
-  // 1. the caption, centred on x = 0
+  // the caption, centred on x = 0
   auto qb = std::make_unique<gpu::QuadBatch>();
   qb->name = b.name.empty() ? "text_qb" : b.name + "_text";
-  auto ext = drawText(caption, qb.get(), 0, 0, text_size, text_colour, 1, 1);
-  // 2. the bar is drawn at double resolution
+  auto ext = drawText(caption, qb.get(), 0, 0,
+                      {.size = text_size, .colour = text_colour, .align = TextAlign::centre});
+  // the bar is drawn at double resolution
   const double tw = std::ceil(ext.w + text_margin);
   const int cbw = int(2 * tw), cbh = int(std::round(2 * height));
-  // 3.-5. rounded bar with a vertical gradient over the whole bitmap, then its shadow
+  // rounded bar with a vertical gradient over the whole bitmap, then its shadow
   host::Bitmap bm(cbw + 40, cbh + 40);
   if (!bm.empty()) {
     const double r = std::max(0, cbh / 2 - 2);
@@ -102,7 +103,7 @@ void Main::makeTextBtn(Button& b, gpu::Container* layer, const std::string& capt
     shadow.quality = 3;
     host::applyShadow(bm, shadow);
   }
-  // 6. a texture of its own, shown at half size: the bar is tw × height units
+  // a texture of its own, shown at half size: the bar is tw × height units
   if (!bm.empty()) b.txr = std::make_shared<gpu::Texture>(bm.width(), bm.height(), bm.premultipliedPixels(), false);
   auto up1 = std::make_unique<gpu::Image>(b.txr ? gpu::SubTexture(b.txr) : gpu::SubTexture());
   up1->name = "up1";
@@ -113,18 +114,18 @@ void Main::makeTextBtn(Button& b, gpu::Container* layer, const std::string& capt
   }
   up1->alignPivotCenter();
   up1->setScale(0.5f);
-  // 7.
+  // the bar in a sprite of its own, tinted as a whole
   auto ii = newSprite();
   ii->name = "ii";
   b.up1 = ii->addChild(std::move(up1));
   b.colorable = {b.up1};
-  // 8. holder: the bar, then the caption centred on it
+  // holder: the bar, then the caption centred on it
   auto holder = newSprite();
   holder->name = b.name.empty() ? "text_btn" : b.name;
   b.ii = holder->addChild(std::move(ii));
   b.text_qb = holder->addChild(std::move(qb));
   b.text_qb->y = float(-ext.h / 2 + caption_offset);
-  // 9.
+  // into its layer, and known as a button
   b.layer = layer;
   b.holder = layer->addChild(std::move(holder));
   makeBtn(b);

@@ -36,15 +36,17 @@ void Main::showDeathScreen(const std::string& first_line, const std::string& sec
   final_text_2 = second_line;
   if (final_text_batch) {
     final_text_batch->clear();
-    drawText(first_line, final_text_batch, 0, -111, 18, 0xFFFFFF, 1, 1);
-    drawText(second_line, final_text_batch, 0, -84, 13, 0xFFFFFF, 0.5, 1);
+    drawText(first_line, final_text_batch, 0, -111,
+             {.size = 18, .colour = 0xFFFFFF, .align = TextAlign::centre});
+    drawText(second_line, final_text_batch, 0, -84,
+             {.size = 13, .colour = 0xFFFFFF, .alpha = 0.5, .align = TextAlign::centre});
   }
   // the caller has set dead_mtm and want_ad
   endingScreens(victory);
 }
 
 void Main::endingSetUp(bool victory) {
-  // 1.
+  // the death pause starts now
   dead_mtm = stg.nowMs();
   if (dead_mtm == -1) dead_mtm = -2;  // -1 means "no ending"
   want_ad = true;

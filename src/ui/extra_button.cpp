@@ -10,7 +10,7 @@
 namespace wrendal {
 
 void Main::loadedExtraButton(const host::DecodedPicture& picture) {
-  // 2. one button per run, and only from a picture big enough to be one
+  // one button per run, and only from a picture big enough to be one
   if (extrabtn1 || extrabtn_waiting) return;
   if (picture.width <= 16 || picture.height <= 16) return;
   if (picture.pixels.size() != size_t(picture.width) * size_t(picture.height)) {
@@ -23,7 +23,7 @@ void Main::loadedExtraButton(const host::DecodedPicture& picture) {
     extrabtn_waiting = std::make_shared<host::DecodedPicture>(picture);
     return;
   }
-  // 3. a texture of its own, shown at half size
+  // a texture of its own, shown at half size
   extrabtn1 = std::make_unique<Button>();
   Button& b = *extrabtn1;
   b.txr = std::make_shared<gpu::Texture>(picture.width, picture.height, picture.pixels, false);
@@ -34,12 +34,12 @@ void Main::loadedExtraButton(const host::DecodedPicture& picture) {
     b.ii = nullptr;
     b.txr.reset();
   };
-  // 4. it joins the menu in whatever state the menu is in now
+  // it joins the menu in whatever state the menu is in now
   extrabtn1_a = 0;
   setBtnAlpha(b, 0);
   setBtnVisible(b, skinbtn.ii && skinbtn.ii->visible);
   if (skinbtn.disabled) disableBtn(b);
-  // 5.
+  // lay the menu out again with the new button in it
   resize();
 }
 

@@ -13,16 +13,6 @@ namespace {
 const std::string kAppStoreId = "";
 const std::string kAndroidAppId = "io.wrendal.game";
 
-// A picture of the texture pass, or, while it has none, a texture-less stand-in of the picture's
-// size: the button then keeps its touch area and simply draws nothing.
-gpu::SubTexture artOr(const TextureRecord* t, float w, float h) {
-  if (t && t->texture.valid()) return t->texture;
-  gpu::SubTexture s;
-  s.w = w;
-  s.h = h;
-  return s;
-}
-
 }  // namespace
 
 void Main::buildMenus() {
@@ -38,18 +28,18 @@ void Main::buildLoginScreen() {
   // picture sizes at the menu's raster scale, for the stand-ins
   const float side = float(0.7 * (squarish_screen ? 0.7 : 1)), play = float(0.7 * (squarish_screen ? 0.8 : 1));
 
-  lbg2_ii->setTexture(artOr(lbg2_t, 1136 + 40, 640 + 40));
-  logo_ii->setTexture(artOr(logo_t, 600, 200));
+  lbg2_ii->setTexture(artOf(lbg2_t, 1136 + 40, 640 + 40));
+  logo_ii->setTexture(artOf(logo_t, 600, 200));
   logo_ii->pivotX = logo_ii->texture.w / 2;
   logo_ii->pivotY = logo_ii->texture.h;
 
-  makeImageBtn(playbtn, "playbtn", login_layer, artOr(playonline_t, 600 * play, 200 * play));
-  makeImageBtn(offlinebtn, "offlinebtn", login_layer, artOr(playoffline_t, 600 * play, 200 * play));
-  makeImageBtn(selectserverbtn, "selectserverbtn", login_layer, artOr(selectserver_t, 480 * side, 150 * side));
-  makeImageBtn(gamecenterbtn, "gamecenterbtn", login_layer, artOr(gamecenter_t, 480 * side, 150 * side));
-  makeImageBtn(skinbtn, "skinbtn", login_layer, artOr(changeskin_t, 480 * side, 150 * side));
+  makeImageBtn(playbtn, "playbtn", login_layer, artOf(playonline_t, 600 * play, 200 * play));
+  makeImageBtn(offlinebtn, "offlinebtn", login_layer, artOf(playoffline_t, 600 * play, 200 * play));
+  makeImageBtn(selectserverbtn, "selectserverbtn", login_layer, artOf(selectserver_t, 480 * side, 150 * side));
+  makeImageBtn(gamecenterbtn, "gamecenterbtn", login_layer, artOf(gamecenter_t, 480 * side, 150 * side));
+  makeImageBtn(skinbtn, "skinbtn", login_layer, artOf(changeskin_t, 480 * side, 150 * side));
   settingsbtn.touch_padding = 16;
-  makeImageBtn(settingsbtn, "settingsbtn", login_layer, artOr(settings_t, 480 * side, 150 * side));
+  makeImageBtn(settingsbtn, "settingsbtn", login_layer, artOf(settings_t, 480 * side, 150 * side));
   playbtn.clicked = [this] { clickPlayOnline(); };
   offlinebtn.clicked = [this] { clickPlayOffline(); };
   selectserverbtn.clicked = [this] { clickSelectServer(); };
@@ -69,7 +59,7 @@ void Main::buildLoginScreen() {
   setBtnVisible(savemsgbtn, false);
   disableBtn(savemsgbtn);
 
-  auto spinner = std::make_unique<gpu::Image>(artOr(connect_spinner_t, 170, 170));
+  auto spinner = std::make_unique<gpu::Image>(artOf(connect_spinner_t, 170, 170));
   spinner->name = "connect_spinner_ii";
   spinner->alignPivotCenter();
   spinner->y = 66;

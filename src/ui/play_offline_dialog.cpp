@@ -11,16 +11,6 @@ namespace wrendal {
 
 namespace {
 
-// A picture of the texture pass, or a texture-less stand-in of its size that still gives a button
-// its touch area.
-gpu::SubTexture artOf(const TextureRecord* t, float w, float h) {
-  if (t && t->texture.valid()) return t->texture;
-  gpu::SubTexture s;
-  s.w = w;
-  s.h = h;
-  return s;
-}
-
 float widthOf(const Button& b) {
   return b.ii && b.ii->kind == gpu::DisplayObject::Kind::Image ? static_cast<gpu::Image*>(b.ii)->width() : 0;
 }

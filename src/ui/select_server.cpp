@@ -31,14 +31,6 @@ constexpr size_t kSamples = 3;
 constexpr double kNoAnswer = 100000;
 constexpr uint32_t kBarLit = 0x47E241, kBarDark = 0x969BA3, kPingBlue = 0x7AE4FF;
 
-gpu::SubTexture artOf(const TextureRecord* t, float w, float h) {
-  if (t && t->texture.valid()) return t->texture;
-  gpu::SubTexture s;
-  s.w = w;
-  s.h = h;
-  return s;
-}
-
 // A rounded rectangle of w × h at (x, y), corner radius r.
 host::Path roundedRect(double x, double y, double w, double h, double r) {
   host::Path p;
@@ -250,17 +242,17 @@ void SelectServer::resetPingServers() {
   Main& m = main;
   for (auto& sp : serversInfo) {
     ServerInfo& s = *sp;
-    // 1. Replacing the probe of an earlier pass closes it: its answers would be ignored anyway.
+    // Replacing the probe of an earlier pass closes it: its answers would be ignored anyway.
     s.pingTime = kNoAnswer;
     s.pingsTime.clear();
     s.signalStrength = 0;
     s.ps.reset();
-    // 2.
+    // a fresh probe for this server
     auto ps = std::make_shared<Mode4Socket>(&m.tcpService());
     // A probe that fails leaves its server at "Ping...".
     ps->onClose = [](Mode4Socket&) {};
     ps->onError = [](Mode4Socket&, const std::string&) {};
-    // 3.
+    // once connected, the first ping
     ps->onConnect = [this](Mode4Socket& sock) {
       ServerInfo* owner = ownerOf(&sock);
       if (!owner) {
@@ -270,7 +262,7 @@ void SelectServer::resetPingServers() {
       owner->lastPingTime = main.stg.nowMs();
       sock.sendBytes(&kPing, 1);
     };
-    // 4.
+    // each echo is one sample; the probe ends after the last
     ps->receive = [this](Mode4Socket& sock, const std::vector<uint8_t>& frame) {
       if (frame.empty() || frame[0] != kPing) return;
       ServerInfo* owner = ownerOf(&sock);
@@ -353,7 +345,8 @@ void SelectServer::updatePageInfo() {
   }
   if (pages_batch) {
     pages_batch->clear();
-    m.drawText(std::to_string(currentPage) + "/" + std::to_string(maxPage), pages_batch, 0, 0, 20, 0xFFFFFF, 0.8, 1);
+    m.drawText(std::to_string(currentPage) + "/" + std::to_string(maxPage), pages_batch, 0, 0,
+               {.size = 20, .colour = 0xFFFFFF, .alpha = 0.8, .align = TextAlign::centre});
   }
   if (prevserverbtn.ii) prevserverbtn.ii->alpha = prevserverbtn.disabled ? 0.3f : 1.0f;
   if (nextserverbtn.ii) nextserverbtn.ii->alpha = nextserverbtn.disabled ? 0.3f : 1.0f;
@@ -380,8 +373,9 @@ void SelectServer::drawSlot(ServerButton& b, ServerInfo* cs) {
   double size = 24;
   const std::string ip = ipText(info.ipAddress, size);
   const double cx = bgWidth / 2.0;
-  m.drawText(ip, b.ip_batch, cx, size == 24 ? 5 : 11, size, 0xFFFFFF, 1, 1);
-  m.drawText(ping, b.ping_batch, cx - 16, 34, 15, kPingBlue, 1, 1);
+  m.drawText(ip, b.ip_batch, cx, size == 24 ? 5 : 11,
+             {.size = size, .colour = 0xFFFFFF, .align = TextAlign::centre});
+  m.drawText(ping, b.ping_batch, cx - 16, 34, {.size = 15, .colour = kPingBlue, .align = TextAlign::centre});
   // five bars on one base line, right of the ping text
   const double base = bgHeight - 9.0, x0 = bgWidth - 44.0;
   for (int i = 1; i <= 5; ++i) {
@@ -399,7 +393,8 @@ void SelectServer::drawSelectedLabel() {
   if (!server_selected_batch) return;
   server_selected_batch->clear();
   std::string text = currentServer ? "Server: " + currentServer->ipAddress : "Server: Auto";
-  main.drawText(text, server_selected_batch, 0, 0, 22, 0xFFFFFF, 1, 1);
+  main.drawText(text, server_selected_batch, 0, 0,
+                {.size = 22, .colour = 0xFFFFFF, .align = TextAlign::centre});
 }
 
 void SelectServer::pickSlot(int k) {

@@ -8,18 +8,6 @@
 
 namespace wrendal {
 
-namespace {
-
-gpu::SubTexture artOf(const TextureRecord* t, float w, float h) {
-  if (t && t->texture.valid()) return t->texture;
-  gpu::SubTexture s;
-  s.w = w;
-  s.h = h;
-  return s;
-}
-
-}  // namespace
-
 void Main::buildSettingsDialog() {
   if (!settings_layer) return;
   auto bg = std::make_unique<gpu::Image>(artOf(sbg_t, 24, 24));

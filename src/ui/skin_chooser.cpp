@@ -14,14 +14,6 @@ namespace wrendal {
 
 namespace {
 
-gpu::SubTexture artOf(const TextureRecord* t, float w, float h) {
-  if (t && t->texture.valid()) return t->texture;
-  gpu::SubTexture s;
-  s.w = w;
-  s.h = h;
-  return s;
-}
-
 constexpr int kPreviewPoints = 22;  // body points, 10 units apart
 
 }  // namespace
@@ -47,13 +39,13 @@ void Main::buildSkinChooser() {
 void Main::clickChangeSkin() {
   if (want_hide_victory != 0 || settings_shown || select_server_shown || play_offline_shown) return;
   if (playing || dead_mtm != -1 || choosing_skin) return;
-  // 1.-2. an empty world, no HUD
+  // an empty world, no HUD
   resetGame();
   choosing_skin = true;
   if (stats_layer) stats_layer->visible = false;
-  // 3.
+  // a growth curve for the preview when no game has set one
   if (mscps == 0) setMscps(300);
-  // 4. a straight body along +x, tail tip first, ending 10 units behind the head
+  // a straight body along +x, tail tip first, ending 10 units behind the head
   const double R = gameRadius;
   PointList pts;
   for (int k = kPreviewPoints; k >= 1; --k) {
@@ -63,16 +55,16 @@ void Main::clickChangeSkin() {
     p->eby = 0;
     pts.push_back(std::move(p));
   }
-  // 5.
+  // the stored skin, else 38
   long long stored = 0;
   const int skin = storedNumber("snakercv", stored) && stored >= -2147483647 && stored <= 2147483647 ? int(stored)
                                                                                                       : 38;
-  // 6.
+  // the preview snake, with the view just behind its head
   auto o = newSnake(1, R / 2, R / 2, skin, 0, std::move(pts));
   o->cpid = int(o->pts.size());
   view_xx = lvx = R / 2 - 105;
   view_yy = lvy = R / 2;
-  // 7. the own snake, lying still, eyes forward
+  // the own snake, lying still, eyes forward
   snake = o;
   o->nick = "";
   o->eang = o->wang = o->ang;
@@ -87,10 +79,10 @@ void Main::clickChangeSkin() {
   snl(*o);
   o->alive_amt = 1;
   o->rex = 1.66;
-  // 8. a "game" with no socket, so the frame loop plays the passage to it
+  // a "game" with no socket, so the frame loop plays the passage to it
   connected = true;
   playing = true;
-  // 9. none of the in-game controls
+  // none of the in-game controls
   for (gpu::Image* ii : {joystick_ii, joystick_bg_ii, boost_ii, flippa_ii})
     if (ii) ii->visible = false;
   showGame();
@@ -107,17 +99,17 @@ void Main::stepSkin(int by) {
 }
 
 void Main::clickSkinOk() {
-  // 1.-2.
+  // only while choosing, and only once
   if (!choosing_skin || ending_skin) return;
   ending_skin = true;
-  // 3. the passage back starts at once (it waits 1600 ms after dead_mtm)
+  // the passage back starts at once (it waits 1600 ms after dead_mtm)
   if (playing) {
     if (snake) setSo("snakercv", std::to_string(snake->rcv));
     connected = false;
     playing = false;
     dead_mtm = stg.nowMs() - 5000;
   }
-  // 4. the menu had fully gone: set it up again under the passage
+  // the menu had fully gone: set it up again under the passage
   if (jcfr == 1) {
     if (connect_spinner_ii) connect_spinner_ii->visible = false;
     if (login_layer) {

@@ -22,7 +22,7 @@ double wrapTile(double v, double tile, double half) {
 void Main::updateCamera() {
   if (snake) {
     Snake& o = *snake;
-    // 1., 2. the zoom: the first update after a reset (gsc above 1) takes it at once, later
+    // the zoom: the first update after a reset (gsc above 1) takes it at once, later
     // changes creep by a fixed step per frame
     dgsc = 0.35 + 0.35 / std::max(1.0, (o.sct + 16) / 36.0);
     if (gsc != dgsc) {
@@ -34,7 +34,7 @@ void Main::updateCamera() {
         gsc = std::max(dgsc, gsc - 0.0002);
       grsz();
     }
-    // 3. one slot of the camera ring per frame
+    // one slot of the camera ring per frame
     if (fvtg > 0) {
       --fvtg;
       fvx = fvxs[size_t(fvpos)];
@@ -43,26 +43,26 @@ void Main::updateCamera() {
       fvys[size_t(fvpos)] = 0;
       if (++fvpos == vfc) fvpos = 0;
     }
-    // 4.
+    // the view follows the own shown head and the camera ease
     lvx = view_xx;
     lvy = view_yy;
     view_xx = o.xx + o.fx + fvx;
     view_yy = o.yy + o.fy + fvy;
-    // 5. the skin chooser's preview snake sits left of centre
+    // the skin chooser's preview snake sits left of centre
     if (choosing_skin) {
       view_xx -= 104;
       gsc = dgsc = 1;
     }
-    // 6.
+    // the world moves under the view
     if (game_layer) game_layer->setPosition(float(-view_xx), float(-view_yy));
-    // 7. the background scrolls with the world but never wanders off
+    // the background scrolls with the world but never wanders off
     bgx = wrapTile(bgx - (view_xx - lvx), bgw, bgw2);
     bgy = wrapTile(bgy - (view_yy - lvy), bgh, bgh2);
     if (bg_layer) bg_layer->setPosition(float(bgx), float(bgy));
-    // 8.
+    // the view seen from the arena centre, for the border
     view_ang = std::atan2(view_yy - gameRadius, view_xx - gameRadius);
     view_dist = std::hypot(view_xx - gameRadius, view_yy - gameRadius);
-    // 9.
+    // the body, food, decoration and simulation boxes around the view
     const double hx = mww2 / gsc, hy = mhh2 / gsc;
     auto box = [&](double margin, double& x1, double& y1, double& x2, double& y2) {
       x1 = view_xx - (hx + margin);
@@ -74,7 +74,7 @@ void Main::updateCamera() {
     box(24, fpx1, fpy1, fpx2, fpy2);
     box(210, apx1, apy1, apx2, apy2);
     box(1500, spx1, spy1, spx2, spy2);
-    // 10. cell batches show while their cell overlaps the food box
+    // cell batches show while their cell overlaps the food box
     for (auto& b : food_batches) {
       if (!b->used) continue;
       bool overlaps = b->xx <= fpx2 && b->xx2 >= fpx1 && b->yy <= fpy2 && b->yy2 >= fpy1;

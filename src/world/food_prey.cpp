@@ -54,17 +54,17 @@ void Main::stampFood(gpu::QuadBatch* batch, const Food& f, double x, double y, d
 void Main::updatePreys() {
   for (size_t n = preys.size(); n-- > 0;) {
     Prey& p = *preys[n];
-    // 1.
+    // turn and step of this frame
     double mang = mamu2 * vfr;
     double csp = p.sp * vfr / 4;
-    // 2.
+    // drain the position corrections
     if (vfrb >= 1) drainEasing2(p.fxs, p.fys, p.fpos, p.ftg, p.fx, p.fy, vfrb);
-    // 3., 4.
+    // turn and move
     rules::turnTowards(p.dir, p.ang, p.wang, mang);
     size_t i = size_t(rules::angleIndex(p.ang));
     p.xx += angx[i] * csp;
     p.yy += angy[i] * csp;
-    // 5., 6.
+    // eaten: shrink into the eater, then go
     if (p.eaten) {
       p.fr = std::min(1.5, p.fr + vfr / 150);
       p.eaten_fr += vfr / 41;
@@ -99,16 +99,16 @@ void Main::preyDrawPosition(const Prey& p, double& x, double& y) const {
 }
 
 void Main::updateFoods() {
-  // 1.
+  // the moving batch is filled anew each frame
   if (has_moving_food) {
     has_moving_food = false;
     if (moving_food_batch) moving_food_batch->clear();
   }
-  // 2.
+  // every food, last first
   for (size_t n = foods.size(); n-- > 0;) {
     Food& f = *foods[n];
     if (f.eaten) {
-      // 3. sliding into the eater's mouth: aimed 43 ahead of the head at first, ending in it
+      // sliding into the eater's mouth: aimed 43 ahead of the head at first, ending in it
       f.eaten_fr += vfr / 41;
       if (f.eaten_fr >= 1 || !f.eaten_by) {
         removeFood(int(n));
@@ -126,7 +126,7 @@ void Main::updateFoods() {
       }
       continue;
     }
-    // 4. growing in
+    // growing in
     if (f.fr < 1) {
       f.fr += f.rsp * vfr / 150;
       f.rx = f.xx;
@@ -144,7 +144,7 @@ void Main::updateFoods() {
       }
       f.lrrad = f.rad;
     }
-    // 5.
+    // where it was drawn, for the next frame
     f.rx = f.xx;
     f.ry = f.yy;
   }

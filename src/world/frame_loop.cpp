@@ -8,15 +8,15 @@
 namespace wrendal {
 
 void Main::frameTiming() {
-  // 1.
+  // touches wait for the first eight frames
   if (ccfr < 8) ++ccfr;
-  // 2. a clock that runs backwards gives a frame of the minimum length
+  // a clock that runs backwards gives a frame of the minimum length
   currentTime = std::max(stg.nowMs(), ltm);
-  // 3. a frame counts at least 12.48 ms and at most 48 ms; the offline game runs 30 % faster
+  // a frame counts at least 12.48 ms and at most 48 ms; the offline game runs 30 % faster
   vfr = std::clamp((currentTime - ltm) / 8.0, 1.56, 6.0);
   if (single_player) vfr *= 1.3;
   ltm = currentTime;
-  // 4. lag: the world slows down while the server's answer to our ping is overdue
+  // lag: the world slows down while the server's answer to our ping is overdue
   if (!choosing_skin) {
     if (!lagging && wfpr && currentTime - last_ping_mtm > 500) lagging = true;
     if (lagging) {
@@ -25,7 +25,7 @@ void Main::frameTiming() {
       lag_mult = std::min(1.0, lag_mult + 0.05);
     }
   }
-  // 5.
+  // lag scaling, then the running sums and their whole ticks
   vfr *= lag_mult;
   etm *= lag_mult;
   vfr = std::min(vfr, 64.0);
@@ -43,40 +43,40 @@ void Main::onEnterFrameEvent() {
   if (first_frame_mtm < 0) first_frame_mtm = currentTime;
   last_vfr = vfr;
 
-  // 1. interface fades
+  // interface fades
   stepInterfaceFades();
-  // 2.
+  // deferred settings save
   saveSettingsIfDue();
-  // 3.
+  // paused: the fades only
   if (rendering_paused) {
     vfr = 0;
     vfrb = vfrb2 = 0;
     return;
   }
-  // 4. connection gates
+  // connection gates
   if (waiting_for_sos && currentTime > sos_ready_after_mtm && !connecting && !connected) connect();
   if (connecting && currentTime - start_connect_mtm > 2700) {
     markGameServerTainted();
     connect();
   }
-  // 5.
+  // the skin chooser preview
   if (choosing_skin) stepSkinChooserPreview();
-  // 6.
+  // the host's own step
   external_oef();
-  // 7.
+  // pressed-button highlights
   stepPressedButtons();
-  // 8, 9.
+  // text limits and the victory field's hide
   stepTextLimits();
   stepVictoryHide();
-  // 10.
+  // ping
   if (!choosing_skin && connected) sendPingIfDue();
-  // 11.
+  // menu-to-game passage
   stepGameEntry();
-  // 12.
+  // the spinner turns while connecting or passing
   if (connecting || jcfr < 1) turnConnectSpinner(vfr / 40);
-  // 13.
+  // death pause and the way back to the menu
   stepGameExit();
-  // 14. deferred close of an ended online game
+  // deferred close of an ended online game
   if (want_close_socket && dead_mtm == -1) {
     want_close_socket = false;
     if (closeGameSocket()) {
@@ -85,11 +85,11 @@ void Main::onEnterFrameEvent() {
     }
     resetGame();
   }
-  // 15. own snake: minimap dot and the fading of the own name label
+  // own snake: minimap dot and the fading of the own name label
   stepOwnSnakeHud();
-  // 16. the network time offset decays by 0.7 % per tick
+  // the network time offset decays by 0.7 % per tick
   if (!etm_mults.empty()) etm *= etm_mults[size_t(std::clamp(vfrb, 0, int(etm_mults.size()) - 1))];
-  // 17.
+  // the world: offline rules or the online sends, then every snake
   if (!choosing_skin) {
     if (single_player) {
       steerOwnSnakeOffline();
@@ -100,10 +100,10 @@ void Main::onEnterFrameEvent() {
     }
     updateSnakes();
   }
-  // 18, 19.
+  // prey and food move behind the skin chooser too
   updatePreys();
   updateFoods();
-  // 20.
+  // the frame is over: draw it
   vfr = 0;
   vfrb = 0;
   vfrb2 = 0;
@@ -125,25 +125,25 @@ void Main::stepGameEntry() {
 
 void Main::stepGameExit() {
   if (dead_mtm == -1 || currentTime - dead_mtm <= 1600) return;
-  // 1. the advert and the score report, once per death
+  // the advert and the score report, once per death
   if (!choosing_skin && want_ad) {
     want_ad = false;
     showAd();
     reportScore(single_player, final_score);
   }
-  // 2. whole ticks, so the passage takes 280 ticks
+  // whole ticks, so the passage takes 280 ticks
   jcfr -= vfrb / 280.0;
   if (choosing_skin) jcfr -= vfrb / 120.0;
-  // 3.
+  // back in the menu
   if (jcfr <= 0) {
     jcfr = 0;
     dead_mtm = -1;
     playing = false;
     if (choosing_skin || single_player) resetGame();
   }
-  // 4.
+  // menu music hook (empty)
   playBgSound();
-  // 5.
+  // the menu zooms back in
   applyPassage(1 + 0.5 * std::pow(jcfr, 1.5), 1 - jcfr);
 }
 

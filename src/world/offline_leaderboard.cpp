@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "base/assets.h"
 #include "base/log.h"
 #include "shell/main.h"
 
@@ -11,7 +12,7 @@ namespace wrendal {
 
 void Main::loadFakeNames() {
   fake_names.clear();
-  std::ifstream in(std::string(WRENDAL_ASSET_DIR) + "/names/nicknames.txt", std::ios::binary);
+  std::ifstream in(base::assetDir() + "/names/nicknames.txt", std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -46,7 +47,7 @@ int Main::entryScore(double v) const {
 }
 
 void Main::updateOfflineLeaderboard() {
-  // 1. the number of players drifts
+  // the number of players drifts
   if (random() < 0.33) {
     if (snake_count < 470)
       ++snake_count;
@@ -55,7 +56,7 @@ void Main::updateOfflineLeaderboard() {
     else
       snake_count += random() < 0.5 ? -1 : 1;
   }
-  // 2., 3.
+  // the made-up players grow as if they ate
   for (auto& e : fake_top) {
     if (e == fake_me) continue;
     int k = std::clamp(int(e->v), 0, std::max(0, int(mscps) - 1));
@@ -63,15 +64,15 @@ void Main::updateOfflineLeaderboard() {
     e->v = std::clamp(e->v + grow * (random() - 0.5), 75.0, 325.0);
   }
   if (snake) fake_me->v = snake->sct + snake->fam;
-  // 4.
+  // shortest first
   std::stable_sort(fake_top.begin(), fake_top.end(), [](const auto& a, const auto& b) { return a->v < b->v; });
-  // 5.
+  // own rank: a place among the fifty, else an estimate below them
   size_t me = size_t(std::find(fake_top.begin(), fake_top.end(), fake_me) - fake_top.begin());
   if (me == 0)
     rank = 51 + int(std::floor((snake_count - 51) * (1 - fake_me->v / 75)));
   else
     rank = 51 - int(me);
-  // 6. the ten highest, from the top down; the HUD draws them
+  // the ten highest, from the top down; the HUD draws them
   wumsts = true;
   leaderboard_rows.clear();
   for (int k = 1; k <= 10 && k <= int(fake_top.size()); ++k) {

@@ -55,10 +55,10 @@ void Main::updateSnakes() {
     if (n >= snakes.size()) continue;  // the list shrank under us (a removal during the frame)
     SnakeRef keep = snakes[n];         // the snake may leave the list during its own update
     Snake& o = *keep;
-    // 1.
+    // turn and step of this frame
     double mang = mamu * vfr * o.scang * o.spang;
     double csp = std::min(o.sp * vfr / 4, double(o.msl));
-    // 2. shown speed and length
+    // shown speed and length
     if (!o.dead) {
       if (o.iiv) {
         o.tsp = approach(o.tsp, o.sp, 0.3 * vfr);
@@ -69,11 +69,11 @@ void Main::updateSnakes() {
         o.cfl = o.tl;
       }
     }
-    // 3. turning, dead snakes too
+    // turning, dead snakes too
     rules::turnTowards(o.dir, o.ang, o.wang, mang);
-    // 4.
+    // the newest point settles
     o.ehl = std::min(1.0, o.ehl + 0.03 * vfr);
-    // 5. head drawing direction: from the newest point to the shown head, blended right after an
+    // head drawing direction: from the newest point to the shown head, blended right after an
     // append with the direction that point was laid in
     if (!o.pts.empty()) {
       const SnakePoint& p = *o.pts.back();
@@ -100,7 +100,7 @@ void Main::updateSnakes() {
         o.edir = 0;
       }
     }
-    // 6. moving; offline the head is then tested against the other bodies and may grow a point
+    // moving; offline the head is then tested against the other bodies and may grow a point
     if (!o.dead) {
       size_t i = size_t(rules::angleIndex(o.ang));
       o.xx += angx[i] * csp;
@@ -108,18 +108,18 @@ void Main::updateSnakes() {
       o.chl += csp / o.msl;
       if (single_player && !offlineCollision(o)) offlineGrowthStep(o);
     }
-    // 7. body points, whole ticks only
+    // body points, whole ticks only
     if (vfrb >= 1) ageBodyPoints(o);
-    // 8. pupils
+    // pupils
     size_t e = size_t(rules::angleIndex(o.eang));
     o.rex = approach(o.rex, angx[e] * o.pma, vfr / 6);
     o.rey = approach(o.rey, angy[e] * o.pma, vfr / 6);
-    // 9. head rings
+    // head rings
     if (vfrb >= 1) {
       drainEasing3(o.fxs, o.fys, o.fchls, o.fpos, o.ftg, o.fx, o.fy, o.fchl, vfrb);
       drainEasing(o.fas, o.fapos, o.fatg, o.fa, vfrb);
     }
-    // 10. fades
+    // fades
     if (o.dead) {
       o.dead_amt += 0.02 * vfr;
       if (o.dead_amt >= 1) dropFromSnakes(o);

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/script.h"
+#include "host/bitmap.h"
 #include "shell/main.h"
 #include "../shell/main_fixture.h"
 
@@ -126,6 +127,27 @@ TEST(App, DemoAdvertsShowAndARewardedVideoCompletes) {
   // the next video was fetched at once
   m.checkRewardedVideoAd();
   EXPECT_TRUE(m.isGotRewardedVideoAd);
+}
+
+// The demo banner is a card with something on it: bright text and the snake over a dark panel,
+// never one flat colour.
+TEST(App, DemoBannerCardHasVisibleContent) {
+  host::Bitmap bm = makeAdCard(640, 100, "Eat, grow, outlast: today's longest snake wins!");
+  ASSERT_FALSE(bm.empty());
+  int bright = 0, warm = 0, opaque = 0;
+  for (int y = 0; y < bm.height(); ++y) {
+    for (int x = 0; x < bm.width(); ++x) {
+      const uint32_t p = bm.getPixel32(x, y);
+      const int a = p >> 24, r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+      if (a > 200) ++opaque;
+      if (a > 200 && r > 200 && g > 200 && b > 200) ++bright;  // white and pale-blue text
+      if (a > 200 && r > 200 && b < 100) ++warm;               // the orange snake
+    }
+  }
+  const int area = bm.width() * bm.height();
+  EXPECT_GT(opaque, area * 9 / 10);
+  EXPECT_GT(bright, area / 50) << "no text on the banner";
+  EXPECT_GT(warm, area / 100) << "no snake on the banner";
 }
 
 TEST(Script, ParsesEveryVerbAndSkipsBadLines) {

@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ std::vector<ArtFile> expectedArt() {
                         "po_startwith.svg", "ctl_arrow.svg", "ctl_finger.svg", "ctl_joystick.svg",
                         "boost.svg", "move_controls.svg", "loadscreen.svg"})
     files.push_back({n, 0, 0});
+  files.push_back({"icon.svg", 256, 256});
   return files;
 }
 
@@ -72,6 +74,45 @@ TEST(ArtAssets, EveryPictureExistsParsesHasItsSizeAndDraws) {
       EXPECT_EQ(hh, f.h);
     }
     EXPECT_GT(coverage(h, w, hh), 0.05) << "draws next to nothing";
+    g_object_unref(h);
+  }
+}
+
+// A skin picture hangs by its clasp at 10 % of its width and half its height, and its emblem fills
+// about half the canvas beside it: a full-canvas emblem hides the head it hangs next to.
+TEST(ArtAssets, SkinEmblemsFillAboutHalfTheCanvasAndHangByTheClasp) {
+  constexpr int kSize = 200;  // the 400 × 400 canvas at half size
+  for (int i = 1; i <= 44; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "skin_%02d.svg", i);
+    SCOPED_TRACE(name);
+    GError* err = nullptr;
+    RsvgHandle* h = rsvg_handle_new_from_file((std::string(WRENDAL_ASSET_DIR) + "/art/" + name).c_str(), &err);
+    ASSERT_NE(h, nullptr);
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+    cairo_t* cr = cairo_create(surf);
+    RsvgRectangle vp{0, 0, double(kSize), double(kSize)};
+    ASSERT_TRUE(rsvg_handle_render_document(h, cr, &vp, &err));
+    cairo_surface_flush(surf);
+    const unsigned char* data = cairo_image_surface_get_data(surf);
+    const int stride = cairo_image_surface_get_stride(surf);
+    auto alpha = [&](int x, int y) { return reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] >> 24; };
+    // the emblem: everything right of the clasp ring (which ends by 17 % of the width)
+    int x0 = kSize, x1 = -1, y0 = kSize, y1 = -1;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = kSize * 17 / 100; x < kSize; ++x)
+        if (alpha(x, y) > 32) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    ASSERT_GE(x1, x0) << "no emblem";
+    const double w = double(x1 - x0 + 1) / kSize, hh = double(y1 - y0 + 1) / kSize;
+    EXPECT_GE(std::max(w, hh), 0.35) << "emblem " << w << " × " << hh << " of the canvas";
+    EXPECT_LE(std::max(w, hh), 0.65) << "emblem " << w << " × " << hh << " of the canvas";
+    // the clasp ring is drawn round the hanging point
+    int ring = 0;
+    for (int y = kSize / 2 - 8; y <= kSize / 2 + 8; ++y)
+      for (int x = kSize / 10 - 8; x <= kSize / 10 + 8; ++x) ring += alpha(x, y) > 128;
+    EXPECT_GT(ring, 20) << "nothing at the hanging point";
+    cairo_destroy(cr);
+    cairo_surface_destroy(surf);
     g_object_unref(h);
   }
 }

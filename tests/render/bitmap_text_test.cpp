@@ -4,6 +4,7 @@
 
 #include "render_fixture.h"
 
+using wrendal::TextAlign;
 using wrendal::TextExtent;
 using wrendal::testing::TextureMain;
 
@@ -56,7 +57,7 @@ TEST_F(BitmapText, EmptyAndUnprintableTextStampNothing) {
   for (bool wrap : {false, true}) {
     for (const char* s : {"", "\x01\x7f\xe9\n"}) {
       gpu::QuadBatch b;
-      TextExtent r = m().drawText(s, &b, 10, 10, 26, 0xFFFFFF, 1, 0, 2147483647, wrap);
+      TextExtent r = m().drawText(s, &b, 10, 10, {.size = 26, .colour = 0xFFFFFF, .wrap = wrap});
       EXPECT_EQ(b.numQuads(), 0u);
       EXPECT_EQ(r.w, 0);
       EXPECT_DOUBLE_EQ(r.h, m().chars_lh * 0.5);
@@ -67,7 +68,8 @@ TEST_F(BitmapText, EmptyAndUnprintableTextStampNothing) {
 TEST_F(BitmapText, SingleLineAlignmentDoubleStrikeAndTint) {
   gpu::QuadBatch b;
   const double f = 0.5;
-  TextExtent r = m().drawText("Hi", &b, 100, 20, 26, 0x336699, 0.5, 1);
+  TextExtent r = m().drawText("Hi", &b, 100, 20,
+                              {.size = 26, .colour = 0x336699, .alpha = 0.5, .align = TextAlign::centre});
   ASSERT_EQ(b.numQuads(), 4u);  // two glyphs, each stamped twice
   EXPECT_NEAR(cellX(b, 0, f), 100 - (w('H') + w('i')) / 4, 1e-4);
   EXPECT_NEAR(cellX(b, 1, f), cellX(b, 0, f), 1e-6);
@@ -78,10 +80,11 @@ TEST_F(BitmapText, SingleLineAlignmentDoubleStrikeAndTint) {
   EXPECT_EQ(b.vertices()[0].rgba, gpu::packColor(0x336699, 0.5f));
   // right-aligned text ends at x
   gpu::QuadBatch rb;
-  m().drawText("Hi", &rb, 100, 0, 52, 0, 1, 2);
+  m().drawText("Hi", &rb, 100, 0, {.size = 52, .align = TextAlign::right});
   EXPECT_NEAR(cellX(rb, 0, 1), 100 - w('H') - w('i'), 1e-4);
   // measuring without a batch gives the same extent
-  TextExtent mr = m().drawText("Hi", nullptr, 100, 20, 26, 0x336699, 0.5, 1);
+  TextExtent mr = m().drawText("Hi", nullptr, 100, 20,
+                               {.size = 26, .colour = 0x336699, .alpha = 0.5, .align = TextAlign::centre});
   EXPECT_DOUBLE_EQ(mr.w, r.w);
 }
 
@@ -89,7 +92,7 @@ TEST_F(BitmapText, LongLineIsCutWhereTheRunningPositionReachesMaxWidth) {
   const std::string name = "AVeryLongLeaderboardNicknameIndeed";
   const double f = 11.0 / 52;
   gpu::QuadBatch b;
-  TextExtent r = m().drawText(name, &b, 0, 0, 11, 0xFFFFFF, 1, 0, 125);
+  TextExtent r = m().drawText(name, &b, 0, 0, {.size = 11, .colour = 0xFFFFFF, .maxWidth = 125});
   size_t n = b.numQuads() / 2;
   ASSERT_GT(n, 3u);
   ASSERT_LT(n, name.size());
@@ -106,7 +109,7 @@ TEST_F(BitmapText, WrapBreaksAfterTheLastFittingSpace) {
   const double whole = first + w('d') + w('e') + w('f');
   for (double maxW : {first, first + 1, whole - 1}) {
     gpu::QuadBatch b;
-    TextExtent r = m().drawText("abc def", &b, 10, 5, 52, 0, 1, 0, maxW, true);
+    TextExtent r = m().drawText("abc def", &b, 10, 5, {.size = 52, .maxWidth = maxW, .wrap = true});
     ASSERT_EQ(b.numQuads(), 14u) << maxW;
     EXPECT_NEAR(cellX(b, 8, f), 10, 1e-4) << maxW;  // 'd' starts the second line
     EXPECT_NEAR(cellY(b, 8, f), 5 + m().chars_lh, 1e-4);
@@ -116,7 +119,7 @@ TEST_F(BitmapText, WrapBreaksAfterTheLastFittingSpace) {
   }
   // everything fits: one line, width of the whole
   gpu::QuadBatch one;
-  TextExtent r1 = m().drawText("abc def", &one, 0, 0, 52, 0, 1, 0, whole + 1, true);
+  TextExtent r1 = m().drawText("abc def", &one, 0, 0, {.size = 52, .maxWidth = whole + 1, .wrap = true});
   EXPECT_DOUBLE_EQ(r1.h, m().chars_lh);
   EXPECT_DOUBLE_EQ(r1.w, whole);
 }
@@ -125,7 +128,7 @@ TEST_F(BitmapText, WrapSplitsAWordWiderThanTheLine) {
   const std::string word = "mmmmmmmmmm";
   const double maxW = 3 * w('m') + 1;
   gpu::QuadBatch b;
-  TextExtent r = m().drawText(word, &b, 0, 0, 52, 0, 1, 0, maxW, true);
+  TextExtent r = m().drawText(word, &b, 0, 0, {.size = 52, .maxWidth = maxW, .wrap = true});
   ASSERT_EQ(b.numQuads(), 20u);  // nothing is cut in wrap mode
   // three glyphs per line, each line starting at the left edge
   for (size_t i = 0; i < word.size(); ++i) {

@@ -170,7 +170,7 @@ TEST(TextButton, BarFitsTheCaptionAndOnlyTheBarIsTinted) {
   ASSERT_NE(x.holder, nullptr);
   ASSERT_NE(x.up1, nullptr);
   ASSERT_NE(x.text_qb, nullptr);
-  auto ext = m.drawText("X", nullptr, 0, 0, 25);
+  auto ext = m.drawText("X", nullptr, 0, 0, {.size = 25});
   const double tw = std::ceil(ext.w + 35);
   // the bar's bitmap is drawn at double size with 20 pixels of shadow room on every side
   ASSERT_TRUE(x.txr);

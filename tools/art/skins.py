@@ -89,10 +89,10 @@ def gloss(cx, cy, rx, ry, rot=-25, op=0.4):
 def clasp(from_x):
     """The little ring the emblem hangs by, with a short stem back to the emblem's edge."""
     x, y = CLASP
-    return (path(f"M{fmt(from_x)},{y} H{x - 12}", stroke=OUT, stroke_width=20, stroke_linecap="round")
-            + path(f"M{fmt(from_x)},{y} H{x - 12}", stroke="#ffb060", stroke_width=8, stroke_linecap="round")
-            + circle(x, y, 15, fill="none", stroke=OUT, stroke_width=16)
-            + circle(x, y, 15, fill="none", stroke="#ffc27a", stroke_width=7))
+    return (path(f"M{fmt(from_x)},{y} H{x - 10}", stroke=OUT, stroke_width=14, stroke_linecap="round")
+            + path(f"M{fmt(from_x)},{y} H{x - 10}", stroke="#ffb060", stroke_width=6, stroke_linecap="round")
+            + circle(x, y, 12, fill="none", stroke=OUT, stroke_width=12)
+            + circle(x, y, 12, fill="none", stroke="#ffc27a", stroke_width=5))
 
 
 def disc_badge(c, r=160, cx=CX, cy=CY):
@@ -847,11 +847,24 @@ NAMES = ["gem", "ringed planet", "nautilus shell", "frog", "lightning bolt", "fo
          "alien", "heart", "sunset", "fire and ice"]
 
 
+# The emblems are drawn on a 400-unit design and shown a little over half that size, beside the
+# clasp: the picture hangs at the antenna tip next to a head about 29 units wide, and a full-canvas
+# emblem came out as a balloon over the head. The canvas, the clasp and the game's halo stay.
+EMBLEM_SCALE = 0.55
+EMBLEM_CX = 245      # the shrunken emblem's centre in the view frame, its right edge near the clasp
+
+
+def shrink(x):
+    """Where a view-frame x of the design lands once the emblem is shrunk toward the clasp."""
+    return EMBLEM_CX + (x - CX) * EMBLEM_SCALE
+
+
 def skin_svg(skin):
     c = Ctx()
     body, stem_from = EMBLEMS[skin](c)
     if stem_from is None:
         stem_from = 300
-    view = clasp(stem_from) + body
+    small = g(body, transform=f"translate({EMBLEM_CX} {CY}) scale({EMBLEM_SCALE}) translate({-CX} {-CY})")
+    view = clasp(shrink(stem_from)) + small
     doc_body = g(view, transform="rotate(180 200 200)")
     return document(400, 400, c.defs, doc_body, f"Skin {skin + 1}: {NAMES[skin]}")

@@ -290,6 +290,19 @@ def logo():
     return document(w, h, c.defs, body, "Wrendal")
 
 
+def icon():
+    """The program's icon: a snake coiled round a pellet on the arena's dark blue, in a rounded square."""
+    w = h = 256
+    c = Ctx(w, h)
+    body = rrect(8, 8, 240, 240, 52, fill=c.vert("#1d2142", "#0b0d1e"), stroke=NEON_CYAN, stroke_width=6)
+    body += food(c, 128, 128, 20, NEON_PINK, c.glow(8))
+    # a spiral from the outside in, head near the pellet
+    coil = sample_curve(lambda t: (128 + (92 - 52 * t) * math.cos(math.pi * (0.75 + 3.1 * t)),
+                                   128 + (92 - 52 * t) * math.sin(math.pi * (0.75 + 3.1 * t))), 15)
+    body += snake(c, coil, 17, [NEON_GREEN] * 3 + ["#2ee6c0"] * 3, glow=True)
+    return document(w, h, c.defs, body, "Wrendal")
+
+
 # ---------------------------------------------------------------------------------------------
 # Buttons
 
@@ -604,6 +617,7 @@ PICTURES = [
     ("login_bg.svg", login_bg),
     ("logo.svg", logo),
     ("loadscreen.svg", loadscreen),
+    ("icon.svg", icon),
     side_button("menu_changeskin.svg", "Change Skin", icon_change_skin, NEON_PINK, 42),
     side_button("menu_selectserver.svg", "Select Server", icon_select_server, NEON_CYAN, 39),
     side_button("menu_rate.svg", "Rate Game", icon_rate, NEON_GOLD),
