@@ -1,18 +1,76 @@
 #pragma once
-// The per-frame decisions of a computer snake, shared by the offline game and the game server:
-// keep clear of bodies, go for the nearest pellet, now and then chase the player it plays against,
-// now and then boost for fun. Works on any snake record with the fields named below and any world
-// that answers the questions below, so both sides run the very same rules.
+// The computer snakes' state and per-frame decisions, shared by the offline game and the game
+// server: keep clear of bodies, go for the nearest pellet, now and then chase the player it plays
+// against, now and then boost for fun. Both sides' snake records carry a BotMind and answer the
+// same questions about their world, so both run the very same rules.
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "rules/angles.h"
+#include "rules/timers.h"
 
 namespace rules {
 
-// Bot fields: xx, yy, ang, dir, wang, eang, sct, accelerating, cowardice, violent,
-// stop_violence_after_tm, excited, stop_excitement_after_tm, change_target_after_mtm,
-// last_avoidance_dir_change_mtm, avoidance_dir.
+// What a computer snake has in mind. Target is how its side holds the pellet steered to: the
+// client a reference to the pellet record (still readable once the pellet is gone), the server a
+// copy of the pellet (gone when no pellet lies at its place any more).
+template <class Target>
+struct BotMind {
+  double cowardice = 0;               // how near a body may come before it steers away
+  bool violent = false;               // chasing the player
+  double stop_violence_after_tm = 0;
+  bool excited = false;               // boosting for fun
+  double stop_excitement_after_tm = 0;
+  // No target is chosen on time alone until an obstacle scan first sets this.
+  double change_target_after_mtm = std::numeric_limits<double>::infinity();
+  double last_avoidance_dir_change_mtm = 0;
+  double avoidance_dir = 0;           // 1 or 2: which side obstacles are passed on; 0 at first
+  Target target_food{};
+
+  // A new computer snake's cowardice, from a random draw r in [0, 1): 126 to 462.
+  static double cowardiceFor(double r) { return 84 * (1.5 + r * 4); }
+
+  // Nothing near for a while: the next obstacle is passed on the other side.
+  void swapSideWhenClear(double now) {
+    if (!turnDue(last_avoidance_dir_change_mtm, now, avoidance_swap_ms)) return;
+    last_avoidance_dir_change_mtm = now;
+    avoidance_dir = avoidance_dir == 1 ? 2 : 1;
+  }
+
+  // A chase ends on time; a new one may start for a snake of more than 10 parts against a
+  // player of more than 7, at most one at a time across all computer snakes (allowAfter is
+  // shared by them).
+  template <class Random>
+  void updateChase(double now, int sct, bool hasPlayer, int playerSct, double& allowAfter, Random&& random) {
+    if (violent) {
+      if (now > stop_violence_after_tm) violent = false;
+    } else if (hasPlayer && sct > 10 && playerSct > 7 && now > allowAfter && random() < 0.3) {
+      allowAfter = now + 16000 - (playerSct - 7) * 25;
+      violent = true;
+      stop_violence_after_tm = now + 4000 + std::floor(random() * 7500);
+    }
+  }
+
+  // Now and then, about once in a thousand frames, a snake of more than 10 parts boosts for fun.
+  template <class Random>
+  void updateExcitement(double now, int sct, Random&& random) {
+    if (excited) {
+      if (now > stop_excitement_after_tm) excited = false;
+    } else if (sct > 10 && random() < 0.001) {
+      excited = true;
+      stop_excitement_after_tm = now + 500 + std::floor(random() * 3000);
+    }
+  }
+
+  bool wantsBoost() const { return violent || excited; }
+
+  // Away from an obstacle, bent to the current side.
+  double sideBend() const { return avoidance_dir == 1 ? 0.26 : -0.26; }
+};
+
+// One frame of decisions for computer snake o: a record with xx, yy, ang, dir, wang, eang, sct,
+// accelerating and a BotMind.
 //
 // World:
 //   double random();                          uniform in [0, 1)
@@ -26,7 +84,8 @@ namespace rules {
 //   double& allowViolenceAfter()              shared by all computer snakes
 template <class Bot, class World>
 void decideComputerSnake(Bot& o, World& w, double now) {
-  // 1. the nearest body point within reach (by the larger axis distance); the player's two newest
+  auto random = [&w] { return w.random(); };
+  // the nearest body point within reach (by the larger axis distance); the player's two newest
   // points do not count, so a snake can cross just in front of the player
   double limit = o.accelerating ? o.cowardice * 2 : o.cowardice;
   bool near = false;
@@ -34,46 +93,28 @@ void decideComputerSnake(Bot& o, World& w, double now) {
   w.forEachBodyPoint(o, [&](double x, double y, int n, bool isPlayer) {
     double d = std::fmax(std::fabs(x - o.xx), std::fabs(y - o.yy));
     if (d < limit && (!isPlayer || n >= 3)) {
-      if (!near) o.change_target_after_mtm = now + 1000 + int(w.random() * 500);
+      // while something is that near, the food target is not renewed
+      if (!near) o.change_target_after_mtm = now + 1000 + int(random() * 500);
       limit = d;
       near = true;
       cx = x;
       cy = y;
     }
   });
-  // 2. a clear way for a while: pass the next obstacle on the other side
-  if (!near && now - o.last_avoidance_dir_change_mtm > 2000) {
-    o.last_avoidance_dir_change_mtm = now;
-    o.avoidance_dir = o.avoidance_dir == 1 ? 2 : 1;
-  }
-  // 3. a new food target
+  if (!near) o.swapSideWhenClear(now);
   if (now > o.change_target_after_mtm || w.targetGone(o)) {
-    if (w.chooseNearestFood(o)) o.change_target_after_mtm = now + 3000 + int(w.random() * 500);
+    if (w.chooseNearestFood(o)) o.change_target_after_mtm = now + 3000 + int(random() * 500);
   }
   double px = 0, py = 0, pux = 1, puy = 0;
   int psct = 0;
   const bool hasPlayer = w.player(px, py, pux, puy, psct);
-  // 4. chasing the player, one snake at a time
-  if (o.violent) {
-    if (now > o.stop_violence_after_tm) o.violent = false;
-  } else if (hasPlayer && o.sct > 10 && psct > 7 && now > w.allowViolenceAfter() && w.random() < 0.3) {
-    w.allowViolenceAfter() = now + 16000 - (psct - 7) * 25;
-    o.violent = true;
-    o.stop_violence_after_tm = now + 4000 + std::floor(w.random() * 7500);
-  }
-  // 5. boosting for fun
-  if (o.excited) {
-    if (now > o.stop_excitement_after_tm) o.excited = false;
-  } else if (o.sct > 10 && w.random() < 0.001) {
-    o.excited = true;
-    o.stop_excitement_after_tm = now + 500 + std::floor(w.random() * 3000);
-  }
-  // 6.
-  o.accelerating = o.violent || o.excited;
-  // 7. where to go
+  o.updateChase(now, o.sct, hasPlayer, psct, w.allowViolenceAfter(), random);
+  o.updateExcitement(now, o.sct, random);
+  o.accelerating = o.wantsBoost();
+  // where to go
   double tx = 0, ty = 0, a;
   if (near) {
-    a = std::atan2(o.yy - cy, o.xx - cx) + (o.avoidance_dir == 1 ? 0.26 : -0.26);
+    a = std::atan2(o.yy - cy, o.xx - cx) + o.sideBend();
   } else if (o.violent && hasPlayer) {
     // cut the player off: aim 95 units ahead of its head
     a = std::atan2(py + puy * 95 - o.yy, px + pux * 95 - o.xx);
@@ -84,7 +125,6 @@ void decideComputerSnake(Bot& o, World& w, double now) {
   } else {
     return;
   }
-  // 8.
   if (steerTowards(a, o.ang, o.dir, o.wang)) o.eang = o.wang;
 }
 

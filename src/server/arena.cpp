@@ -12,11 +12,13 @@
 
 #include "rules/angles.h"
 #include "rules/body.h"
+#include "rules/body_points.h"
 #include "rules/collision.h"
 #include "rules/constants.h"
 #include "rules/food.h"
 #include "rules/growth.h"
 #include "rules/snake_rules.h"
+#include "rules/timers.h"
 
 namespace server {
 
@@ -135,16 +137,7 @@ void Arena::refreshSize(ArenaSnake& s) {
   s.normal_speed = rules::normalSpeedFor(p_.normalSpeed1, p_.normalSpeed2, s.sc);
 }
 
-void Arena::refreshBox(ArenaSnake& s) {
-  s.minx = s.maxx = s.xx;
-  s.miny = s.maxy = s.yy;
-  for (const auto& q : s.pts) {
-    s.minx = std::min(s.minx, q.xx);
-    s.maxx = std::max(s.maxx, q.xx);
-    s.miny = std::min(s.miny, q.yy);
-    s.maxy = std::max(s.maxy, q.yy);
-  }
-}
+void Arena::refreshBox(ArenaSnake& s) { s.body_box = rules::measureBody(s); }
 
 ArenaSnake& Arena::placeSnake(int id, double x, double y, double ang, const std::vector<ArenaPoint>& pts, bool bot) {
   auto o = std::make_unique<ArenaSnake>();
@@ -175,7 +168,7 @@ ArenaSnake& Arena::placeSnake(int id, double x, double y, double ang, const std:
 bool Arena::nearAnyBody(double x, double y, double d) const {
   for (const auto& o : snakes_) {
     if (o->dead) continue;
-    if (x < o->minx - d || x > o->maxx + d || y < o->miny - d || y > o->maxy + d) continue;
+    if (o->body_box.farFrom(x, y, d)) continue;
     for (const auto& q : o->pts)
       if (std::fabs(q.xx - x) < d && std::fabs(q.yy - y) < d) return true;
   }
@@ -240,14 +233,8 @@ const std::vector<ArenaEvent>& Arena::step(double now_ms, double dt_ms) {
 
   spawnFood();
   spawnPrey();
-  if (now_ms - lastFarRemoval_ > 1500) {
-    lastFarRemoval_ = now_ms;
-    removeFarBots();
-  }
-  if (now_ms - lastFoodPass_ > 100) {
-    lastFoodPass_ = now_ms;
-    foodPass(now_ms);
-  }
+  if (rules::takeTurn(lastFarRemoval_, now_ms, rules::far_removal_ms)) removeFarBots();
+  if (rules::takeTurn(lastFoodPass_, now_ms, rules::food_pass_ms)) foodPass(now_ms);
   createBot(now_ms);
   decideBots(now_ms);
 
@@ -291,35 +278,8 @@ void Arena::moveSnake(ArenaSnake& s, double vfr) {
 }
 
 bool Arena::collides(ArenaSnake& s) {
-  const double ux = std::cos(s.ang), uy = std::sin(s.ang);
-  rules::Vec t2{s.xx + ux * s.sc * 29 / 2, s.yy + uy * s.sc * 29 / 2};
-  rules::Vec t1 = s.hlt ? rules::Vec{s.ltipx, s.ltipy} : rules::Vec{t2.x + 0.01, t2.y + 0.01};
-  s.hlt = true;
-  s.ltipx = t2.x;
-  s.ltipy = t2.y;
-  bool hit = false;
-  for (size_t n = snakes_.size(); n-- > 0 && !hit;) {
-    const ArenaSnake& o = *snakes_[n];
-    if (&o == &s || o.dead) continue;
-    // the box was taken before this step's moves; a head moves at most one spacing a step
-    double reach = 3.666 * (s.sc + o.sc) * 29 / 2 + kMsl;
-    if (t2.x < o.minx - reach || t2.x > o.maxx + reach || t2.y < o.miny - reach || t2.y > o.maxy + reach) continue;
-    rules::Vec q{o.ltipx, o.ltipy};
-    rules::Vec p{o.xx, o.yy};
-    if (rules::headHitsBody(t1, t2, ux, uy, s.sc, o.sc, q, p)) {
-      hit = true;
-      break;
-    }
-    for (size_t j = o.pts.size(); j-- > 0;) {
-      q = p;
-      p = {o.pts[j].xx, o.pts[j].yy};
-      if (rules::headHitsBody(t1, t2, ux, uy, s.sc, o.sc, q, p)) {
-        hit = true;
-        break;
-      }
-    }
-  }
-  if (hit) {
+  // the boxes were taken at the end of the last step, before this step's moves
+  if (rules::headCollides(s, std::cos(s.ang), std::sin(s.ang), snakes_)) {
     dropBodyFood(s);
     return true;
   }
@@ -327,18 +287,10 @@ bool Arena::collides(ArenaSnake& s) {
 }
 
 void Arena::dropBodyFood(const ArenaSnake& s) {
-  double ax = s.xx, ay = s.yy;
-  for (size_t j = s.pts.size(); j-- > 0;) {
-    const ArenaPoint& b = s.pts[j];
-    const double mx = (ax + b.xx) / 2, my = (ay + b.yy) / 2;
-    for (int k = 0; k < 2; ++k) {
-      double x = (k == 0 ? ax : mx) + s.lsz * (random() - 0.5);
-      double y = (k == 0 ? ay : my) + s.lsz * (random() - 0.5);
-      addFood(x, y, rules::body_food_size, int(random() * 8), true);
-    }
-    ax = b.xx;
-    ay = b.yy;
-  }
+  // addFood keeps pellets on whole units inside the arena, as the views send them
+  rules::dropBodyAsFood(
+      s, [this] { return random(); },
+      [this](double x, double y, double size, bool fast, int colour) { addFood(x, y, size, colour, fast); });
 }
 
 void Arena::kill(ArenaSnake& s) {
@@ -429,7 +381,20 @@ void Arena::removeFarFood() {
   }
 }
 
+// The arena as the shared boost cost sees it: the server keeps no dying points, so the tail
+// point goes at once.
+struct ArenaBoostWorld {
+  Arena& a;
+  double random() { return a.random(); }
+  double growthFactor(const ArenaSnake& s) { return a.growthFactor(s); }
+  bool insideArena(double x, double y) { return a.insideArena(x, y); }
+  void addFood(double x, double y, double size, bool fast, int colour) { a.addFood(x, y, size, colour, fast); }
+  void loseTailPoint(ArenaSnake& s) { s.pts.pop_front(); }
+  void sizeRefresh(ArenaSnake& s) { a.refreshSize(s); }
+};
+
 void Arena::foodPass(double now) {
+  ArenaBoostWorld boost{*this};
   removeFarFood();
   for (size_t n = snakes_.size(); n-- > 0;) {
     ArenaSnake& s = *snakes_[n];
@@ -461,28 +426,7 @@ void Arena::foodPass(double now) {
     }
     eatPreys(s, mx, my);
     // boosting costs length, dropped behind as small fast pellets
-    bool lostTail = false;
-    if (s.accelerating && now - s.last_poop_tm > rules::boost_charge_ms) {
-      s.last_poop_tm = now;
-      if (rules::boostDropsFood(s.sct, s.fam) && !s.pts.empty()) {
-        double size = rules::boostFoodSize(random());
-        int colour = int(random() * 9);
-        addFood(s.pts.front().xx, s.pts.front().yy, size, colour, true);
-      }
-      s.fam -= rules::boost_charge * growthFactor(s);
-      if (s.fam <= 0) {
-        if (s.sct <= 2) {
-          s.fam = 0;
-          s.accelerating = false;
-        } else {
-          s.fam += 0.999999999;
-          s.pts.pop_front();
-          --s.sct;
-          refreshSize(s);
-          lostTail = true;
-        }
-      }
-    }
+    const bool lostTail = rules::chargeBoost(s, now, boost) == rules::BoostPaid::part;
     if (lostTail || s.fam != oldFam) {
       ArenaEvent e{lostTail ? ArenaEvent::Kind::Tail : ArenaEvent::Kind::Fam};
       e.id = s.id;

@@ -5,12 +5,15 @@
 // each player's message stream.
 #include <cstdint>
 #include <deque>
-#include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "rules/body_points.h"
+#include "rules/bot_rules.h"
 
 namespace server {
 
@@ -46,7 +49,9 @@ struct ArenaFood {
   bool fast = false;
 };
 
-struct ArenaSnake {
+// A computer snake's mind is its base, the same the offline game's computer snakes have; its
+// target is a copy of the pellet steered to, which may be gone.
+struct ArenaSnake : rules::BotMind<std::optional<ArenaFood>> {
   int id = 0;
   std::string nick;
   int skin = 0;
@@ -67,19 +72,8 @@ struct ArenaSnake {
   bool dead = false;
   // the player's wish (players only)
   bool boost_wanted = false;
-  // computer snakes (rules/bot_rules.h)
-  double cowardice = 0;
-  bool violent = false;
-  double stop_violence_after_tm = 0;
-  bool excited = false;
-  double stop_excitement_after_tm = 0;
-  double change_target_after_mtm = std::numeric_limits<double>::infinity();
-  double last_avoidance_dir_change_mtm = 0;
-  double avoidance_dir = 0;
-  bool has_target = false;
-  ArenaFood target;  // the pellet steered to; may be gone
   // box around the head and every point, refreshed each step
-  double minx = 0, miny = 0, maxx = 0, maxy = 0;
+  rules::BodyBox body_box;
   // what the views were last told about the heading and speed
   double sent_ang = -1, sent_wang = -1, sent_sp = -1;
   int sent_dir = -1;
@@ -168,6 +162,7 @@ class Arena {
 
  private:
   friend struct BotWorld;
+  friend struct ArenaBoostWorld;
   // News goes to this step's events, or between steps to the next step's.
   void emit(const ArenaEvent& e) { (inStep_ ? events_ : pending_).push_back(e); }
   int newId();

@@ -6,9 +6,11 @@
 #include <cmath>
 
 #include "rules/angles.h"
+#include "rules/body_points.h"
 #include "rules/bot_rules.h"
 #include "rules/constants.h"
 #include "rules/snake_rules.h"
+#include "rules/timers.h"
 #include "server/arena.h"
 
 namespace server {
@@ -31,13 +33,13 @@ struct BotWorld {
     // only snakes whose box comes within the largest avoidance reach can matter
     const double reach = o.cowardice * 2 + 1;
     for (const auto& other : a.snakes_) {
-      if (other.get() == &o || other->dead) continue;
-      if (o.xx < other->minx - reach || o.xx > other->maxx + reach || o.yy < other->miny - reach ||
-          o.yy > other->maxy + reach)
-        continue;
+      if (other.get() == &o || other->dead || other->body_box.farFrom(o.xx, o.yy, reach)) continue;
       const bool isPlayer = other.get() == own;
       int n = 0;
-      for (size_t j = other->pts.size(); j-- > 0;) visit(other->pts[j].xx, other->pts[j].yy, ++n, isPlayer);
+      rules::walkLivePoints(other->pts, [&](const ArenaPoint& p) {
+        visit(p.xx, p.yy, ++n, isPlayer);
+        return false;
+      });
     }
   }
 
@@ -51,7 +53,7 @@ struct BotWorld {
 
   // Pellets leave the arena when eaten; a target that is no longer there was eaten (or went with
   // the far ones, which no snake near a player can be steering to anyway).
-  bool targetGone(const ArenaSnake& o) { return o.has_target && !foodExists(o.target); }
+  bool targetGone(const ArenaSnake& o) { return o.target_food && !foodExists(*o.target_food); }
 
   bool chooseNearestFood(ArenaSnake& o) {
     // nearest by the larger axis distance, searched ring by ring of sectors outwards
@@ -80,15 +82,14 @@ struct BotWorld {
       if (ring > 8 && !best) break;  // nothing within reach of sight: keep the old plan
     }
     if (!best) return false;
-    o.target = *best;
-    o.has_target = true;
+    o.target_food = *best;
     return true;
   }
 
   bool targetPosition(const ArenaSnake& o, double& x, double& y) {
-    if (!o.has_target) return false;
-    x = o.target.x;
-    y = o.target.y;
+    if (!o.target_food) return false;
+    x = o.target_food->x;
+    y = o.target_food->y;
     return true;
   }
 
@@ -123,7 +124,7 @@ void Arena::createBot(double now) {
   int bots = 0;
   for (const auto& o : snakes_)
     if (o->bot && !o->dead) ++bots;
-  if (bots >= p_.bots || !(now - lastBotCreation_ > 800)) return;
+  if (bots >= p_.bots || !rules::turnDue(lastBotCreation_, now, rules::bot_creation_ms)) return;
   // the player with the fewest computer snakes around it gets the next one
   const ArenaSnake* own = nullptr;
   int fewest = 0;
@@ -170,7 +171,7 @@ void Arena::createBot(double now) {
   ArenaSnake& o = placeSnake(id, sx, sy, heading, made, true);
   o.nick = name;
   o.skin = skin;
-  o.cowardice = 84 * (1.5 + random() * 4);
+  o.cowardice = ArenaSnake::cowardiceFor(random());
 }
 
 void Arena::decideBots(double now) {
@@ -191,8 +192,7 @@ void Arena::removeFarBots() {
     if (!o->bot || o->dead) continue;
     bool near = false;
     for (const ArenaSnake* p : players) {
-      if (o->maxx >= p->xx - kBotNear && o->minx <= p->xx + kBotNear && o->maxy >= p->yy - kBotNear &&
-          o->miny <= p->yy + kBotNear) {
+      if (!o->body_box.farFrom(p->xx, p->yy, kBotNear)) {
         near = true;
         break;
       }

@@ -71,7 +71,7 @@ void View::update(const Arena& a, const std::vector<ArenaEvent>& events, int own
     if (s.dead || s.id == ownId) continue;
     const bool held = holdsSnake(s.id);
     const double r = held ? h + kLeaveMargin : h;
-    const bool near = s.maxx >= cx - r && s.minx <= cx + r && s.maxy >= cy - r && s.miny <= cy + r;
+    const bool near = !s.body_box.farFrom(cx, cy, r);
     if (near && !held) {
       addSnake(s, out);
     } else if (!near && held) {

@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "rules/angles.h"
+#include "rules/body_points.h"
 #include "rules/bot_rules.h"
 #include "rules/snake_rules.h"
+#include "rules/timers.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -15,8 +17,8 @@ namespace wrendal {
 int Main::computerSnakeLength(int score, double r) const { return rules::computerSnakeParts(score, r); }
 
 void Main::createComputerSnake() {
-  if (!snake || snakes.size() >= 15 || !(currentTime - last_fake_snake_creation_tm > 800)) return;
-  last_fake_snake_creation_tm = currentTime;
+  if (!snake || snakes.size() >= 15 || !rules::takeTurn(last_fake_snake_creation_tm, currentTime, rules::bot_creation_ms))
+    return;
   int id = -1;
   for (int t = 0; t < 20 && id < 0; ++t) {
     int c = int(10 + random() * 65000);
@@ -66,7 +68,7 @@ void Main::createComputerSnake() {
   o->sp = normalSpeed1;
   o->spang = std::min(1.0, o->sp / spangdv);
   o->fam = 0;
-  o->cowardice = 84 * (1.5 + random() * 4);
+  o->cowardice = Snake::cowardiceFor(random());
   sizeRefresh(*o);
   o->sep = o->wsep;
   snl(*o);
@@ -74,11 +76,8 @@ void Main::createComputerSnake() {
 
 bool Main::nearAnyBody(double x, double y, double d) const {
   for (const auto& o : snakes) {
-    for (size_t j = o->pts.size(); j-- > 0;) {
-      const SnakePoint& p = *o->pts[j];
-      if (p.dying) break;
-      if (std::fabs(p.xx - x) < d && std::fabs(p.yy - y) < d) return true;
-    }
+    if (rules::walkLivePoints(o->pts, [&](const SnakePoint& p) { return std::fabs(p.xx - x) < d && std::fabs(p.yy - y) < d; }))
+      return true;
   }
   return false;
 }
@@ -98,11 +97,10 @@ struct OfflineBotWorld {
       if (other.get() == &o) continue;
       const bool isOwn = other.get() == &own;
       int count = 0;
-      for (size_t j = other->pts.size(); j-- > 0;) {
-        const SnakePoint& p = *other->pts[j];
-        if (p.dying) break;
+      rules::walkLivePoints(other->pts, [&](const SnakePoint& p) {
         visit(p.xx, p.yy, ++count, isOwn);
-      }
+        return false;
+      });
     }
   }
 
