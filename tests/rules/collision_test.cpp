@@ -1,15 +1,16 @@
-// The head-against-body test, over both kinds of point storage: owned records that can be dying
-// (the client's) and bare positions kept by value (the server's).
+// The head-against-body test, over both kinds of point storage.
 #include "rules/collision.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
+#include "point_storage.h"
+
 namespace {
 
+using namespace rules::test;
 using rules::Vec;
 
 TEST(Collision, CrossingAndTouching) {
@@ -22,29 +23,6 @@ TEST(Collision, CrossingAndTouching) {
   EXPECT_TRUE(rules::headHitsBody(Vec{100, 100}, Vec{100, 100.5}, 0, 1, 1, 1, Vec{110, 90}, Vec{105, 105}));
   EXPECT_FALSE(rules::headHitsBody(Vec{0, 0}, Vec{0, 1}, 0, 1, 1, 1, Vec{400, 400}, Vec{420, 400}));
 }
-
-struct LivePoint {
-  double xx = 0, yy = 0;
-  bool dying = false;
-};
-struct BarePoint {
-  double xx = 0, yy = 0;
-};
-
-template <class Points>
-struct TestSnake {
-  double xx = 0, yy = 0, sc = 1;
-  bool hlt = true, dead = false;
-  double ltipx = 0, ltipy = 0;
-  Points pts;
-  rules::BodyBox body_box;
-};
-
-using ClientSnake = TestSnake<std::vector<std::unique_ptr<LivePoint>>>;
-using ServerSnake = TestSnake<std::deque<BarePoint>>;
-
-void addPoint(ClientSnake& s, double x, double y, bool dying) { s.pts.push_back(std::make_unique<LivePoint>(LivePoint{x, y, dying})); }
-void addPoint(ServerSnake& s, double x, double y, bool) { s.pts.push_back({x, y}); }
 
 // A body standing along x = 100: points at y = -84, -42, 0 (oldest first), the head at y = 42
 // heading +y; the oldest `dying` points are dying where the storage knows dying.
@@ -75,11 +53,10 @@ S headAt(double y) {
 
 template <class S>
 struct SweepTest : ::testing::Test {};
-using Storages = ::testing::Types<ClientSnake, ServerSnake>;
 TYPED_TEST_SUITE(SweepTest, Storages);
 
 TYPED_TEST(SweepTest, CrossesLiveLinksOnlyAndTheHeadLink) {
-  constexpr bool knowsDying = std::is_same_v<TypeParam, ClientSnake>;
+  constexpr bool dies = knowsDying<TypeParam>;
   struct Case {
     double y;     // the head's lane
     int dying;    // oldest points dying
@@ -87,8 +64,8 @@ TYPED_TEST(SweepTest, CrossesLiveLinksOnlyAndTheHeadLink) {
   };
   const Case cases[] = {
       {-21, 0, true},                 // across the link between the two newest points
-      {-21, 2, !knowsDying},          // that link ends in a dying point: the walk stops before it
-      {-63, 1, !knowsDying},          // across the link into the dying tail
+      {-21, 2, !dies},          // that link ends in a dying point: the walk stops before it
+      {-63, 1, !dies},          // across the link into the dying tail
       {21, 2, true},                  // across the link from the newest point to the head
       {49, 3, true},                  // across the link from the head back to its previous tip
       {300, 0, false},                // nowhere near

@@ -1,17 +1,17 @@
 // Food and boost rules of the shared snake core: spawning near a player, the pellets a body
-// leaves, and what boosting costs. Both kinds of point storage: the client's owned records that
-// can be dying, the server's bare positions.
+// leaves, and what boosting costs, over both kinds of point storage.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <deque>
-#include <memory>
 #include <vector>
 
+#include "point_storage.h"
 #include "rules/food.h"
 #include "rules/snake_rules.h"
 
 namespace {
+
+using namespace rules::test;
 
 TEST(FoodRules, SpawningChance) {
   struct Case { int totalFoods; double r; bool spawns; };
@@ -21,30 +21,6 @@ TEST(FoodRules, SpawningChance) {
   }
 }
 
-struct LivePoint {
-  double xx = 0, yy = 0;
-  bool dying = false;
-};
-struct BarePoint {
-  double xx = 0, yy = 0;
-};
-
-template <class Points>
-struct TestSnake {
-  double xx = 0, yy = 0, lsz = 29;
-  int sct = 0;
-  double fam = 0;
-  bool accelerating = false;
-  double last_poop_tm = 0;
-  Points pts;
-  int refreshes = 0;
-};
-
-using ClientSnake = TestSnake<std::vector<std::unique_ptr<LivePoint>>>;
-using ServerSnake = TestSnake<std::deque<BarePoint>>;
-
-void addPoint(ClientSnake& s, double x, double y, bool dying) { s.pts.push_back(std::make_unique<LivePoint>(LivePoint{x, y, dying})); }
-void addPoint(ServerSnake& s, double x, double y, bool) { s.pts.push_back({x, y}); }
 bool tailDying(const ClientSnake& s, size_t i) { return s.pts[i]->dying; }
 bool tailDying(const ServerSnake&, size_t) { return false; }
 
@@ -54,8 +30,7 @@ template <class S>
 S bodyOf(int points, int dying) {
   S s;
   for (int k = points; k >= 1; --k) addPoint(s, 0.5, 42.0 * k + 0.75, points - k < dying);
-  constexpr bool knowsDying = std::is_same_v<S, ClientSnake>;
-  s.sct = points - (knowsDying ? dying : 0);
+  s.sct = points - (knowsDying<S> ? dying : 0);
   return s;
 }
 
@@ -67,17 +42,16 @@ struct Pellet {
 
 template <class S>
 struct CoreTest : ::testing::Test {};
-using Storages = ::testing::Types<ClientSnake, ServerSnake>;
 TYPED_TEST_SUITE(CoreTest, Storages);
 
 TYPED_TEST(CoreTest, BodyBecomesTwoPelletsPerLiveStep) {
-  constexpr bool knowsDying = std::is_same_v<TypeParam, ClientSnake>;
+  constexpr bool dies = knowsDying<TypeParam>;
   TypeParam s = bodyOf<TypeParam>(4, 1);
   std::vector<Pellet> out;
   rules::dropBodyAsFood(
       s, [] { return 0.5; },  // no scatter: the pellets lie exactly at the steps' starts and middles
       [&](double x, double y, double size, bool fast, int colour) { out.push_back({x, y, size, fast, colour}); });
-  const size_t steps = knowsDying ? 3 : 4;
+  const size_t steps = dies ? 3 : 4;
   ASSERT_EQ(out.size(), 2 * steps);
   double ay = 0, ax = 0;
   for (size_t k = 0; k < steps; ++k) {
@@ -141,7 +115,7 @@ struct BoostWorld {
 
 TYPED_TEST(CoreTest, BoostCost) {
   using Paid = rules::BoostPaid;
-  constexpr bool knowsDying = std::is_same_v<TypeParam, ClientSnake>;
+  constexpr bool dies = knowsDying<TypeParam>;
   const double g = 0.98367;
   struct Case {
     int points, dying;
@@ -162,7 +136,7 @@ TYPED_TEST(CoreTest, BoostCost) {
       // two parts but enough fullness still drop a pellet
       {2, 0, 0.3, true, 2, 0.3 - 0.16 * g, true, Paid::fullness},
       // behind a dying tail the pellet lies at the oldest live point
-      {5, 2, 0.5, true, knowsDying ? 3 : 5, 0.5 - 0.16 * g, true, Paid::fullness},
+      {5, 2, 0.5, true, dies ? 3 : 5, 0.5 - 0.16 * g, true, Paid::fullness},
   };
   for (const Case& c : cases) {
     TypeParam s = bodyOf<TypeParam>(c.points, c.dying);
@@ -178,7 +152,7 @@ TYPED_TEST(CoreTest, BoostCost) {
     ASSERT_EQ(w.pellets.size(), c.drops ? 1u : 0u);
     if (c.drops) {
       // at the whole-unit place of the oldest live point, small and fast
-      const int oldest = c.points - (knowsDying ? c.dying : 0);
+      const int oldest = c.points - (dies ? c.dying : 0);
       EXPECT_EQ(w.pellets[0].x, 0);
       EXPECT_EQ(w.pellets[0].y, std::trunc(42.0 * oldest + 0.75));
       EXPECT_DOUBLE_EQ(w.pellets[0].size, 3 + std::pow(0.5, 2.5));
@@ -186,7 +160,7 @@ TYPED_TEST(CoreTest, BoostCost) {
     }
     if (c.paid == Paid::part) {
       EXPECT_EQ(s.refreshes, 1);
-      if (knowsDying)
+      if (dies)
         EXPECT_TRUE(tailDying(s, 0));
       else
         EXPECT_EQ(s.pts.size(), before - 1);
