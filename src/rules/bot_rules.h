@@ -3,11 +3,16 @@
 // server: keep clear of bodies, go for the nearest pellet, now and then chase the player it plays
 // against, now and then boost for fun. Both sides' snake records carry a BotMind and answer the
 // same questions about their world, so both run the very same rules.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "rules/angles.h"
+#include "rules/constants.h"
+#include "rules/snake_rules.h"
 #include "rules/timers.h"
 
 namespace rules {
@@ -69,8 +74,67 @@ struct BotMind {
   double sideBend() const { return avoidance_dir == 1 ? 0.26 : -0.26; }
 };
 
-// One frame of decisions for computer snake o: a record with xx, yy, ang, dir, wang, eang, sct,
-// accelerating and a BotMind.
+// A new computer snake, as planned before anything is made of it.
+struct ComputerSnakePlan {
+  struct Point {
+    double x, y;          // exact place
+    double stepx, stepy;  // the step it was laid with, from the point before it
+  };
+  int id = 0, skin = 0;
+  std::size_t name = 0;      // index into the names, when there are any
+  double x = 0, y = 0;       // head, on whole units
+  double heading = 0;        // back towards the player's side
+  std::vector<Point> body;   // newest first
+};
+
+// Plans a computer snake for the player with head (ox, oy) and length score ownScore: out of
+// sight 1200 units away, sized to the player's progress, with a gently curving body built
+// outwards from its head. False, with nothing planned, when no free id turned up in 20 tries,
+// or when the body would leave the arena or come within 160 units of another body.
+//
+// World: double random(); bool idTaken(id); std::size_t nameCount(); bool insideArena(x, y);
+// bool nearAnyBody(x, y, d) (within d on both axes of a live point of any snake).
+template <class World>
+bool planComputerSnake(World& w, double ox, double oy, int ownScore, ComputerSnakePlan& plan) {
+  plan.id = 0;
+  for (int t = 0; t < 20 && !plan.id; ++t) {
+    const int c = int(10 + w.random() * 65000);
+    if (!w.idTaken(c)) plan.id = c;
+  }
+  if (!plan.id) return false;
+  plan.skin = int(w.random() * 9);
+  if (w.random() < 0.85) plan.skin = std::min(max_skin_cv, int(w.random() * 44));
+  double a = w.random() * pi2;
+  plan.x = std::trunc(ox + 1200 * std::cos(a));
+  plan.y = std::trunc(oy + 1200 * std::sin(a));
+  const std::size_t names = w.nameCount();
+  plan.name = names ? std::min(names - 1, std::size_t(w.random() * double(names))) : 0;
+  const int n = computerSnakeParts(ownScore, w.random());
+  a += w.random() * 0.9 - 0.45;
+  plan.heading = a + pi1;
+  plan.body.clear();
+  plan.body.reserve(std::size_t(std::max(0, n)));
+  double cx = plan.x, cy = plan.y;
+  for (int k = 0; k < n; ++k) {
+    const double stepx = std::cos(a) * point_spacing, stepy = std::sin(a) * point_spacing;
+    cx += stepx;
+    cy += stepy;
+    a += 3 * (w.random() - 0.5) / n;
+    if (!w.insideArena(cx, cy)) return false;
+    plan.body.push_back({cx, cy, stepx, stepy});
+    if (w.nearAnyBody(cx, cy, 160)) return false;
+  }
+  return true;
+}
+
+// The player a computer snake plays against: its head, unit heading and parts.
+struct BotPlayer {
+  double x = 0, y = 0, ux = 1, uy = 0;
+  int sct = 0;
+};
+
+// One frame of decisions for computer snake o (a record with xx, yy, ang, dir, wang, eang, sct,
+// accelerating and a BotMind) against `player`, if there is one.
 //
 // World:
 //   double random();                          uniform in [0, 1)
@@ -79,11 +143,9 @@ struct BotMind {
 //   bool targetGone(o)                        the current target pellet exists and was eaten
 //   bool chooseNearestFood(o)                 aims o at the nearest uneaten pellet; false if none
 //   bool targetPosition(o, x, y)              the target pellet's place, if o has one
-//   bool player(x, y, ux, uy, sct)            the player this bot plays against (head, unit heading,
-//                                             parts), if there is one
 //   double& allowViolenceAfter()              shared by all computer snakes
 template <class Bot, class World>
-void decideComputerSnake(Bot& o, World& w, double now) {
+void decideComputerSnake(Bot& o, World& w, const BotPlayer* player, double now) {
   auto random = [&w] { return w.random(); };
   // the nearest body point within reach (by the larger axis distance); the player's two newest
   // points do not count, so a snake can cross just in front of the player
@@ -105,23 +167,20 @@ void decideComputerSnake(Bot& o, World& w, double now) {
   if (now > o.change_target_after_mtm || w.targetGone(o)) {
     if (w.chooseNearestFood(o)) o.change_target_after_mtm = now + 3000 + int(random() * 500);
   }
-  double px = 0, py = 0, pux = 1, puy = 0;
-  int psct = 0;
-  const bool hasPlayer = w.player(px, py, pux, puy, psct);
-  o.updateChase(now, o.sct, hasPlayer, psct, w.allowViolenceAfter(), random);
+  o.updateChase(now, o.sct, player != nullptr, player ? player->sct : 0, w.allowViolenceAfter(), random);
   o.updateExcitement(now, o.sct, random);
   o.accelerating = o.wantsBoost();
   // where to go
   double tx = 0, ty = 0, a;
   if (near) {
     a = std::atan2(o.yy - cy, o.xx - cx) + o.sideBend();
-  } else if (o.violent && hasPlayer) {
+  } else if (o.violent && player) {
     // cut the player off: aim 95 units ahead of its head
-    a = std::atan2(py + puy * 95 - o.yy, px + pux * 95 - o.xx);
+    a = std::atan2(player->y + player->uy * 95 - o.yy, player->x + player->ux * 95 - o.xx);
   } else if (w.targetPosition(o, tx, ty)) {
     a = std::atan2(ty - o.yy, tx - o.xx);
-  } else if (hasPlayer) {
-    a = std::atan2(py - o.yy, px - o.xx);
+  } else if (player) {
+    a = std::atan2(player->y - o.yy, player->x - o.xx);
   } else {
     return;
   }

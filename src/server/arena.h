@@ -163,6 +163,7 @@ class Arena {
  private:
   friend struct BotWorld;
   friend struct ArenaBoostWorld;
+  friend struct BotPlanWorld;
   // News goes to this step's events, or between steps to the next step's.
   void emit(const ArenaEvent& e) { (inStep_ ? events_ : pending_).push_back(e); }
   int newId();

@@ -93,17 +93,17 @@ struct BotWorld {
     return true;
   }
 
-  bool player(double& x, double& y, double& ux, double& uy, int& sct) {
-    if (!own) return false;
-    x = own->xx;
-    y = own->yy;
-    ux = std::cos(own->ang);
-    uy = std::sin(own->ang);
-    sct = own->sct;
-    return true;
-  }
-
   double& allowViolenceAfter() { return a.allowViolenceAfter_; }
+};
+
+// The arena as the shared creation plan sees it.
+struct BotPlanWorld {
+  Arena& a;
+  double random() { return a.random(); }
+  bool idTaken(int id) { return a.byId_.count(id) != 0; }
+  size_t nameCount() { return a.botNames_.size(); }
+  bool insideArena(double x, double y) { return a.insideArena(x, y); }
+  bool nearAnyBody(double x, double y, double d) { return a.nearAnyBody(x, y, d); }
 };
 
 const ArenaSnake* Arena::playerNear(const ArenaSnake& s) const {
@@ -140,37 +140,16 @@ void Arena::createBot(double now) {
   }
   if (!own) return;
   lastBotCreation_ = now;
-  int id = 0;
-  for (int t = 0; t < 20 && !id; ++t) {
-    int c = int(10 + random() * 65000);
-    if (!byId_.count(c)) id = c;
-  }
-  if (!id) return;
-  int skin = int(random() * 9);
-  if (random() < 0.85) skin = std::min(rules::max_skin_cv, int(random() * 44));
-  double a = random() * rules::pi2;
-  const double sx = std::trunc(own->xx + 1200 * std::cos(a)), sy = std::trunc(own->yy + 1200 * std::sin(a));
-  std::string name;
-  if (!botNames_.empty())
-    name = botNames_[std::min(botNames_.size() - 1, size_t(random() * double(botNames_.size())))];
-  const int n = rules::computerSnakeParts(lengthScore(*own), random());
-  a += random() * 0.9 - 0.45;
-  const double heading = a + rules::pi1;  // back towards the player's side
-  // the body, built outwards from the head: the first point made is the newest
+  BotPlanWorld w{*this};
+  rules::ComputerSnakePlan plan;
+  if (!rules::planComputerSnake(w, own->xx, own->yy, lengthScore(*own), plan)) return;
+  // whole units, as the views send them; the plan is newest first, the arena keeps the tail first
   std::vector<ArenaPoint> made;
-  double cx = sx, cy = sy;
-  for (int k = 0; k < n; ++k) {
-    cx += std::cos(a) * rules::point_spacing;
-    cy += std::sin(a) * rules::point_spacing;
-    a += 3 * (random() - 0.5) / n;
-    if (!insideArena(cx, cy)) return;
-    made.push_back({std::round(cx), std::round(cy)});
-    if (nearAnyBody(cx, cy, 160)) return;
-  }
-  std::reverse(made.begin(), made.end());
-  ArenaSnake& o = placeSnake(id, sx, sy, heading, made, true);
-  o.nick = name;
-  o.skin = skin;
+  made.reserve(plan.body.size());
+  for (size_t k = plan.body.size(); k-- > 0;) made.push_back({std::round(plan.body[k].x), std::round(plan.body[k].y)});
+  ArenaSnake& o = placeSnake(plan.id, plan.x, plan.y, plan.heading, made, true);
+  if (!botNames_.empty()) o.nick = botNames_[plan.name];
+  o.skin = plan.skin;
   o.cowardice = ArenaSnake::cowardiceFor(random());
 }
 
@@ -178,8 +157,11 @@ void Arena::decideBots(double now) {
   for (size_t n = snakes_.size(); n-- > 0;) {
     ArenaSnake& o = *snakes_[n];
     if (!o.bot || o.dead) continue;
-    BotWorld w{*this, playerNear(o)};
-    rules::decideComputerSnake(o, w, now);
+    const ArenaSnake* own = playerNear(o);
+    BotWorld w{*this, own};
+    rules::BotPlayer player;
+    if (own) player = {own->xx, own->yy, std::cos(own->ang), std::sin(own->ang), own->sct};
+    rules::decideComputerSnake(o, w, own ? &player : nullptr, now);
   }
 }
 
