@@ -1,7 +1,7 @@
-// Computer snakes of a game server. They live like the offline game's: made out of sight 1200
-// units from a player (the one with the fewest computer snakes around it), sized to that player's
-// progress, steered by the shared decisions of rules/bot_rules.h against the nearest player, and
-// taken away when no player is anywhere near them.
+// Computer snakes of a game server, steered by the shared decisions of rules/bot_rules.h against
+// the nearest player. They live all over the arena (arena_population.cpp brings them in and takes
+// them out); a snake younger than Arena::kYoungMs is left alone: never chased nor steered for,
+// and its head and newest points count as obstacles, so no computer snake cuts across its way.
 #include <algorithm>
 #include <cmath>
 
@@ -16,9 +16,9 @@
 namespace server {
 
 namespace {
-// A player's neighbourhood: where its computer snakes are counted, and beyond which (in x or y,
-// from every player) a computer snake is taken away: a wide screen plus the offline margin.
-constexpr double kBotNear = 1100 + 1500;
+// How far ahead of a young snake's head its way is kept clear.
+constexpr double kYoungWayAhead = 600;
+constexpr double kPlayerWayAhead = 360, kPlayerWayStep = 120;
 }  // namespace
 
 // What the shared decisions ask about the world, answered from the arena.
@@ -31,15 +31,27 @@ struct BotWorld {
   template <class Visit>
   void forEachBodyPoint(const ArenaSnake& o, Visit&& visit) {
     // only snakes whose box comes within the largest avoidance reach can matter
-    const double reach = o.cowardice * 2 + 1;
+    const double reach = o.cowardice * 2 + 1 + kYoungWayAhead;
     for (const auto& other : a.snakes_) {
       if (other.get() == &o || other->dead || other->body_box.farFrom(o.xx, o.yy, reach)) continue;
       const bool isPlayer = other.get() == own;
       int n = 0;
-      rules::walkLivePoints(other->pts, [&](const ArenaPoint& p) {
-        visit(p.xx, p.yy, ++n, isPlayer);
-        return false;
-      });
+      if (a.young(*other)) {
+        // every point counts, and the head and the way just ahead of it as well
+        visit(other->xx, other->yy, ++n, false);
+        const double ux = std::cos(other->ang), uy = std::sin(other->ang);
+        for (double d = kPlayerWayStep; d <= kYoungWayAhead; d += kPlayerWayStep)
+          visit(other->xx + ux * d, other->yy + uy * d, ++n, false);
+        for (size_t j = other->pts.size(); j-- > 0;) visit(other->pts[j].xx, other->pts[j].yy, ++n, false);
+        continue;
+      }
+      if (!other->bot) {
+        // a player's way just ahead: computer snakes do not cut across under its nose
+        const double ux = std::cos(other->ang), uy = std::sin(other->ang);
+        for (double d = kPlayerWayStep; d <= kPlayerWayAhead; d += kPlayerWayStep)
+          visit(other->xx + ux * d, other->yy + uy * d, 3, false);
+      }
+      for (size_t j = other->pts.size(); j-- > 0;) visit(other->pts[j].xx, other->pts[j].yy, ++n, isPlayer);
     }
   }
 
@@ -96,16 +108,6 @@ struct BotWorld {
   double& allowViolenceAfter() { return a.allowViolenceAfter_; }
 };
 
-// The arena as the shared creation plan sees it.
-struct BotPlanWorld {
-  Arena& a;
-  double random() { return a.random(); }
-  bool idTaken(int id) { return a.byId_.count(id) != 0; }
-  size_t nameCount() { return a.botNames_.size(); }
-  bool insideArena(double x, double y) { return a.insideArena(x, y); }
-  bool nearAnyBody(double x, double y, double d) { return a.nearAnyBody(x, y, d); }
-};
-
 const ArenaSnake* Arena::playerNear(const ArenaSnake& s) const {
   const ArenaSnake* best = nullptr;
   double bestD = 0;
@@ -120,66 +122,17 @@ const ArenaSnake* Arena::playerNear(const ArenaSnake& s) const {
   return best;
 }
 
-void Arena::createBot(double now) {
-  int bots = 0;
-  for (const auto& o : snakes_)
-    if (o->bot && !o->dead) ++bots;
-  if (bots >= p_.bots || !rules::turnDue(lastBotCreation_, now, rules::bot_creation_ms)) return;
-  // the player with the fewest computer snakes around it gets the next one
-  const ArenaSnake* own = nullptr;
-  int fewest = 0;
-  for (const auto& o : snakes_) {
-    if (o->dead || o->bot) continue;
-    int n = 0;
-    for (const auto& b : snakes_)
-      if (b->bot && !b->dead && std::fabs(b->xx - o->xx) < kBotNear && std::fabs(b->yy - o->yy) < kBotNear) ++n;
-    if (!own || n < fewest) {
-      own = o.get();
-      fewest = n;
-    }
-  }
-  if (!own) return;
-  lastBotCreation_ = now;
-  BotPlanWorld w{*this};
-  rules::ComputerSnakePlan plan;
-  if (!rules::planComputerSnake(w, own->xx, own->yy, lengthScore(*own), plan)) return;
-  // whole units, as the views send them; the plan is newest first, the arena keeps the tail first
-  std::vector<ArenaPoint> made;
-  made.reserve(plan.body.size());
-  for (size_t k = plan.body.size(); k-- > 0;) made.push_back({std::round(plan.body[k].x), std::round(plan.body[k].y)});
-  ArenaSnake& o = placeSnake(plan.id, plan.x, plan.y, plan.heading, made, true);
-  if (!botNames_.empty()) o.nick = botNames_[plan.name];
-  o.skin = plan.skin;
-  o.cowardice = ArenaSnake::cowardiceFor(random());
-}
-
 void Arena::decideBots(double now) {
   for (size_t n = snakes_.size(); n-- > 0;) {
     ArenaSnake& o = *snakes_[n];
     if (!o.bot || o.dead) continue;
     const ArenaSnake* own = playerNear(o);
     BotWorld w{*this, own};
+    // a young snake is nobody's to chase or follow
+    const bool plays = own && !young(*own);
     rules::BotPlayer player;
-    if (own) player = {own->xx, own->yy, std::cos(own->ang), std::sin(own->ang), own->sct};
-    rules::decideComputerSnake(o, w, own ? &player : nullptr, now);
-  }
-}
-
-void Arena::removeFarBots() {
-  std::vector<const ArenaSnake*> players;
-  for (const auto& o : snakes_)
-    if (!o->dead && !o->bot) players.push_back(o.get());
-  if (players.empty()) return;  // nobody to be far from: they wait for the next player
-  for (auto& o : snakes_) {
-    if (!o->bot || o->dead) continue;
-    bool near = false;
-    for (const ArenaSnake* p : players) {
-      if (!o->body_box.farFrom(p->xx, p->yy, kBotNear)) {
-        near = true;
-        break;
-      }
-    }
-    if (!near) removeSnake(o->id);
+    if (plays) player = {own->xx, own->yy, std::cos(own->ang), std::sin(own->ang), own->sct};
+    rules::decideComputerSnake(o, w, plays ? &player : nullptr, now);
   }
 }
 
