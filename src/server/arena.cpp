@@ -32,6 +32,7 @@ struct PointsView {
 };
 
 constexpr double kMsl = rules::point_spacing;
+constexpr double kMaxScale = 6;  // no snake's scale goes past this (rules::scaleFor)
 
 }  // namespace
 
@@ -109,6 +110,35 @@ int Arena::newId() {
   return 0;
 }
 
+void Arena::rebuildGrid() const {
+  gridDirty_ = false;
+  ArenaGrid& g = grid_;
+  g.dim = std::max(1, int(std::ceil(2.0 * p_.gameRadius / ArenaGrid::kCell)) + 1);
+  const size_t cells = size_t(g.dim) * size_t(g.dim);
+  g.boxes.resize(cells);
+  g.heads.resize(cells);
+  g.preys.resize(cells);
+  for (auto& v : g.boxes) v.clear();
+  for (auto& v : g.heads) v.clear();
+  for (auto& v : g.preys) v.clear();
+  for (const auto& o : snakes_) {
+    if (o->dead) continue;
+    for (int cx = g.cellOf(o->body_box.x1); cx <= g.cellOf(o->body_box.x2); ++cx)
+      for (int cy = g.cellOf(o->body_box.y1); cy <= g.cellOf(o->body_box.y2); ++cy) g.boxes[size_t(cx) * g.dim + cy].push_back(o.get());
+    g.heads[size_t(g.cellOf(o->xx)) * g.dim + g.cellOf(o->yy)].push_back(o.get());
+  }
+  for (const auto& p : preys_) g.preys[size_t(g.cellOf(p.xx)) * g.dim + g.cellOf(p.yy)].push_back(p.id);
+}
+
+bool Arena::playerHeadNear(double x, double y, double d) const {
+  const ArenaGrid& g = grid();
+  for (int cx = g.cellOf(x - d); cx <= g.cellOf(x + d); ++cx)
+    for (int cy = g.cellOf(y - d); cy <= g.cellOf(y + d); ++cy)
+      for (const ArenaSnake* o : g.heads[size_t(cx) * g.dim + cy])
+        if (!o->dead && !o->bot && std::fabs(o->xx - x) < d && std::fabs(o->yy - y) < d) return true;
+  return false;
+}
+
 const ArenaSnake* Arena::snake(int id) const {
   auto it = byId_.find(id);
   return it == byId_.end() ? nullptr : it->second;
@@ -153,6 +183,7 @@ ArenaSnake& Arena::placeSnake(int id, double x, double y, double ang, const std:
   o->hlt = true;
   o->born_tm = now_;
   refreshBox(*o);
+  gridDirty_ = true;
   o->sent_ang = o->ang;
   o->sent_wang = o->wang;
   o->sent_dir = 0;
@@ -257,6 +288,7 @@ const std::vector<ArenaEvent>& Arena::step(double now_ms, double dt_ms) {
     noteHeading(*o, now_ms);
   }
   std::erase_if(snakes_, [](const std::unique_ptr<ArenaSnake>& o) { return o->dead; });
+  gridDirty_ = true;
   inStep_ = false;
   return events_;
 }
@@ -270,8 +302,16 @@ void Arena::moveSnake(ArenaSnake& s, double vfr) {
 }
 
 bool Arena::collides(ArenaSnake& s) {
-  // the boxes were taken at the end of the last step, before this step's moves
-  if (rules::headCollides(s, std::cos(s.ang), std::sin(s.ang), snakes_)) {
+  // the boxes were taken before this step's moves; no snake is wider than kMaxScale
+  const rules::TipSweep h = rules::moveTip(s, std::cos(s.ang), std::sin(s.ang));
+  bool hit = false;
+  const double most = rules::sweepReach(s.sc, kMaxScale);
+  forSnakesIn(h.t2.x - most, h.t2.y - most, h.t2.x + most, h.t2.y + most, [&](const ArenaSnake& o) {
+    if (hit || &o == &s || o.dead) return;
+    if (o.body_box.farFrom(h.t2.x, h.t2.y, rules::sweepReach(s.sc, o.sc))) return;
+    hit = rules::sweepHitsBody(h, o);
+  });
+  if (hit) {
     dropBodyFood(s);
     return true;
   }
@@ -378,6 +418,7 @@ void Arena::foodPass(double now) {
       emit(e);
     }
   }
+  removeEatenPreys();
 }
 
 void Arena::noteHeading(ArenaSnake& s, double now) {
