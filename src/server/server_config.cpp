@@ -18,6 +18,8 @@ const char* serverUsage() {
          "  --protocol N             protocol version the game servers speak (default 11)\n"
          "  --seed N                 seed of the servers' random generators\n"
          "  --buttons TEXT           the extra-button answer: image$link pairs (default none)\n"
+         "  --max-clients N          players per game server (default 300); more are refused at once\n"
+         "  --max-per-address N      players per game server from one address (default 16; 0: no limit)\n"
          "  --log FILE               the debug log (default stderr)\n";
 }
 
@@ -61,6 +63,8 @@ std::optional<ServerConfig> parseServerOptions(int argc, char** argv, std::strin
       c.seed = uint64_t(s);
     } else if (a == "--log") c.log = v;
     else if (a == "--buttons") c.buttons = v;
+    else if (a == "--max-clients") ok = toInt(v, 1, 100000, c.maxClients);
+    else if (a == "--max-per-address") ok = toInt(v, 0, 100000, c.maxPlayersPerAddress);
     else {
       error = "unknown option " + a;
       return std::nullopt;

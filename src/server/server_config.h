@@ -15,6 +15,8 @@ struct ServerConfig {
   int pingPort = 81;
   int bots = 20;                   // computer snakes per game server
   int protocol = 11;
+  int maxClients = 300;            // players per game server
+  int maxPlayersPerAddress = 16;   // ... from one address; 0: no limit
   uint64_t seed = 1;
   std::string log;                 // empty: stderr
   std::string buttons;             // body of the extra-button answer ("image$link$..."); empty: none

@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
     g.host = s.ip;
     g.port = s.po;
     g.protocol = cfg->protocol;
+    g.maxClients = cfg->maxClients;
+    g.maxPlayersPerAddress = cfg->maxPlayersPerAddress;
     g.arena.bots = cfg->bots;
     g.seed = cfg->seed * 1000003 + n++;
     g.botNames = names;

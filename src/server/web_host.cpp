@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "proto/constants.h"
+#include "server/http_gate.h"
 
 namespace server {
 
@@ -51,11 +52,15 @@ WebContent makeWebContent(const ServerConfig& cfg) {
 struct WebHost::Impl {
   ServerConfig cfg;
   WebContent content;
-  httplib::Server http;
+  // Waits for whole requests without holding a worker, so idle or trickling sockets cannot
+  // stall the server list (see http_gate.h for the limits).
+  GuardedHttpServer http;
   std::thread thread;
+
+  Impl(const ServerConfig& c, WebContent w) : cfg(c), content(std::move(w)) {}
 };
 
-WebHost::WebHost(const ServerConfig& cfg, WebContent content) : impl_(new Impl{cfg, std::move(content), {}, {}}) {}
+WebHost::WebHost(const ServerConfig& cfg, WebContent content) : impl_(std::make_unique<Impl>(cfg, std::move(content))) {}
 
 WebHost::~WebHost() { stop(); }
 
@@ -91,6 +96,11 @@ void WebHost::stop() {
   if (!impl_) return;
   impl_->http.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
+  impl_->http.shutdownGate();
 }
+
+std::string WebHost::answerRaw(const std::string& requests) { return impl_->http.answer(requests); }
+
+HttpGateCounts WebHost::gateCounts() const { return impl_ ? impl_->http.counts() : HttpGateCounts{}; }
 
 }  // namespace server
