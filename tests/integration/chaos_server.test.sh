@@ -4,6 +4,7 @@
 # player must get a usable menu back within the stated times (10 s of silence in a game; 15 s for
 # a connect), with a message where the program gave up, and every stored setting as it was.
 # Esc or the Cancel button out of a connect to a silent server brings the menu back at once.
+# No computer snakes: the own snake, which nobody steers, must not die before the fault.
 set -euo pipefail
 build="$1"
 src="$2"
@@ -27,7 +28,7 @@ print(*[x.getsockname()[1] for x in s])' "$1"
 # A wrendal-server of one game server, its pid in $last. $1 tag, $2 web port, $3 ping port, $4 game port.
 start_server() {
   "$build/wrendal-server" --web-port "$2" --ping-port "$3" --game-port "$4" --clusters 1 \
-    --servers-per-cluster 1 --bots 6 --seed 3 --log "$out/$1-server.log" > "$out/$1-server.out" &
+    --servers-per-cluster 1 --bots 0 --seed 3 --log "$out/$1-server.log" > "$out/$1-server.out" &
   last=$!
   pids+=("$last")
   for _ in $(seq 100); do grep -q '^game server:' "$out/$1-server.out" 2>/dev/null && break; sleep 0.1; done
@@ -76,19 +77,22 @@ python3 "$src/tests/integration/chaos_peer.py" "$standin" "$relay" "$game" "$out
 pids+=($!)
 cat > "$out/silent.txt" <<SCRIPT
 2500 $play
-7000 dump $out/silent-game.json
-24000 dump $out/silent-menu.json
-24500 $play
-27500 key Escape
-28500 dump $out/silent-esc.json
-29000 $play
-31000 dump $out/silent-connecting.json
-31500 click $cx $cy
-32500 dump $out/silent-cancel.json
-33000 $play
-51000 dump $out/silent-timeout.json
-51100 quit
+9000 dump $out/silent-game.json
+27000 dump $out/silent-menu.json
+27500 $play
+30500 key Escape
+31500 dump $out/silent-esc.json
+32000 $play
+34000 dump $out/silent-connecting.json
+34500 click $cx $cy
+35500 dump $out/silent-cancel.json
+36000 $play
+54000 dump $out/silent-timeout.json
+54100 quit
 SCRIPT
+# the stand-in web host listens before the client asks it for the list
+for _ in $(seq 100); do python3 -c 'import socket,sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' \
+  "$standin" 2>/dev/null && break; sleep 0.1; done
 client silent "$out/silent.txt" "$standin" "$ping"; silent_client=$last
 
 # --- killed in a game (in parallel with the above: other server, other client)
@@ -96,9 +100,9 @@ read -r kweb kping kgame < <(ports 3)
 start_server k "$kweb" "$kping" "$kgame"; server_k=$last
 cat > "$out/killed.txt" <<SCRIPT
 2500 $play
-7000 dump $out/killed-game.json
-14000 dump $out/killed-menu.json
-14100 quit
+9000 dump $out/killed-game.json
+16000 dump $out/killed-menu.json
+16100 quit
 SCRIPT
 client killed "$out/killed.txt" "$kweb" "$kping"; killed_client=$last
 
@@ -115,19 +119,19 @@ read -r fweb fping fgame bweb bping bgame < <(ports 6)
 start_server f "$fweb" "$fping" "$fgame"; server_f=$last
 cat > "$out/frozen.txt" <<SCRIPT
 2500 $play
-7000 dump $out/frozen-game.json
-24000 dump $out/frozen-menu.json
-24500 $play
-42000 dump $out/frozen-timeout.json
-42100 quit
+9000 dump $out/frozen-game.json
+27000 dump $out/frozen-menu.json
+27500 $play
+45000 dump $out/frozen-timeout.json
+45100 quit
 SCRIPT
 client frozen "$out/frozen.txt" "$fweb" "$fping"; frozen_client=$last
 start_server b "$bweb" "$bping" "$bgame"; server_b=$last
 cat > "$out/before.txt" <<SCRIPT
-2500 dump $out/before-list.json
-3500 $play
-21000 dump $out/before-timeout.json
-21100 quit
+5000 dump $out/before-list.json
+6000 $play
+24000 dump $out/before-timeout.json
+24100 quit
 SCRIPT
 client before "$out/before.txt" "$bweb" "$bping"; before_client=$last
 wait_for "$out/before-list.json" 30
