@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "base/log.h"
@@ -17,7 +18,8 @@ server::WebHost& webHost() {
     server::ServerConfig cfg;
     cfg.webPort = 0;  // a real listener on a free port, never used: the routes are what count
     cfg.buttons = "pic.png$https://example.org/";
-    auto* h = new server::WebHost(cfg, server::makeWebContent(cfg));
+    cfg.token = "fuzz-token";  // so that registrations are read, not refused at the door
+    auto* h = new server::WebHost(cfg, server::makeWebContent(cfg), std::make_shared<server::ServerRegistry>());
     if (!h->start()) std::abort();
     return h;
   }();

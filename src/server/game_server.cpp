@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <future>
 #include <map>
@@ -18,11 +19,11 @@
 #include <set>
 #include <thread>
 
-#include "base/log.h"
 #include "proto/challenge.h"
 #include "proto/constants.h"
 #include "proto/frame.h"
-#include "rules/constants.h"
+#include "proto/messages.h"
+#include "server/event_log.h"
 #include "server/views.h"
 #include "server/views_messages.h"
 
@@ -150,6 +151,9 @@ class Core {
     uint64_t owner = 0;  // the session that set it
   } record;
   uint64_t sessionSerial = 0;
+  // for the operator
+  TickTimes tickTimes;
+  uint64_t bytesIn = 0, bytesOut = 0;
 
   // --- admission
   struct AddressUse {
@@ -236,16 +240,20 @@ class Core {
   void logRefusals(double t, bool force) {
     if (refusalWindowStart < 0 || (!force && t - refusalWindowStart < cfg.refusalSummaryMs)) return;
     const double seconds = std::max(1.0, std::round((t - refusalWindowStart) / 1000));
-    if (refusalsInWindow > 0)
-      base::logf("game server %d: refused %s connection%s from %s address%s in the last %.0f s (%d players, %d "
-                 "connecting)",
-                 cfg.port, grouped(refusalsInWindow).c_str(), refusalsInWindow == 1 ? "" : "s",
-                 grouped(refusedAddresses.size()).c_str(), refusedAddresses.size() == 1 ? "" : "es", seconds,
-                 players, pending);
-    if (failedHandshakes > 0)
-      base::logf("game server %d: %s connection%s closed before logging in in the last %.0f s (last: %s)", cfg.port,
-                 grouped(failedHandshakes).c_str(), failedHandshakes == 1 ? "" : "s", seconds,
-                 lastHandshakeFailure.c_str());
+    char text[160];
+    if (refusalsInWindow > 0) {
+      std::snprintf(text, sizeof text, "refused %s connection%s from %s address%s in the last %.0f s",
+                    grouped(refusalsInWindow).c_str(), refusalsInWindow == 1 ? "" : "s",
+                    grouped(refusedAddresses.size()).c_str(), refusedAddresses.size() == 1 ? "" : "es", seconds);
+      logEvent("connections_refused").kv("server", cfg.port).kv("summary", text).kv("count", refusalsInWindow)
+          .kv("addresses", uint64_t(refusedAddresses.size())).kv("players", players).kv("connecting", pending);
+    }
+    if (failedHandshakes > 0) {
+      std::snprintf(text, sizeof text, "%s connection%s closed before logging in in the last %.0f s",
+                    grouped(failedHandshakes).c_str(), failedHandshakes == 1 ? "" : "s", seconds);
+      logEvent("handshakes_failed").kv("server", cfg.port).kv("summary", text).kv("count", failedHandshakes)
+          .kv("last_why", lastHandshakeFailure);
+    }
     refusalsInWindow = failedHandshakes = 0;
     refusedAddresses.clear();
     refusalWindowStart = -1;
@@ -288,7 +296,9 @@ class Core {
     timer.expires_after(std::chrono::milliseconds(cfg.tickMs));
     timer.async_wait([this](std::error_code ec) {
       if (ec) return;
+      const auto began = std::chrono::steady_clock::now();
       tick();
+      tickTimes.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
       schedule();
     });
   }
@@ -338,7 +348,7 @@ class Core {
     s.send(msg::setup(cfg.arena, cfg.protocol), t);
     // the client reads every frame after "a" with 2-byte headers, and writes them so
     if (cfg.protocol >= proto::kShortHeaderFromVersion) s.outWidth = s.inWidth = 2;
-    base::logf("game server %d: %s logged in as snake %d", cfg.port, s.peer_.c_str(), s.snakeId);
+    logEvent("login").kv("server", cfg.port).kv("peer", s.peer_).kv("snake", s.snakeId).kv("nick", s.nick);
     std::vector<msg::Bytes> out;
     s.view->update(arena, {}, s.snakeId, s.cx, s.cy, s.viewSct, out);
     for (const auto& m : out) s.send(m, t);
@@ -366,19 +376,19 @@ class Core {
     } else {
       s.send(msg::death(0), t);
     }
-    base::logf("game server %d: snake %d of %s died at length %d", cfg.port, s.snakeId, s.peer_.c_str(), score);
+    logEvent("died").kv("server", cfg.port).kv("peer", s.peer_).kv("snake", s.snakeId).kv("length", score);
   }
 
-  void victoryMessage(Session& s, const Bytes& f, size_t from) {
+  void victoryMessage(Session& s, const std::string& text) {
     if (!s.mayLeaveMessage || s.messageStored) {
-      base::logf("game server %d: %s sent a victory message it may not leave; ignored", cfg.port, s.peer_.c_str());
+      logEvent("message_ignored").kv("server", cfg.port).kv("peer", s.peer_)
+          .kv("why", "may not leave a victory message");
       return;
     }
     s.messageStored = true;
-    size_t n = std::min(f.size() - from, kMaxVictoryMessage);
     const double t = now();
     // the record may have passed to someone else meanwhile (or to a new day)
-    if (today().owner == s.serial && record.message.empty()) record.message.assign(f.begin() + long(from), f.begin() + long(from + n));
+    if (today().owner == s.serial && record.message.empty()) record.message = text.substr(0, kMaxVictoryMessage);
     s.send(msg::death(2), t);
     broadcastRecord(t);
   }
@@ -481,7 +491,7 @@ void Session::close(const char* why) {
   if (state == State::Closed) return;
   // Connections that never logged in come and go by the thousand in a flood: they go into the
   // summary line, not one line each.
-  if (counted == Counted::Player) base::logf("game server %d: closing %s: %s", srv_.cfg.port, peer_.c_str(), why);
+  if (counted == Counted::Player) logEvent("closing").kv("server", srv_.cfg.port).kv("peer", peer_).kv("why", why);
   else srv_.noteFailedHandshake(why);
   srv_.dropSnakeOf(*this);
   srv_.uncount(*this);
@@ -499,6 +509,7 @@ void Session::read() {
       close(ec == asio::error::eof ? "client left" : ec.message().c_str());
       return;
     }
+    srv_.bytesIn += n;
     frames_.append(buf_.data(), n);
     auto result = frames_.drain([this] { return inWidth; },
                                 [this](Bytes&& f) {
@@ -507,8 +518,7 @@ void Session::read() {
                                 kMaxInboundFrame);
     if (state == State::Closed) return;
     if (result == proto::FrameAssembler::Result::Oversize) {
-      base::logf("game server %d: %s announced a frame of %zu bytes", srv_.cfg.port, peer_.c_str(),
-                 frames_.oversizeLength());
+      logEvent("oversize_frame").kv("server", srv_.cfg.port).kv("peer", peer_).kv("bytes", frames_.oversizeLength());
       close("oversize frame");
       return;
     }
@@ -526,7 +536,7 @@ void Session::handle(Bytes&& f) {
   }
   switch (state) {
     case State::Hello:
-      if (f.size() != 1 || f[0] != 'c') {
+      if (proto::HelloMessage hello; !proto::decode(f.data(), f.size(), srv_.cfg.protocol, hello)) {
         close("expected \"c\"");
         return;
       }
@@ -544,12 +554,13 @@ void Session::handle(Bytes&& f) {
       return;
     }
     case State::Login: {
-      if (f.size() < 3 || f[0] != 's') {
+      proto::LoginMessage login;
+      if (!proto::decode(f.data(), f.size(), srv_.cfg.protocol, login)) {
         close("bad login packet");
         return;
       }
-      skin = f[2];
-      nick.assign(f.begin() + 3, f.begin() + 3 + long(std::min(f.size() - 3, kMaxNick)));
+      skin = login.skin;
+      nick = login.nick.substr(0, kMaxNick);
       srv_.login(*this);
       return;
     }
@@ -565,44 +576,28 @@ void Session::handle(Bytes&& f) {
 void Session::handleGame(const Bytes& f) {
   const double t = srv_.now();
   const bool alive = state == State::Playing;
-  if (srv_.cfg.protocol >= 5) {
-    if (f.size() == 1) {
-      uint8_t b = f[0];
-      if (b <= 250) {
-        if (alive) srv_.arena.steer(snakeId, b * rules::pi2 / 251);
-      } else if (b == 251) {
-        send(msg::pong(), t);
-      } else if (b == 253 || b == 254) {
-        if (alive) srv_.arena.setBoost(snakeId, b == 253);
-      }
-      // 252 and a lone 255 mean nothing; they are let pass
+  using Kind = proto::ClientMessage::Kind;
+  const proto::ClientMessage m = proto::decodeClientMessage(f.data(), f.size(), srv_.cfg.protocol);
+  switch (m.kind) {
+    case Kind::Heading:
+      if (alive) srv_.arena.steer(snakeId, proto::headingAngle(m.heading.steps, srv_.cfg.protocol));
       return;
-    }
-    if (f[0] == 255 && f[1] == 'v') {
-      srv_.victoryMessage(*this, f, 2);
+    case Kind::Boost:
+      if (alive) srv_.arena.setBoost(snakeId, m.boost.on);
       return;
-    }
-  } else {
-    if (f.size() == 4 && f[0] == 'e') {
-      uint32_t a = uint32_t(f[1]) << 16 | uint32_t(f[2]) << 8 | f[3];
-      if (alive) srv_.arena.steer(snakeId, a * rules::pi2 / 16777215);
-      return;
-    }
-    if (f.size() == 2 && f[0] == 'm') {
-      if (alive) srv_.arena.setBoost(snakeId, f[1] == 1);
-      return;
-    }
-    if (f.size() == 1 && f[0] == 'p') {
+    case Kind::Ping:
       send(msg::pong(), t);
       return;
-    }
-    if (f[0] == 'v') {
-      srv_.victoryMessage(*this, f, 1);
+    case Kind::Victory:
+      srv_.victoryMessage(*this, m.victory.text);
       return;
-    }
+    case Kind::Nothing:  // 252 and a lone 255 mean nothing; they are let pass
+      return;
+    case Kind::Unknown:
+      break;
   }
-  base::logf("game server %d: %s sent an unknown message (%zu bytes, first %u)", srv_.cfg.port, peer_.c_str(), f.size(),
-             unsigned(f[0]));
+  logEvent("unknown_message").kv("server", srv_.cfg.port).kv("peer", peer_).kv("bytes", f.size())
+      .kv("first", int(f[0]));
   close("malformed message");
 }
 
@@ -610,8 +605,7 @@ void Session::send(const Bytes& m, double now) {
   if (state == State::Closed) return;
   const size_t n = m.size() + 2;
   if (outWidth < 4 && n >= (size_t(1) << (8 * outWidth))) {
-    base::logf("game server %d: a message of %zu bytes does not fit a %d-byte header; not sent", srv_.cfg.port, n,
-               outWidth);
+    logEvent("message_too_long").kv("server", srv_.cfg.port).kv("bytes", n).kv("header_bytes", outWidth);
     return;
   }
   double gap = lastSent_ < 0 ? 0 : now - lastSent_;
@@ -623,8 +617,8 @@ void Session::send(const Bytes& m, double now) {
   queued_.insert(queued_.end(), m.begin(), m.end());
   if (queued_.size() + inflight_.size() > srv_.cfg.maxQueuedBytes) {
     ++srv_.counters.slowReaders;
-    base::logf("game server %d: %s is %zu bytes behind its stream; dropped", srv_.cfg.port, peer_.c_str(),
-               queued_.size() + inflight_.size());
+    logEvent("slow_reader").kv("server", srv_.cfg.port).kv("peer", peer_)
+        .kv("behind_bytes", uint64_t(queued_.size() + inflight_.size()));
     close("not reading its stream");
     return;
   }
@@ -642,6 +636,7 @@ void Session::flush() {
   // everything queued goes out in one write; what comes meanwhile waits for the next
   inflight_.swap(queued_);
   queued_.clear();
+  srv_.bytesOut += inflight_.size();
   writing_ = true;
   auto self = shared_from_this();
   asio::async_write(socket_, asio::buffer(inflight_), [this, self](std::error_code ec, size_t) {
@@ -666,7 +661,7 @@ bool GameServer::start() {
   std::error_code ec;
   auto addr = asio::ip::make_address(cfg_.host, ec);
   if (ec) {
-    base::logf("game server: bad address %s", cfg_.host.c_str());
+    logEvent("listen_failed").kv("address", cfg_.host).kv("why", "bad address");
     impl_.reset();
     return false;
   }
@@ -677,7 +672,7 @@ bool GameServer::start() {
   if (!ec) a.bind(ep, ec);
   if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
-    base::logf("game server: cannot listen on %s:%d: %s", cfg_.host.c_str(), cfg_.port, ec.message().c_str());
+    logEvent("listen_failed").kv("address", cfg_.host).kv("port", cfg_.port).kv("why", ec.message());
     impl_.reset();
     return false;
   }
@@ -723,6 +718,25 @@ AdmissionCounts GameServer::admissionCounts() const {
   c.handshakeTimeouts = impl_->counters.handshakeTimeouts;
   c.slowReaders = impl_->counters.slowReaders;
   return c;
+}
+
+GameServerStats GameServer::stats() {
+  GameServerStats st;
+  withArena([&](Arena& arena) {
+    const Core& c = *impl_;
+    for (const auto& s : c.sessions)
+      st.players += s->state == Session::State::Playing || s->state == Session::State::Dead;
+    st.connections = int(c.sessions.size());
+    st.capacity = c.cfg.maxClients;
+    for (const auto& o : arena.snakes()) st.bots += o->bot && !o->dead;
+    st.refused = c.counters.refusedFull + c.counters.refusedPending + c.counters.refusedPerAddress;
+    st.bytesIn = c.bytesIn;
+    st.bytesOut = c.bytesOut;
+    st.tickP50Ms = c.tickTimes.percentile(50);
+    st.tickP99Ms = c.tickTimes.percentile(99);
+    st.uptimeMs = c.now();
+  });
+  return st;
 }
 
 size_t GameServer::sessionCount() {

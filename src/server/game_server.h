@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/arena.h"
+#include "server/server_stats.h"
 
 namespace server {
 
@@ -62,6 +63,8 @@ class GameServer {
   // Connected clients, handshaking or playing.
   size_t sessionCount();
   AdmissionCounts admissionCounts() const;
+  // Players, capacity and the operator's figures, read on the server's thread.
+  GameServerStats stats();
 
  private:
   struct Impl;

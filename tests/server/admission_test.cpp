@@ -161,7 +161,7 @@ TEST(Admission, ClientThatStopsReadingIsDroppedWithALogLine) {
   // the sleeper never reads again; the reader keeps up and stays
   ASSERT_TRUE(nettest::pumpUntil([&] { reader.next(50); reader.skipped().clear(); },
                                  [&] { return g.admissionCounts().slowReaders == 1; }, 60000));
-  EXPECT_TRUE(log.has("behind its stream; dropped"));
+  EXPECT_TRUE(log.has("event=slow_reader"));
   EXPECT_TRUE(reader.nextOf('l', 3000).has_value());
 }
 
