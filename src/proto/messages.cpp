@@ -518,8 +518,8 @@ Bytes encode(const FoodBatchMessage& m, int) {
 
 bool decode(const uint8_t* b, size_t n, int, FoodBatchMessage& out) {
   if (n < 1 || b[0] != 'F') return false;
-  out.pellets.clear();
-  for (size_t p = 1; p + 6 <= n; p += 6) out.pellets.push_back(readPellet(b + p));
+  out.pellets.resize((n - 1) / 6);
+  for (size_t i = 0; i < out.pellets.size(); ++i) out.pellets[i] = readPellet(b + 1 + 6 * i);
   return true;
 }
 
