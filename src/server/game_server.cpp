@@ -7,6 +7,7 @@
 //   Impl::record       today's longest snake and its owner's message
 #include "server/game_server.h"
 
+#include <algorithm>
 #include <asio.hpp>
 #include <atomic>
 #include <chrono>
@@ -23,7 +24,10 @@
 #include "proto/constants.h"
 #include "proto/frame.h"
 #include "proto/messages.h"
+#include "rules/constants.h"
+#include "server/day_scores.h"
 #include "server/event_log.h"
+#include "server/interval_stamps.h"
 #include "server/views.h"
 #include "server/views_messages.h"
 
@@ -45,6 +49,11 @@ constexpr double kFloodBurst = 80;
 constexpr double kFloodRate = 40;
 constexpr double kLeaderboardEveryMs = 1000;
 constexpr int kLeaderboardRows = 10;
+constexpr int kTickReportMs = 10000;
+
+// A fullness as the client reads it back: at most a whole part (the field holds no more), in the
+// field's steps. Scores worked out from it are the ones the clients show.
+double sentFraction(double fam) { return std::round(std::clamp(fam, 0.0, 1.0) * 16777215) / 16777215; }
 
 // 1234567 -> "1,234,567"
 std::string grouped(uint64_t n) {
@@ -126,7 +135,7 @@ class Session : public std::enable_shared_from_this<Session> {
   Bytes challenge_;
   Bytes queued_, inflight_;
   bool writing_ = false;
-  double lastSent_ = -1;
+  IntervalStamps stamps_;
   double tokens_ = kFloodBurst, tokensAt_ = 0;
 };
 
@@ -149,6 +158,7 @@ class Core {
     double fam = 0;
     std::string name, message;
     uint64_t owner = 0;  // the session that set it
+    DayScores games;     // how long the day's games ended
   } record;
   uint64_t sessionSerial = 0;
   // for the operator
@@ -174,9 +184,11 @@ class Core {
 
   explicit Core(const GameServerConfig& c) : cfg(c), arena(c.arena, c.seed) {
     arena.setBotNames(c.botNames);
+    cfg.arena = arena.params();  // with the radius the arena settled on, for "a"
   }
 
   double now() const {
+    if (cfg.clock) return cfg.clock();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }
 
@@ -293,6 +305,7 @@ class Core {
   }
 
   void schedule() {
+    if (cfg.clock) return;  // a test's clock: the test calls for each tick
     timer.expires_after(std::chrono::milliseconds(cfg.tickMs));
     timer.async_wait([this](std::error_code ec) {
       if (ec) return;
@@ -361,12 +374,16 @@ class Core {
     s.deadAt = t;
     s.cx = e.x;
     s.cy = e.y;
-    const int score = arena.lengthScore(e.sct, e.fam);
+    const int score = arena.lengthScore(e.sct, sentFraction(e.fam));
     const Record& r = today();
-    if (score >= cfg.arena.victoryMinScore && score > r.score) {
+    const bool champion = cfg.arena.victoryMinScore >= 0
+                              ? score > r.score && score >= cfg.arena.victoryMinScore
+                              : r.games.qualifies(score, r.score);
+    record.games.note(score);
+    if (champion) {
       record.score = score;
       record.sct = e.sct;
-      record.fam = e.fam;
+      record.fam = sentFraction(e.fam);
       record.name = s.nick;
       record.message.clear();
       record.owner = s.serial;
@@ -398,8 +415,9 @@ class Core {
     std::vector<const ArenaSnake*> live;
     for (const auto& o : arena.snakes())
       if (!o->dead) live.push_back(o.get());
+    // ranked by the scores the clients will work out from the rows, so the board reads in order
     std::vector<int> scores(live.size());
-    for (size_t i = 0; i < live.size(); ++i) scores[i] = arena.lengthScore(*live[i]);
+    for (size_t i = 0; i < live.size(); ++i) scores[i] = arena.lengthScore(live[i]->sct, sentFraction(live[i]->fam));
     std::vector<size_t> order(live.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return scores[a] > scores[b]; });
@@ -411,9 +429,24 @@ class Core {
         rank = int(k) + 1;
         if (k < size_t(kLeaderboardRows)) ownRow = int(k) + 1;
       }
-      if (k < size_t(kLeaderboardRows)) rows.push_back({o.sct, std::min(o.fam, 1.0), msg::skinColour(o.skin), o.nick});
+      if (k < size_t(kLeaderboardRows)) rows.push_back({o.sct, sentFraction(o.fam), msg::skinColour(o.skin), o.nick});
     }
     s.send(msg::leaderboard(ownRow, rank, int(live.size()), rows), t);
+  }
+
+  // The tick times, with who is there, in a log line every kTickReportMs.
+  std::chrono::steady_clock::time_point tickReportAt = std::chrono::steady_clock::now();
+
+  void reportTicks() {
+    const auto end = std::chrono::steady_clock::now();
+    if (end - tickReportAt < std::chrono::milliseconds(kTickReportMs)) return;
+    tickReportAt = end;
+    int players = 0, bots = 0;
+    for (const auto& o : arena.snakes()) (o->bot ? bots : players) += !o->dead;
+    logEvent("ticks").kv("server", cfg.port).kv("p50_ms", tickTimes.percentile(50))
+        .kv("p99_ms", tickTimes.percentile(99)).kv("ticks", uint64_t(tickTimes.count()))
+        .kv("clients", uint64_t(sessions.size())).kv("players", players).kv("bots", bots)
+        .kv("pellets", uint64_t(arena.foodCount()));
   }
 
   void tick() {
@@ -468,6 +501,7 @@ class Core {
     }
     std::erase_if(sessions, [](const std::shared_ptr<Session>& s) { return s->state == Session::State::Closed; });
     logRefusals(t, false);
+    reportTicks();
   }
 
   void dropSnakeOf(Session& s) {
@@ -608,9 +642,7 @@ void Session::send(const Bytes& m, double now) {
     logEvent("message_too_long").kv("server", srv_.cfg.port).kv("bytes", n).kv("header_bytes", outWidth);
     return;
   }
-  double gap = lastSent_ < 0 ? 0 : now - lastSent_;
-  lastSent_ = now;
-  uint32_t stamp = gap <= 0 ? 0 : gap >= 65535 ? 65535 : uint32_t(gap);
+  const uint32_t stamp = stamps_.next(now);
   for (int i = outWidth - 1; i >= 0; --i) queued_.push_back(uint8_t(uint64_t(n) >> (8 * i)));
   queued_.push_back(uint8_t(stamp >> 8));
   queued_.push_back(uint8_t(stamp));
@@ -718,6 +750,16 @@ AdmissionCounts GameServer::admissionCounts() const {
   c.handshakeTimeouts = impl_->counters.handshakeTimeouts;
   c.slowReaders = impl_->counters.slowReaders;
   return c;
+}
+
+void GameServer::tickNow() {
+  if (!impl_) return;
+  std::promise<void> done;
+  asio::post(impl_->io, [&] {
+    impl_->tick();
+    done.set_value();
+  });
+  done.get_future().wait();
 }
 
 GameServerStats GameServer::stats() {

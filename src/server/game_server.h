@@ -33,6 +33,9 @@ struct GameServerConfig {
   size_t maxQueuedBytes = 256 * 1024;  // unsent stream a client may fall behind by ...
   int socketSendBuffer = 64 * 1024;    // ... besides what the kernel holds for it
   int refusalSummaryMs = 10000;    // refusals are logged as one summary per this long
+  // A clock of the test's (ms): when set, the server runs no timer of its own and steps only when
+  // the test calls GameServer::tickNow.
+  std::function<double()> clock;
 };
 
 // Totals since start, readable from any thread (the status page shows them).
@@ -60,6 +63,8 @@ class GameServer {
 
   // Runs fn on the server's thread, between steps, and waits for it (tests and tools).
   void withArena(const std::function<void(Arena&)>& fn);
+  // One tick at the configured clock's time (servers with GameServerConfig::clock).
+  void tickNow();
   // Connected clients, handshaking or playing.
   size_t sessionCount();
   AdmissionCounts admissionCounts() const;

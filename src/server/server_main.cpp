@@ -99,7 +99,10 @@ int main(int argc, char** argv) {
       g.protocol = cfg.protocol;
       g.maxClients = cfg.maxClients;
       g.maxPlayersPerAddress = cfg.maxPlayersPerAddress;
+      if (cfg.maxPlayersPerAddress == 0) g.maxPendingPerAddress = 0;  // a load test from one machine
       g.arena.bots = cfg.bots;
+      g.arena.targetSnakes = cfg.targetSnakes;
+      g.arena.gameRadius = cfg.arenaRadius;
       g.seed = cfg.seed * 1000003 + n++;
       g.botNames = names;
       auto game = std::make_unique<server::GameServer>(g);
