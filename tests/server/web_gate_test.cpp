@@ -151,6 +151,7 @@ TEST(HttpGate, KeptAliveConnectionIsServedABoundedNumberOfTimes) {
 TEST(HttpGate, FullGateRefusesNewConnectionsAtOnce) {
   HttpGateLimits limits;
   limits.maxWaiting = 3;
+  limits.requestTimeoutMs = 60000;  // the held ones must not time out on a loaded machine
   GuardedHttpServer http(limits);
   http.Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
   int port = http.bind_to_any_port("127.0.0.1");
