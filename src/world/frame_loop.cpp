@@ -59,6 +59,7 @@ void Main::onEnterFrameEvent() {
     markGameServerTainted();
     connect();
   }
+  stepConnectWatch();
   // 5.
   if (choosing_skin) stepSkinChooserPreview();
   // 6.
