@@ -27,6 +27,11 @@ namespace {
 constexpr double kNoPing = 9999999;
 constexpr int kMaxNickUnits = 24;
 constexpr int kDrawTries = 50;
+constexpr double kConnectTimeoutMs = 2700;
+// The lateness estimate stays within what a real link shows: messages a fifth of a second early
+// at most (after a burst), under a second late.
+constexpr double kEarliestLateness = -200;
+constexpr double kLatestLateness = 800;
 
 bool lowerEquals(const std::string& s, const char* word) {
   size_t n = std::char_traits<char>::length(word);
@@ -42,8 +47,14 @@ bool lowerEquals(const std::string& s, const char* word) {
 }  // namespace
 
 void Main::connect() {
+  // A fresh start (not a retry): the connect watch counts from here, and Cancel offers a way back.
+  if (!connectUnderWay()) {
+    connect_began_mtm = stg.nowMs();
+    showCancelConnect(true);
+  }
   // no servers yet: the frame loop asks again once the list is in
   if (sos.empty()) {
+    refetchServerListIfDue();
     if (!waiting_for_sos) {
       waiting_for_sos = true;
       sos_ready_after_mtm = -1;
@@ -73,7 +84,9 @@ void Main::connect() {
   };
   ws = s;
   // a server picked by hand wins over the automatic choice
+  picked_by_hand = false;
   if (std::optional<PickedServer> picked = getSelectedServer()) {
+    picked_by_hand = true;
     base::logf("connecting to %s:%d (picked by hand)", picked->ipAddress.c_str(), picked->port);
     s->connect(picked->ipAddress, picked->port);
     return;
@@ -206,7 +219,18 @@ void Main::gameSocketConnected(Mode4Socket& s) {
 }
 
 void Main::gameSocketClosed(Mode4Socket& s) {
-  if (&s != ws.get() || !connected) return;
+  if (&s != ws.get()) return;
+  if (!connected) {
+    // A full server closes at once: move on to another on the next frame instead of waiting out
+    // the time-out. Only once per server, so a list of full servers is not hammered; a server
+    // picked by hand is simply tried again after the usual wait.
+    if (connecting && !picked_by_hand && gameServer && !gameServer->tainted) {
+      base::logf("%s:%d closed the connection before the game; trying another server", gameServer->ip.c_str(),
+                 gameServer->po);
+      start_connect_mtm = stg.nowMs() - kConnectTimeoutMs - 1;
+    }
+    return;
+  }
   base::logf("the game server closed the connection");
   connected = false;
   resetGame();
@@ -265,6 +289,8 @@ void Main::receiveGameFrame(const uint8_t* f, size_t n) {
   cptm = stg.nowMs();
   double d = lptm == 0 ? 0 : cptm - lptm;
   etm += std::clamp(d - stamp, -50.0, 50.0);
+  // Stamps are the server's word: hostile ones must not drag the world seconds away.
+  etm = std::clamp(etm, kEarliestLateness, kLatestLateness);
   if (n < 3) return;
   dispatchGameMessage(f, n);
 }
@@ -316,6 +342,7 @@ void Main::onSetupMessage(const uint8_t* f, size_t n) {
     if (protocol_version >= proto::kShortHeaderFromVersion && ws) ws->hbc = 2;
   }
   setMscps(parts);
+  showCancelConnect(false);
   base::logf("game on: arena radius %g, protocol %d", gameRadius, protocol_version);
 }
 

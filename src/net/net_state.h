@@ -80,6 +80,14 @@ struct NetState {
   bool wtfk = false;                         // the next frame of 4 bytes or more is the challenge
   std::optional<std::vector<uint8_t>> dsba;  // the login packet, held until the challenge is answered
   double cptm = 0, lptm = 0;                 // arrival of the latest and the previous message
+  // When the player asked for this online game (the first attempt, not the retries); the
+  // connect watch gives up on it after a while.
+  double connect_began_mtm = 0;
+  bool picked_by_hand = false;  // the current attempt goes to the server-select dialog's pick
+  // The server list download: one at a time, and after a failure the next waits longer.
+  bool sos_fetch_in_flight = false;
+  int sos_fetch_failures = 0;
+  double next_sos_fetch_mtm = 0;
   // The server-select dialog's pick; none means the automatic choice.
   std::function<std::optional<PickedServer>()> getSelectedServer = [] { return std::optional<PickedServer>(); };
   // Message types whose short form was already written to the log (once per type is enough).

@@ -1,15 +1,32 @@
 // Server lists and the initial-data file from the web host: decoding into server and cluster
 // records, which the cluster pings and the server choice then use.
+#include <algorithm>
+
 #include "base/log.h"
 #include "proto/server_list.h"
 #include "shell/main.h"
 
 namespace wrendal {
 
+namespace {
+
+// A server list that failed is asked for again 1 s later, then 2, 4, ... up to 30 s.
+constexpr double kFirstRefetchMs = 1000;
+constexpr double kLongestRefetchMs = 30000;
+
+}  // namespace
+
 void Main::loadIPfile() {
+  sos_fetch_in_flight = true;
   webGet(proto::kServerListPath, [this](const host::HttpResponse& r) {
+    sos_fetch_in_flight = false;
     if (r.ok) gotIPfile(r.body);
     else ipe(r);
+    if (!sos.empty()) return;
+    // Still no servers: a later Play (or the player's wait) asks again, less and less often.
+    double wait = std::min(kLongestRefetchMs, kFirstRefetchMs * double(1 << std::min(sos_fetch_failures, 5)));
+    ++sos_fetch_failures;
+    next_sos_fetch_mtm = stg.nowMs() + wait;
   });
 }
 

@@ -1,9 +1,13 @@
 #pragma once
-// The offline head-against-body test: a head's tip sweeps from its previous place to its new
-// one each frame, and it collides with another snake's body when that sweep crosses a link of
-// the body or the tip lands on a body point.
+// The head-against-body test of the offline game and the game server: a head's tip sweeps from
+// its previous place to its new one each frame, and it collides with another snake's body when
+// that sweep crosses a link of the body or the tip lands on a body point.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+
+#include "rules/body_points.h"
+#include "rules/constants.h"
 
 namespace rules {
 
@@ -35,6 +39,64 @@ inline bool headHitsBody(Vec t1, Vec t2, double ux, double uy, double sc, double
   if (d < r) {
     double dx = p.x - t2.x, dy = p.y - t2.y;
     if (std::sqrt(dx * dx + dy * dy) < r) return true;
+  }
+  return false;
+}
+
+// A head's tip this frame (t2) and the frame before (t1), with the unit heading and scale.
+struct TipSweep {
+  Vec t1, t2;
+  double ux = 1, uy = 0, sc = 1;
+};
+
+// Moves the remembered tip of snake s (fields xx, yy, sc, hlt, ltipx, ltipy) to where its head
+// points now, and returns the sweep from the old tip. A snake without a remembered tip sweeps a
+// hair's breadth. The unit heading is the caller's: the client reads it from its angle tables.
+template <class S>
+TipSweep moveTip(S& s, double ux, double uy) {
+  TipSweep h;
+  h.ux = ux;
+  h.uy = uy;
+  h.sc = s.sc;
+  h.t2 = {s.xx + ux * s.sc * 29 / 2, s.yy + uy * s.sc * 29 / 2};
+  h.t1 = s.hlt ? Vec{s.ltipx, s.ltipy} : Vec{h.t2.x + 0.01, h.t2.y + 0.01};
+  s.hlt = true;
+  s.ltipx = h.t2.x;
+  s.ltipy = h.t2.y;
+  return h;
+}
+
+// Whether the sweep hits the body of snake o: a chain of its head (linked back to its previous
+// tip) and its live points, newest first.
+template <class O>
+bool sweepHitsBody(const TipSweep& h, const O& o) {
+  Vec q{o.ltipx, o.ltipy};
+  Vec p{o.xx, o.yy};
+  if (headHitsBody(h.t1, h.t2, h.ux, h.uy, h.sc, o.sc, q, p)) return true;
+  return walkLivePoints(o.pts, [&](const auto& bp) {
+    q = p;
+    p = {bp.xx, bp.yy};
+    return headHitsBody(h.t1, h.t2, h.ux, h.uy, h.sc, o.sc, q, p);
+  });
+}
+
+// How far outside a body's box, measured at the frame's start, a tip can still hit that body:
+// the hit reach, the one point spacing a head moves at most in a frame (new points and the
+// tightening stay within that), and one unit more for the whole units a server lays points at.
+inline double sweepReach(double sc, double osc) { return 3.666 * (sc + osc) * 29 / 2 + point_spacing + 1; }
+
+// The collision test of snake s after its move against every other live snake in `snakes`
+// (pointers to records with dead, sc, xx, yy, ltipx, ltipy, pts and the body_box of the frame's
+// start), walked from the last index down. True when s's tip sweep crossed or touched a body;
+// s's remembered tip moves on either way.
+template <class Snakes, class S>
+bool headCollides(S& s, double ux, double uy, const Snakes& snakes) {
+  const TipSweep h = moveTip(s, ux, uy);
+  for (size_t n = snakes.size(); n-- > 0;) {
+    const auto& o = *snakes[n];
+    if (&o == &s || o.dead) continue;
+    if (o.body_box.farFrom(h.t2.x, h.t2.y, sweepReach(s.sc, o.sc))) continue;
+    if (sweepHitsBody(h, o)) return true;
   }
   return false;
 }

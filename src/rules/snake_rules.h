@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rules/body_points.h"
+#include "rules/timers.h"
+
 namespace rules {
 
 // What a snake's part count makes of it: scale (1 to 6), scale^1.3, body width, turn factor.
@@ -55,14 +58,48 @@ inline bool mouthReaches(double dx, double dy, double sc13) {
 
 // Boosting: every boost_charge_ms a boosting snake pays boost_charge × the growth factor of its
 // fullness, dropping a small pellet at its tail when it has something to give.
-inline constexpr double boost_charge_ms = 150;
 inline constexpr double boost_charge = 0.16;
 inline bool boostDropsFood(int sct, double fam) { return sct > 2 || fam >= 0.14; }
 inline double boostFoodSize(double r) { return 3 + std::pow(r, 2.5); }
 
-// Pellets that spawn around a player, and those a dead body leaves.
+// What one call of chargeBoost took.
+enum class BoostPaid {
+  nothing,   // not boosting, or not yet due
+  fullness,  // fam went down (a snake of two parts that ran dry also stopped boosting)
+  part,      // fam ran out and the oldest live point went with one part
+};
+
+// The boost cost of snake s (fields accelerating, last_poop_tm, sct, fam, pts) at time now.
+// The world answers: random() in [0, 1); growthFactor(s); insideArena(x, y); addFood(x, y, size,
+// fast, colour); loseTailPoint(s), which lets the oldest live point go (dying, or dropped); and
+// sizeRefresh(s). A snake never pays itself below two parts: at two it stops boosting instead.
+template <class S, class World>
+BoostPaid chargeBoost(S& s, double now, World& w) {
+  if (!s.accelerating || !takeTurn(s.last_poop_tm, now, boost_charge_ms)) return BoostPaid::nothing;
+  if (boostDropsFood(s.sct, s.fam)) {
+    const double size = boostFoodSize(w.random());
+    const int colour = int(w.random() * 9);
+    if (const auto* tail = oldestLivePoint(s.pts)) {
+      const double x = std::trunc(tail->xx), y = std::trunc(tail->yy);
+      if (w.insideArena(x, y)) w.addFood(x, y, size, true, colour);
+    }
+  }
+  s.fam -= boost_charge * w.growthFactor(s);
+  if (s.fam > 0) return BoostPaid::fullness;
+  if (s.sct <= 2) {
+    s.fam = 0;
+    s.accelerating = false;
+    return BoostPaid::fullness;
+  }
+  s.fam += 0.999999999;
+  w.loseTailPoint(s);
+  --s.sct;
+  w.sizeRefresh(s);
+  return BoostPaid::part;
+}
+
+// Pellets that spawn around a player.
 inline double spawnedFoodSize(double r) { return 2 + std::pow(r, 2.5) * 14.5; }
-inline constexpr double body_food_size = 16;
 
 // Body parts of a new computer snake, from the length score of the player it is made for.
 inline int computerSnakeParts(int score, double r) {

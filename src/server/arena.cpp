@@ -12,11 +12,13 @@
 
 #include "rules/angles.h"
 #include "rules/body.h"
+#include "rules/body_points.h"
 #include "rules/collision.h"
 #include "rules/constants.h"
 #include "rules/food.h"
 #include "rules/growth.h"
 #include "rules/snake_rules.h"
+#include "rules/timers.h"
 
 namespace server {
 
@@ -121,8 +123,8 @@ void Arena::rebuildGrid() const {
   for (auto& v : g.preys) v.clear();
   for (const auto& o : snakes_) {
     if (o->dead) continue;
-    for (int cx = g.cellOf(o->minx); cx <= g.cellOf(o->maxx); ++cx)
-      for (int cy = g.cellOf(o->miny); cy <= g.cellOf(o->maxy); ++cy) g.boxes[size_t(cx) * g.dim + cy].push_back(o.get());
+    for (int cx = g.cellOf(o->body_box.x1); cx <= g.cellOf(o->body_box.x2); ++cx)
+      for (int cy = g.cellOf(o->body_box.y1); cy <= g.cellOf(o->body_box.y2); ++cy) g.boxes[size_t(cx) * g.dim + cy].push_back(o.get());
     g.heads[size_t(g.cellOf(o->xx)) * g.dim + g.cellOf(o->yy)].push_back(o.get());
   }
   for (const auto& p : preys_) g.preys[size_t(g.cellOf(p.xx)) * g.dim + g.cellOf(p.yy)].push_back(p.id);
@@ -162,16 +164,7 @@ void Arena::refreshSize(ArenaSnake& s) {
   s.normal_speed = rules::normalSpeedFor(p_.normalSpeed1, p_.normalSpeed2, s.sc);
 }
 
-void Arena::refreshBox(ArenaSnake& s) {
-  s.minx = s.maxx = s.xx;
-  s.miny = s.maxy = s.yy;
-  for (const auto& q : s.pts) {
-    s.minx = std::min(s.minx, q.xx);
-    s.maxx = std::max(s.maxx, q.xx);
-    s.miny = std::min(s.miny, q.yy);
-    s.maxy = std::max(s.maxy, q.yy);
-  }
-}
+void Arena::refreshBox(ArenaSnake& s) { s.body_box = rules::measureBody(s); }
 
 ArenaSnake& Arena::placeSnake(int id, double x, double y, double ang, const std::vector<ArenaPoint>& pts, bool bot) {
   auto o = std::make_unique<ArenaSnake>();
@@ -204,7 +197,7 @@ ArenaSnake& Arena::placeSnake(int id, double x, double y, double ang, const std:
 bool Arena::nearAnyBody(double x, double y, double d) const {
   for (const auto& o : snakes_) {
     if (o->dead) continue;
-    if (x < o->minx - d || x > o->maxx + d || y < o->miny - d || y > o->maxy + d) continue;
+    if (o->body_box.farFrom(x, y, d)) continue;
     for (const auto& q : o->pts)
       if (std::fabs(q.xx - x) < d && std::fabs(q.yy - y) < d) return true;
   }
@@ -260,7 +253,7 @@ const std::vector<ArenaEvent>& Arena::step(double now_ms, double dt_ms) {
     if (!o->bot && !o->dead) o->accelerating = o->boost_wanted && (o->sct > 2 || o->fam > 0);
 
   spawnPrey();
-  if (!filled_ || now_ms - lastFoodPass_ > 100) {
+  if (!filled_ || rules::turnDue(lastFoodPass_, now_ms, rules::food_pass_ms)) {
     lastFoodPass_ = now_ms;
     foodPass(now_ms);
   }
@@ -309,34 +302,14 @@ void Arena::moveSnake(ArenaSnake& s, double vfr) {
 }
 
 bool Arena::collides(ArenaSnake& s) {
-  const double ux = std::cos(s.ang), uy = std::sin(s.ang);
-  rules::Vec t2{s.xx + ux * s.sc * 29 / 2, s.yy + uy * s.sc * 29 / 2};
-  rules::Vec t1 = s.hlt ? rules::Vec{s.ltipx, s.ltipy} : rules::Vec{t2.x + 0.01, t2.y + 0.01};
-  s.hlt = true;
-  s.ltipx = t2.x;
-  s.ltipy = t2.y;
+  // the boxes were taken before this step's moves; no snake is wider than kMaxScale
+  const rules::TipSweep h = rules::moveTip(s, std::cos(s.ang), std::sin(s.ang));
   bool hit = false;
-  // the boxes were taken before this step's moves; a head moves at most one spacing a step, and
-  // no snake is wider than kMaxScale
-  const double most = 3.666 * (s.sc + kMaxScale) * 29 / 2 + kMsl;
-  forSnakesIn(t2.x - most, t2.y - most, t2.x + most, t2.y + most, [&](const ArenaSnake& o) {
-    if (hit || &o == &s) return;
-    double reach = 3.666 * (s.sc + o.sc) * 29 / 2 + kMsl;
-    if (t2.x < o.minx - reach || t2.x > o.maxx + reach || t2.y < o.miny - reach || t2.y > o.maxy + reach) return;
-    rules::Vec q{o.ltipx, o.ltipy};
-    rules::Vec p{o.xx, o.yy};
-    if (rules::headHitsBody(t1, t2, ux, uy, s.sc, o.sc, q, p)) {
-      hit = true;
-      return;
-    }
-    for (size_t j = o.pts.size(); j-- > 0;) {
-      q = p;
-      p = {o.pts[j].xx, o.pts[j].yy};
-      if (rules::headHitsBody(t1, t2, ux, uy, s.sc, o.sc, q, p)) {
-        hit = true;
-        return;
-      }
-    }
+  const double most = rules::sweepReach(s.sc, kMaxScale);
+  forSnakesIn(h.t2.x - most, h.t2.y - most, h.t2.x + most, h.t2.y + most, [&](const ArenaSnake& o) {
+    if (hit || &o == &s || o.dead) return;
+    if (o.body_box.farFrom(h.t2.x, h.t2.y, rules::sweepReach(s.sc, o.sc))) return;
+    hit = rules::sweepHitsBody(h, o);
   });
   if (hit) {
     dropBodyFood(s);
@@ -346,18 +319,10 @@ bool Arena::collides(ArenaSnake& s) {
 }
 
 void Arena::dropBodyFood(const ArenaSnake& s) {
-  double ax = s.xx, ay = s.yy;
-  for (size_t j = s.pts.size(); j-- > 0;) {
-    const ArenaPoint& b = s.pts[j];
-    const double mx = (ax + b.xx) / 2, my = (ay + b.yy) / 2;
-    for (int k = 0; k < 2; ++k) {
-      double x = (k == 0 ? ax : mx) + s.lsz * (random() - 0.5);
-      double y = (k == 0 ? ay : my) + s.lsz * (random() - 0.5);
-      addFood(x, y, rules::body_food_size, int(random() * 8), true);
-    }
-    ax = b.xx;
-    ay = b.yy;
-  }
+  // addFood keeps pellets on whole units inside the arena, as the views send them
+  rules::dropBodyAsFood(
+      s, [this] { return random(); },
+      [this](double x, double y, double size, bool fast, int colour) { addFood(x, y, size, colour, fast); });
 }
 
 void Arena::kill(ArenaSnake& s) {
@@ -400,7 +365,20 @@ void Arena::growthStep(ArenaSnake& s) {
   emit(e);
 }
 
+// The arena as the shared boost cost sees it: the server keeps no dying points, so the tail
+// point goes at once.
+struct ArenaBoostWorld {
+  Arena& a;
+  double random() { return a.random(); }
+  double growthFactor(const ArenaSnake& s) { return a.growthFactor(s); }
+  bool insideArena(double x, double y) { return a.insideArena(x, y); }
+  void addFood(double x, double y, double size, bool fast, int colour) { a.addFood(x, y, size, colour, fast); }
+  void loseTailPoint(ArenaSnake& s) { s.pts.pop_front(); }
+  void sizeRefresh(ArenaSnake& s) { a.refreshSize(s); }
+};
+
 void Arena::foodPass(double now) {
+  ArenaBoostWorld boost{*this};
   keepFoodDensity();
   for (size_t n = snakes_.size(); n-- > 0;) {
     ArenaSnake& s = *snakes_[n];
@@ -432,28 +410,7 @@ void Arena::foodPass(double now) {
     }
     eatPreys(s, mx, my);
     // boosting costs length, dropped behind as small fast pellets
-    bool lostTail = false;
-    if (s.accelerating && now - s.last_poop_tm > rules::boost_charge_ms) {
-      s.last_poop_tm = now;
-      if (rules::boostDropsFood(s.sct, s.fam) && !s.pts.empty()) {
-        double size = rules::boostFoodSize(random());
-        int colour = int(random() * 9);
-        addFood(s.pts.front().xx, s.pts.front().yy, size, colour, true);
-      }
-      s.fam -= rules::boost_charge * growthFactor(s);
-      if (s.fam <= 0) {
-        if (s.sct <= 2) {
-          s.fam = 0;
-          s.accelerating = false;
-        } else {
-          s.fam += 0.999999999;
-          s.pts.pop_front();
-          --s.sct;
-          refreshSize(s);
-          lostTail = true;
-        }
-      }
-    }
+    const bool lostTail = rules::chargeBoost(s, now, boost) == rules::BoostPaid::part;
     if (lostTail || s.fam != oldFam) {
       ArenaEvent e{lostTail ? ArenaEvent::Kind::Tail : ArenaEvent::Kind::Fam};
       e.id = s.id;

@@ -6,12 +6,15 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
-#include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "rules/body_points.h"
+#include "rules/bot_rules.h"
 
 namespace server {
 
@@ -62,7 +65,9 @@ struct ArenaFood {
   bool fast = false;
 };
 
-struct ArenaSnake {
+// A computer snake's mind is its base, the same the offline game's computer snakes have; its
+// target is a copy of the pellet steered to, which may be gone.
+struct ArenaSnake : rules::BotMind<std::optional<ArenaFood>> {
   int id = 0;
   std::string nick;
   int skin = 0;
@@ -84,19 +89,8 @@ struct ArenaSnake {
   bool dead = false;
   // the player's wish (players only)
   bool boost_wanted = false;
-  // computer snakes (rules/bot_rules.h)
-  double cowardice = 0;
-  bool violent = false;
-  double stop_violence_after_tm = 0;
-  bool excited = false;
-  double stop_excitement_after_tm = 0;
-  double change_target_after_mtm = std::numeric_limits<double>::infinity();
-  double last_avoidance_dir_change_mtm = 0;
-  double avoidance_dir = 0;
-  bool has_target = false;
-  ArenaFood target;  // the pellet steered to; may be gone
   // box around the head and every point, refreshed each step
-  double minx = 0, miny = 0, maxx = 0, maxy = 0;
+  rules::BodyBox body_box;
   mutable uint32_t visit_stamp = 0;  // ArenaGrid: each snake visited once per search
   // what the views were last told about the heading and speed
   double sent_ang = -1, sent_wang = -1, sent_sp = -1;
@@ -203,7 +197,7 @@ class Arena {
         for (const ArenaSnake* o : g.boxes[size_t(cx) * g.dim + cy]) {
           if (o->visit_stamp == stamp || o->dead) continue;
           o->visit_stamp = stamp;
-          if (o->maxx >= x0 && o->minx <= x1 && o->maxy >= y0 && o->miny <= y1) visit(*o);
+          if (o->body_box.x2 >= x0 && o->body_box.x1 <= x1 && o->body_box.y2 >= y0 && o->body_box.y1 <= y1) visit(*o);
         }
   }
   template <class Visit>
@@ -250,6 +244,7 @@ class Arena {
 
  private:
   friend struct BotWorld;
+  friend struct ArenaBoostWorld;
   // News goes to this step's events, or between steps to the next step's.
   void emit(const ArenaEvent& e) { (inStep_ ? events_ : pending_).push_back(e); }
   int newId();

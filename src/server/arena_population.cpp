@@ -163,7 +163,7 @@ void Arena::createBot(double now) {
     ArenaSnake& o = placeSnake(id, x, y, heading, made, true);
     o.nick = name;
     o.skin = skin;
-    o.cowardice = 84 * (1.5 + random() * 4);
+    o.cowardice = ArenaSnake::cowardiceFor(random());
     ++bots;
   }
 }

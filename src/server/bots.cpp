@@ -6,9 +6,11 @@
 #include <cmath>
 
 #include "rules/angles.h"
+#include "rules/body_points.h"
 #include "rules/bot_rules.h"
 #include "rules/constants.h"
 #include "rules/snake_rules.h"
+#include "rules/timers.h"
 #include "server/arena.h"
 
 namespace server {
@@ -65,7 +67,7 @@ struct BotWorld {
 
   // Pellets leave the arena when eaten; a target that is no longer there was eaten (or went with
   // the far ones, which no snake near a player can be steering to anyway).
-  bool targetGone(const ArenaSnake& o) { return o.has_target && !foodExists(o.target); }
+  bool targetGone(const ArenaSnake& o) { return o.target_food && !foodExists(*o.target_food); }
 
   bool chooseNearestFood(ArenaSnake& o) {
     // nearest by the larger axis distance, searched ring by ring of sectors outwards
@@ -94,25 +96,14 @@ struct BotWorld {
       if (ring > 8 && !best) break;  // nothing within reach of sight: keep the old plan
     }
     if (!best) return false;
-    o.target = *best;
-    o.has_target = true;
+    o.target_food = *best;
     return true;
   }
 
   bool targetPosition(const ArenaSnake& o, double& x, double& y) {
-    if (!o.has_target) return false;
-    x = o.target.x;
-    y = o.target.y;
-    return true;
-  }
-
-  bool player(double& x, double& y, double& ux, double& uy, int& sct) {
-    if (!own || a.young(*own)) return false;
-    x = own->xx;
-    y = own->yy;
-    ux = std::cos(own->ang);
-    uy = std::sin(own->ang);
-    sct = own->sct;
+    if (!o.target_food) return false;
+    x = o.target_food->x;
+    y = o.target_food->y;
     return true;
   }
 
@@ -141,8 +132,13 @@ void Arena::decideBots(double now) {
   for (size_t n = snakes_.size(); n-- > 0;) {
     ArenaSnake& o = *snakes_[n];
     if (!o.bot || o.dead) continue;
-    BotWorld w{*this, playerNear(o)};
-    rules::decideComputerSnake(o, w, now);
+    const ArenaSnake* own = playerNear(o);
+    BotWorld w{*this, own};
+    // a young snake is nobody's to chase or follow
+    const bool plays = own && !young(*own);
+    rules::BotPlayer player;
+    if (plays) player = {own->xx, own->yy, std::cos(own->ang), std::sin(own->ang), own->sct};
+    rules::decideComputerSnake(o, w, plays ? &player : nullptr, now);
   }
 }
 

@@ -9,11 +9,15 @@
 
 #include <algorithm>
 #include <asio.hpp>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <future>
+#include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "proto/challenge.h"
@@ -43,8 +47,6 @@ constexpr size_t kChallengeBytes = 24;
 // kFloodBurst frames is let through, refilled at kFloodRate a second.
 constexpr double kFloodBurst = 80;
 constexpr double kFloodRate = 40;
-// A client that lets this much of its stream pile up unread is dropped.
-constexpr size_t kMaxQueued = size_t(8) << 20;
 constexpr double kLeaderboardEveryMs = 1000;
 constexpr int kLeaderboardRows = 10;
 constexpr int kTickReportMs = 10000;
@@ -53,6 +55,16 @@ constexpr uint64_t kRefreshEvery = 4;
 // A fullness as the client reads it back: at most a whole part (the field holds no more), in the
 // field's steps. Scores worked out from it are the ones the clients show.
 double sentFraction(double fam) { return std::round(std::clamp(fam, 0.0, 1.0) * 16777215) / 16777215; }
+
+// 1234567 -> "1,234,567"
+std::string grouped(uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
 
 int64_t dayNumber() {
   using namespace std::chrono;
@@ -81,14 +93,15 @@ class Session : public std::enable_shared_from_this<Session> {
  public:
   enum class State { Hello, Answer, Login, Playing, Dead, Closed };
 
-  Session(Core& srv, tcp::socket s, double now) : started_(now), srv_(srv), socket_(std::move(s)) {
+  Session(Core& srv, tcp::socket s, std::string address, double now)
+      : started_(now), address_(std::move(address)), srv_(srv), socket_(std::move(s)) {
     std::error_code ec;
     auto ep = socket_.remote_endpoint(ec);
     peer_ = ec ? std::string("?") : ep.address().to_string() + ":" + std::to_string(ep.port());
     socket_.set_option(tcp::no_delay(true), ec);
   }
 
-  void start() { read(); }
+  void start();
   void close(const char* why);
   void flushNow() { flush(); }
 
@@ -107,6 +120,8 @@ class Session : public std::enable_shared_from_this<Session> {
   bool mayLeaveMessage = false, messageStored = false;
   std::unique_ptr<View> view;
   std::string peer_;
+  std::string address_;  // the peer's address without its port: what admission counts by
+  enum class Counted { None, Pending, Player } counted = Counted::None;
   uint64_t serial = 0;
 
  private:
@@ -151,7 +166,24 @@ class Core {
   uint64_t sessionSerial = 0;
   // for the operator
   TickTimes tickTimes;
-  uint64_t bytesIn = 0, bytesOut = 0, refused = 0;
+  uint64_t bytesIn = 0, bytesOut = 0;
+
+  // --- admission
+  struct AddressUse {
+    int pending = 0, players = 0;
+  };
+  std::map<std::string, AddressUse> byAddress;
+  int pending = 0, players = 0;
+  struct Counters {
+    std::atomic<uint64_t> refusedFull{0}, refusedPending{0}, refusedPerAddress{0}, handshakeTimeouts{0},
+        slowReaders{0};
+  } counters;
+  // refusals since the last summary line
+  double refusalWindowStart = -1;
+  uint64_t refusalsInWindow = 0;
+  std::set<std::string> refusedAddresses;
+  uint64_t failedHandshakes = 0;  // in the same window
+  std::string lastHandshakeFailure;
 
   explicit Core(const GameServerConfig& c) : cfg(c), arena(c.arena, c.seed) {
     arena.setBotNames(c.botNames);
@@ -166,19 +198,113 @@ class Core {
   void accept() {
     acceptor.async_accept([this](std::error_code ec, tcp::socket s) {
       if (!acceptor.is_open()) return;
-      if (!ec && int(sessions.size()) >= cfg.maxClients) {
-        logEvent("connection_refused").kv("server", cfg.port).kv("why", "full").kv("clients", sessions.size());
-        std::error_code ignored;
-        s.close(ignored);
-        ++refused;
-      } else if (!ec) {
-        auto session = std::make_shared<Session>(*this, std::move(s), now());
-        session->serial = ++sessionSerial;
-        sessions.push_back(session);
-        session->start();
-      }
+      if (!ec) admit(std::move(s));
       accept();
     });
+  }
+
+  // A new connection waits in the handshake pool, which is separate from the players' slots, so
+  // a flood of connections that never log in cannot keep an honest player out.
+  void admit(tcp::socket s) {
+    std::error_code ec;
+    auto ep = s.remote_endpoint(ec);
+    std::string address = ec ? std::string("?") : ep.address().to_string();
+    AddressUse& use = byAddress[address];
+    std::atomic<uint64_t>* refusal = nullptr;
+    if (players >= cfg.maxClients) refusal = &counters.refusedFull;
+    else if (pending >= cfg.maxPending) refusal = &counters.refusedPending;
+    else if ((cfg.maxPendingPerAddress > 0 && use.pending >= cfg.maxPendingPerAddress) ||
+             (cfg.maxPlayersPerAddress > 0 && use.players >= cfg.maxPlayersPerAddress))
+      refusal = &counters.refusedPerAddress;
+    if (refusal) {
+      if (use.pending == 0 && use.players == 0) byAddress.erase(address);
+      refuse(s, address, *refusal);
+      return;
+    }
+    auto session = std::make_shared<Session>(*this, std::move(s), address, now());
+    session->serial = ++sessionSerial;
+    session->counted = Session::Counted::Pending;
+    ++use.pending;
+    ++pending;
+    sessions.push_back(session);
+    session->start();
+  }
+
+  // Closed at once, so that the client moves on to another server straight away. One log line
+  // per summary period, however many there are.
+  void refuse(tcp::socket& s, const std::string& address, std::atomic<uint64_t>& counter) {
+    ++counter;
+    std::error_code ignored;
+    s.shutdown(tcp::socket::shutdown_both, ignored);
+    s.close(ignored);
+    noteRefusal(address);
+  }
+
+  void noteRefusal(const std::string& address) {
+    if (refusalWindowStart < 0) refusalWindowStart = now();
+    ++refusalsInWindow;
+    if (refusedAddresses.size() < 100000) refusedAddresses.insert(address);
+  }
+
+  void noteFailedHandshake(const char* why) {
+    if (refusalWindowStart < 0) refusalWindowStart = now();
+    ++failedHandshakes;
+    lastHandshakeFailure = why;
+  }
+
+  void logRefusals(double t, bool force) {
+    if (refusalWindowStart < 0 || (!force && t - refusalWindowStart < cfg.refusalSummaryMs)) return;
+    const double seconds = std::max(1.0, std::round((t - refusalWindowStart) / 1000));
+    char text[160];
+    if (refusalsInWindow > 0) {
+      std::snprintf(text, sizeof text, "refused %s connection%s from %s address%s in the last %.0f s",
+                    grouped(refusalsInWindow).c_str(), refusalsInWindow == 1 ? "" : "s",
+                    grouped(refusedAddresses.size()).c_str(), refusedAddresses.size() == 1 ? "" : "es", seconds);
+      logEvent("connections_refused").kv("server", cfg.port).kv("summary", text).kv("count", refusalsInWindow)
+          .kv("addresses", uint64_t(refusedAddresses.size())).kv("players", players).kv("connecting", pending);
+    }
+    if (failedHandshakes > 0) {
+      std::snprintf(text, sizeof text, "%s connection%s closed before logging in in the last %.0f s",
+                    grouped(failedHandshakes).c_str(), failedHandshakes == 1 ? "" : "s", seconds);
+      logEvent("handshakes_failed").kv("server", cfg.port).kv("summary", text).kv("count", failedHandshakes)
+          .kv("last_why", lastHandshakeFailure);
+    }
+    refusalsInWindow = failedHandshakes = 0;
+    refusedAddresses.clear();
+    refusalWindowStart = -1;
+  }
+
+  // Leaves the pool a session is counted in.
+  void uncount(Session& s) {
+    auto it = byAddress.find(s.address_);
+    if (s.counted == Session::Counted::Pending) {
+      --pending;
+      if (it != byAddress.end()) --it->second.pending;
+    } else if (s.counted == Session::Counted::Player) {
+      --players;
+      if (it != byAddress.end()) --it->second.players;
+    }
+    s.counted = Session::Counted::None;
+    if (it != byAddress.end() && it->second.pending <= 0 && it->second.players <= 0) byAddress.erase(it);
+  }
+
+  // A finished handshake takes a player's slot, if one is free.
+  bool takePlayerSlot(Session& s) {
+    const AddressUse& use = byAddress[s.address_];
+    std::atomic<uint64_t>* refusal = nullptr;
+    if (players >= cfg.maxClients) refusal = &counters.refusedFull;
+    else if (cfg.maxPlayersPerAddress > 0 && use.players >= cfg.maxPlayersPerAddress)
+      refusal = &counters.refusedPerAddress;
+    if (refusal) {
+      ++*refusal;
+      noteRefusal(s.address_);
+      return false;
+    }
+    uncount(s);
+    s.counted = Session::Counted::Player;
+    ++players;
+    ++byAddress[s.address_].players;
+    return true;
   }
 
   void schedule() {
@@ -220,6 +346,10 @@ class Core {
 
   void login(Session& s) {
     const double t = now();
+    if (!takePlayerSlot(s)) {
+      s.close("no player slot free");
+      return;
+    }
     s.snakeId = arena.addPlayer(s.nick, s.skin);
     if (!s.snakeId) {
       s.close("no room in the arena");
@@ -391,7 +521,10 @@ class Core {
         case Session::State::Hello:
         case Session::State::Answer:
         case Session::State::Login:
-          if (t - s->started_ > cfg.handshakeTimeoutMs) s->close("handshake timed out");
+          if (t - s->started_ > cfg.handshakeTimeoutMs) {
+            ++counters.handshakeTimeouts;
+            s->close("handshake timed out");
+          }
           break;
         case Session::State::Playing:
           if (t - s->lastLeaderboard >= kLeaderboardEveryMs) sendLeaderboard(*s, t);
@@ -407,6 +540,7 @@ class Core {
     batching = false;
     for (auto& s : sessions) s->flushNow();
     std::erase_if(sessions, [](const std::shared_ptr<Session>& s) { return s->state == Session::State::Closed; });
+    logRefusals(t, false);
     reportTicks();
   }
 
@@ -419,10 +553,22 @@ struct GameServer::Impl : Core {
   using Core::Core;
 };
 
+void Session::start() {
+  // the kernel's share of a client's stream stays small, so that our queue's cap decides when a
+  // client that does not read is dropped
+  std::error_code ec;
+  socket_.set_option(asio::socket_base::send_buffer_size(srv_.cfg.socketSendBuffer), ec);
+  read();
+}
+
 void Session::close(const char* why) {
   if (state == State::Closed) return;
-  logEvent("closing").kv("server", srv_.cfg.port).kv("peer", peer_).kv("why", why);
+  // Connections that never logged in come and go by the thousand in a flood: they go into the
+  // summary line, not one line each.
+  if (counted == Counted::Player) logEvent("closing").kv("server", srv_.cfg.port).kv("peer", peer_).kv("why", why);
+  else srv_.noteFailedHandshake(why);
   srv_.dropSnakeOf(*this);
+  srv_.uncount(*this);
   state = State::Closed;
   view.reset();  // out of the server's index of views at once
   std::error_code ec;
@@ -542,6 +688,13 @@ void Session::send(const Bytes& m, double now) {
   queued_.push_back(uint8_t(stamp >> 8));
   queued_.push_back(uint8_t(stamp));
   queued_.insert(queued_.end(), m.begin(), m.end());
+  if (queued_.size() + inflight_.size() > srv_.cfg.maxQueuedBytes) {
+    ++srv_.counters.slowReaders;
+    logEvent("slow_reader").kv("server", srv_.cfg.port).kv("peer", peer_)
+        .kv("behind_bytes", uint64_t(queued_.size() + inflight_.size()));
+    close("not reading its stream");
+    return;
+  }
   if (!srv_.batching) flush();  // a tick writes each client's messages in one go, at its end
 }
 
@@ -553,10 +706,6 @@ void Session::sendRaw(const Bytes& payload) {
 
 void Session::flush() {
   if (writing_ || queued_.empty() || state == State::Closed) return;
-  if (queued_.size() > kMaxQueued) {
-    close("not reading its stream");
-    return;
-  }
   // everything queued goes out in one write; what comes meanwhile waits for the next
   inflight_.swap(queued_);
   queued_.clear();
@@ -616,6 +765,7 @@ void GameServer::stop() {
     impl_->timer.cancel();
     for (auto& s : impl_->sessions) s->close("server stopping");
     impl_->sessions.clear();
+    impl_->logRefusals(impl_->now(), true);
   });
   impl_->io.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
@@ -630,6 +780,17 @@ void GameServer::withArena(const std::function<void(Arena&)>& fn) {
     done.set_value();
   });
   done.get_future().wait();
+}
+
+AdmissionCounts GameServer::admissionCounts() const {
+  AdmissionCounts c;
+  if (!impl_) return c;
+  c.refusedFull = impl_->counters.refusedFull;
+  c.refusedPending = impl_->counters.refusedPending;
+  c.refusedPerAddress = impl_->counters.refusedPerAddress;
+  c.handshakeTimeouts = impl_->counters.handshakeTimeouts;
+  c.slowReaders = impl_->counters.slowReaders;
+  return c;
 }
 
 void GameServer::tickNow() {
@@ -651,7 +812,7 @@ GameServerStats GameServer::stats() {
     st.connections = int(c.sessions.size());
     st.capacity = c.cfg.maxClients;
     for (const auto& o : arena.snakes()) st.bots += o->bot && !o->dead;
-    st.refused = c.refused;
+    st.refused = c.counters.refusedFull + c.counters.refusedPending + c.counters.refusedPerAddress;
     st.bytesIn = c.bytesIn;
     st.bytesOut = c.bytesOut;
     st.tickP50Ms = c.tickTimes.percentile(50);

@@ -21,13 +21,31 @@ struct GameServerConfig {
   uint64_t seed = 1;
   std::vector<std::string> botNames;
   int tickMs = 16;                 // one arena step
-  int handshakeTimeoutMs = 10000;  // from accept to the login packet
+  int handshakeTimeoutMs = 3000;   // from accept to the login packet
   int deadTimeoutMs = 60000;       // a dead player's connection after "v" 0
   int victoryTimeoutMs = 300000;   // ... and after "v" 1, waiting for the message
-  int maxClients = 300;            // connections beyond this are refused
+  // Admission. Players are logged-in clients; connections still in the handshake are counted
+  // apart and never take a player's slot. 0 per address means no limit there.
+  int maxClients = 300;            // players
+  int maxPending = 64;             // connections not yet logged in
+  int maxPlayersPerAddress = 16;
+  int maxPendingPerAddress = 4;
+  size_t maxQueuedBytes = 256 * 1024;  // unsent stream a client may fall behind by ...
+  int socketSendBuffer = 64 * 1024;    // ... besides what the kernel holds for it
+  int refusalSummaryMs = 10000;    // refusals are logged as one summary per this long
   // A clock of the test's (ms): when set, the server runs no timer of its own and steps only when
   // the test calls GameServer::tickNow.
   std::function<double()> clock;
+};
+
+// Totals since start, readable from any thread (the status page shows them).
+struct AdmissionCounts {
+  uint64_t refusedFull = 0;        // every player slot taken
+  uint64_t refusedPending = 0;     // too many connections in the handshake
+  uint64_t refusedPerAddress = 0;  // one address over its limit
+  uint64_t handshakeTimeouts = 0;
+  uint64_t slowReaders = 0;        // dropped for falling too far behind
+  uint64_t refused() const { return refusedFull + refusedPending + refusedPerAddress; }
 };
 
 class GameServer {
@@ -49,6 +67,7 @@ class GameServer {
   void tickNow();
   // Connected clients, handshaking or playing.
   size_t sessionCount();
+  AdmissionCounts admissionCounts() const;
   // Players, capacity and the operator's figures, read on the server's thread.
   GameServerStats stats();
 

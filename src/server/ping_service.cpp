@@ -1,6 +1,8 @@
 #include "server/ping_service.h"
 
 #include <asio.hpp>
+#include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "server/event_log.h"
@@ -8,42 +10,81 @@
 
 namespace server {
 
+PingStream::Reply PingStream::feed(const uint8_t* data, size_t n) {
+  Reply r;
+  frames_.append(data, n);
+  auto result = frames_.drain([] { return 4; },
+                              [&](std::vector<uint8_t>&& f) {
+                                if (f.size() == 1 && f[0] == 'p') ++r.pongs;
+                              },
+                              /*maxLength=*/64);
+  r.drop = result == proto::FrameAssembler::Result::Oversize;
+  return r;
+}
+
 namespace {
 
-// One client of the ping service: reads frames, answers "p" with "p".
+// One client of the ping service: reads frames, answers each "p" with "p". A client that says
+// nothing for a while is closed, so idle sockets cannot pile up.
 class PingSession : public std::enable_shared_from_this<PingSession> {
  public:
-  explicit PingSession(asio::ip::tcp::socket s) : socket_(std::move(s)) {}
-  void start() { read(); }
+  PingSession(asio::ip::tcp::socket s, int idleMs, std::atomic<size_t>& live)
+      : socket_(std::move(s)), idle_(socket_.get_executor()), idleMs_(idleMs), live_(live) {
+    ++live_;
+  }
+  ~PingSession() { --live_; }
+  void start() {
+    armIdle();
+    read();
+  }
 
  private:
+  void armIdle() {
+    auto self = shared_from_this();
+    idle_.expires_after(std::chrono::milliseconds(idleMs_));
+    idle_.async_wait([this, self](std::error_code ec) {
+      if (ec) return;
+      std::error_code ignored;
+      socket_.close(ignored);
+    });
+  }
+
   void read() {
     auto self = shared_from_this();
     socket_.async_read_some(asio::buffer(buf_), [this, self](std::error_code ec, size_t n) {
-      if (ec) return;
-      frames_.append(buf_.data(), n);
-      bool pong = false;
-      auto result = frames_.drain([] { return 4; },
-                                  [&](std::vector<uint8_t>&& f) {
-                                    if (f.size() == 1 && f[0] == 'p') pong = true;
-                                  },
-                                  /*maxLength=*/64);
-      if (result == proto::FrameAssembler::Result::Oversize) return;  // not a ping client: drop it
-      if (pong) {
-        static const uint8_t p = 'p';
-        auto frame = std::make_shared<std::vector<uint8_t>>(proto::encodeFrame(&p, 1, 4));
-        asio::async_write(socket_, asio::buffer(*frame), [this, self, frame](std::error_code wec, size_t) {
-          if (!wec) read();
-        });
-      } else {
-        read();
+      if (ec) {
+        idle_.cancel();
+        return;
       }
+      PingStream::Reply r = stream_.feed(buf_.data(), n);
+      if (r.drop) {  // not a ping client
+        idle_.cancel();
+        return;
+      }
+      armIdle();
+      if (r.pongs == 0) {
+        read();
+        return;
+      }
+      static const uint8_t p = 'p';
+      auto out = std::make_shared<std::vector<uint8_t>>();
+      // a client may send several pings at once; each gets its pong
+      for (int i = 0; i < std::min(r.pongs, 16); ++i) {
+        std::vector<uint8_t> f = proto::encodeFrame(&p, 1, 4);
+        out->insert(out->end(), f.begin(), f.end());
+      }
+      asio::async_write(socket_, asio::buffer(*out), [this, self, out](std::error_code wec, size_t) {
+        if (!wec) read();
+      });
     });
   }
 
   asio::ip::tcp::socket socket_;
+  asio::steady_timer idle_;
+  int idleMs_;
+  std::atomic<size_t>& live_;
   std::array<uint8_t, 256> buf_{};
-  proto::FrameAssembler frames_;
+  PingStream stream_;
 };
 
 }  // namespace
@@ -52,16 +93,29 @@ struct PingService::Impl {
   asio::io_context io;
   std::vector<std::unique_ptr<asio::ip::tcp::acceptor>> acceptors;
   std::thread thread;
+  int idleMs = 10000;
+  size_t maxClients = 512;
+  std::atomic<size_t> live{0};
 
   void accept(asio::ip::tcp::acceptor& a) {
     a.async_accept([this, &a](std::error_code ec, asio::ip::tcp::socket s) {
-      if (!ec) std::make_shared<PingSession>(std::move(s))->start();
+      if (!ec) {
+        if (live >= maxClients) {
+          std::error_code ignored;
+          s.close(ignored);
+        } else {
+          std::make_shared<PingSession>(std::move(s), idleMs, live)->start();
+        }
+      }
       if (a.is_open()) accept(a);
     });
   }
 };
 
-PingService::PingService() : impl_(new Impl) {}
+PingService::PingService(int idleMs, size_t maxClients) : impl_(new Impl) {
+  impl_->idleMs = idleMs;
+  impl_->maxClients = maxClients;
+}
 
 PingService::~PingService() { stop(); }
 

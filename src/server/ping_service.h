@@ -1,15 +1,34 @@
 #pragma once
 // The ping service beside every game server host: 4-byte-header frames; every frame holding the
 // single byte "p" is answered with a frame "p". Runs on a thread of its own.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "proto/frame.h"
+
 namespace server {
+
+// What one ping client's bytes call for, arrival by arrival: how many pongs to send, or that it
+// is no ping client (a frame far longer than "p") and is to be dropped.
+class PingStream {
+ public:
+  struct Reply {
+    int pongs = 0;
+    bool drop = false;
+  };
+  Reply feed(const uint8_t* data, size_t n);
+
+ private:
+  proto::FrameAssembler frames_;
+};
 
 class PingService {
  public:
-  PingService();
+  // Idle ping clients are closed after idleMs; beyond maxClients at once, new ones are refused.
+  explicit PingService(int idleMs = 10000, size_t maxClients = 512);
   ~PingService();
   // Listens on host:port for each host (port 0: any free port, see ports()). False if any cannot bind.
   bool start(const std::vector<std::string>& hosts, int port);

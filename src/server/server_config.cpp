@@ -122,6 +122,10 @@ const std::vector<ServerOption>& serverOptions() {
       {"servers", "FILE", "web host: also list the servers of FILE (lines: address port cluster)",
        textField(&ServerConfig::staticServers)},
       {"token", "TEXT", "the shared registration token", textField(&ServerConfig::token), true},
+      {"max-clients", "N", "players per game server (default 300); more are refused at once",
+       intField(&ServerConfig::maxClients, 1, 100000)},
+      {"max-per-address", "N", "players (and handshakes) per game server from one address (default 16; 0: no limit)",
+       intField(&ServerConfig::maxPlayersPerAddress, 0, 100000)},
       {"log", "FILE", "the debug log (default stderr)", textField(&ServerConfig::log)},
   };
   return options;

@@ -24,6 +24,8 @@ struct ServerConfig {
   int targetSnakes = 120;          // snakes per arena, computer snakes filling up for missing players
   int arenaRadius = 0;             // 0: derived from targetSnakes
   int protocol = 11;
+  int maxClients = 300;            // players per game server
+  int maxPlayersPerAddress = 16;   // ... from one address; 0: no limit
   uint64_t seed = 1;
   std::string log;                 // empty: stderr
   std::string buttons;             // body of the extra-button answer ("image$link$..."); empty: none

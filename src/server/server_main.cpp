@@ -98,6 +98,9 @@ int main(int argc, char** argv) {
       g.host = s.ip;
       g.port = s.po;
       g.protocol = cfg.protocol;
+      g.maxClients = cfg.maxClients;
+      g.maxPlayersPerAddress = cfg.maxPlayersPerAddress;
+      if (cfg.maxPlayersPerAddress == 0) g.maxPendingPerAddress = 0;  // a load test from one machine
       g.arena.bots = cfg.bots;
       g.arena.targetSnakes = cfg.targetSnakes;
       g.arena.gameRadius = cfg.arenaRadius;

@@ -125,7 +125,7 @@ void View::refresh(const Arena& a, int ownId, double cx, double cy, int ownSct, 
     if (int(id) == ownId) continue;
     const ArenaSnake* s = a.snake(int(id));
     if (!s) continue;  // its death or leaving is on its way as an event
-    const bool near = s->maxx >= cx - r && s->minx <= cx + r && s->maxy >= cy - r && s->miny <= cy + r;
+    const bool near = !s->body_box.farFrom(cx, cy, r);
     if (!near) scratch_.push_back(id);
   }
   for (uint32_t id : scratch_) {

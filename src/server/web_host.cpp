@@ -8,6 +8,7 @@
 #include "base/assets.h"
 #include "base/log.h"
 #include "proto/constants.h"
+#include "server/http_gate.h"
 #include "server/web_operator.h"
 
 namespace server {
@@ -52,12 +53,17 @@ struct WebHost::Impl {
   ServerConfig cfg;
   WebContent content;
   std::shared_ptr<ServerRegistry> registry;
-  httplib::Server http;
+  // Waits for whole requests without holding a worker, so idle or trickling sockets cannot
+  // stall the server list (see http_gate.h for the limits).
+  GuardedHttpServer http;
   std::thread thread;
+
+  Impl(const ServerConfig& c, WebContent w, std::shared_ptr<ServerRegistry> r)
+      : cfg(c), content(std::move(w)), registry(std::move(r)) {}
 };
 
 WebHost::WebHost(const ServerConfig& cfg, WebContent content, std::shared_ptr<ServerRegistry> registry)
-    : impl_(new Impl{cfg, std::move(content), std::move(registry), {}, {}}) {}
+    : impl_(std::make_unique<Impl>(cfg, std::move(content), std::move(registry))) {}
 
 WebHost::~WebHost() { stop(); }
 
@@ -97,6 +103,11 @@ void WebHost::stop() {
   if (!impl_) return;
   impl_->http.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
+  impl_->http.shutdownGate();
 }
+
+std::string WebHost::answerRaw(const std::string& requests) { return impl_->http.answer(requests); }
+
+HttpGateCounts WebHost::gateCounts() const { return impl_ ? impl_->http.counts() : HttpGateCounts{}; }
 
 }  // namespace server

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "proto/server_list.h"
+#include "server/http_limits.h"
 #include "server/registry.h"
 #include "server/server_config.h"
 
@@ -33,6 +34,10 @@ class WebHost {
   bool start();
   void stop();
   int port() const { return port_; }
+  // Requests answered and connections refused or timed out (the status page shows them).
+  HttpGateCounts gateCounts() const;
+  // The raw answer to raw request bytes, through the same routes, without a socket (fuzzing).
+  std::string answerRaw(const std::string& requests);
 
  private:
   struct Impl;

@@ -239,6 +239,15 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void onSetupMessage(const uint8_t* f, size_t n);          // "a"
   // The player is back at the menu after the server dropped a running game.
   void menuAfterDrop();
+  // Never stuck (net/connect_watch.cpp): the frame loop's watch over a connect that takes too
+  // long and a game server gone silent, and the server list fetched again when it is missing.
+  void stepConnectWatch();
+  // Esc or Cancel while connecting: the attempt ends and the menu is usable again.
+  void cancelConnect();
+  // The attempt ends as cancelConnect does, and the menu says why.
+  void giveUpConnect(const std::string& why);
+  bool connectUnderWay() const { return connecting || waiting_for_sos; }
+  void refetchServerListIfDue();
   // snake messages (net/snake_messages.cpp)
   void onSnakeMessage(const uint8_t* f, size_t n);     // "s": a snake comes into view, or goes
   void onTurnMessage(const uint8_t* f, size_t n);      // "e", "E", "3", "4", "5"
@@ -410,6 +419,9 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // The menu buttons (the extra one too) shown or hidden, enabled or not; their opacity.
   void setMenuButtons(bool visible, bool enabled);
   void setMenuButtonsAlpha(double a);
+  // The short message under the play buttons; "" takes it away (ui/login_screen.cpp).
+  void showNotice(const std::string& text);
+  void showCancelConnect(bool shown);
   void stepDialogFades();
   void fadeDialog(bool& shown, bool& hiding, double& fade, gpu::Container* layer, DialogHooks& hooks);
   // text-entry fields (ui/text_fields.cpp)

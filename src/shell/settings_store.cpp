@@ -27,19 +27,27 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& dir, const
   if (!in) return store;  // first run
   std::stringstream text;
   text << in.rdbuf();
-  auto doc = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-  if (!doc.is_object()) {
+  std::optional<std::map<std::string, std::string>> values = decodeSettingsFile(text.str());
+  if (!values) {
     // Keep the damaged file for whoever wants to look at it; the game starts like a fresh install.
     std::string aside = store->path_ + ".damaged";
     fs::rename(store->path_, aside, ec);
     base::logf("settings: %s is damaged; moved aside to %s", store->path_.c_str(), aside.c_str());
     return store;
   }
+  store->values_ = std::move(*values);
+  return store;
+}
+
+std::optional<std::map<std::string, std::string>> decodeSettingsFile(const std::string& text) {
+  auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object()) return std::nullopt;
+  std::map<std::string, std::string> values;
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     // Only strings are values; anything else reads as missing.
-    if (it.value().is_string()) store->values_[it.key()] = it.value().get<std::string>();
+    if (it.value().is_string()) values[it.key()] = it.value().get<std::string>();
   }
-  return store;
+  return values;
 }
 
 std::optional<std::string> SettingsStore::get(const std::string& key) const {

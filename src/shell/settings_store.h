@@ -27,6 +27,10 @@ class SettingsStore {
   std::map<std::string, std::string> values_;
 };
 
+// The values of a settings file's text (a JSON object; only string values count); none when the
+// text is no JSON object at all.
+std::optional<std::map<std::string, std::string>> decodeSettingsFile(const std::string& text);
+
 // The plain decimal form test: s is accepted only if number -> text gives s back ("38" yes; "038",
 // " 38", "38.0", "3e1", "" no).
 bool isPlainDecimal(const std::string& s);

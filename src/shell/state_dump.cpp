@@ -15,6 +15,7 @@ std::string Main::dumpState() {
   d["playing"] = playing;
   d["connecting"] = connecting;
   d["connected"] = connected;
+  d["notice"] = notice.empty() ? json(nullptr) : json(notice);
   d["single_player"] = single_player;
   d["choosing_skin"] = choosing_skin;
   d["jcfr"] = jcfr;

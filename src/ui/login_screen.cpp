@@ -59,6 +59,24 @@ void Main::buildLoginScreen() {
   setBtnVisible(savemsgbtn, false);
   disableBtn(savemsgbtn);
 
+  // While connecting there is always a way back; it sits where the death texts' buttons do.
+  cancelbtn.name = "cancelbtn";
+  makeTextBtn(cancelbtn, login_layer, "Cancel", 0xFFFFFF, 18, 0x9A8FB0, 0x5E5670, 44, 35);
+  cancelbtn.holder->y = 140;
+  cancelbtn.clicked = [this] { cancelConnect(); };
+  // Esc (keyboard or pad) while connecting does what Cancel does
+  cancel_connect = [this] {
+    if (!connectUnderWay()) return false;
+    cancelConnect();
+    return true;
+  };
+  setBtnVisible(cancelbtn, false);
+  disableBtn(cancelbtn);
+
+  auto notice = std::make_unique<gpu::QuadBatch>();
+  notice->name = "notice_batch";
+  notice_batch = login_layer->addChild(std::move(notice));
+
   auto spinner = std::make_unique<gpu::Image>(artOf(connect_spinner_t, 170, 170));
   spinner->name = "connect_spinner_ii";
   spinner->alignPivotCenter();
@@ -73,12 +91,14 @@ void Main::clickPlayOnline() {
   releaseTextFocus();
   if (settings_shown || select_server_shown || play_offline_shown) return;
   if (playing || dead_mtm != -1 || playbtn.disabled) return;
+  showNotice("");
   menuToGame();
   connect();
 }
 
 void Main::clickPlayOffline() {
   if (settings_shown || choosing_skin || playing || select_server_shown) return;
+  showNotice("");
   if (alwaysPlayOfflineSmall) {
     playOffline(2, &offlinebtn);
     return;
@@ -123,6 +143,23 @@ void Main::menuToGame() {
   if (connect_spinner_ii) {
     connect_spinner_ii->visible = true;
     connect_spinner_ii->setScale(0.6f);
+  }
+}
+
+void Main::showNotice(const std::string& text) {
+  notice = text;
+  if (!notice_batch) return;
+  notice_batch->clear();
+  if (!text.empty()) drawText(text, notice_batch, 0, 112, 15, 0xFFE9A8, 1, 1);
+}
+
+void Main::showCancelConnect(bool shown) {
+  setBtnVisible(cancelbtn, shown);
+  if (shown) {
+    setBtnAlpha(cancelbtn, 1);
+    enableBtn(cancelbtn);
+  } else {
+    disableBtn(cancelbtn);
   }
 }
 

@@ -120,6 +120,11 @@ void Main::touchTextFields(double sx, double sy) {
 }
 
 void Main::onTextKey(const std::string& name) {
+  // Esc backs out of a connect, whatever has the focus.
+  if (name == "Escape" && connectUnderWay()) {
+    cancelConnect();
+    return;
+  }
   for (host::TextField* tf : {nick_tf.get(), victory_tf.get()})
     if (tf && tf->focused()) tf->key(name);
 }

@@ -41,6 +41,7 @@ struct UiState {
   std::vector<Button*> down_btns;  // buttons whose press highlight still eases
   Button playbtn, offlinebtn, selectserverbtn, gamecenterbtn, skinbtn, settingsbtn;  // the main menu
   Button sharebtn, savemsgbtn;     // end of game: share, save the victory message
+  Button cancelbtn;                // shown while an online game is being connected
   std::unique_ptr<Button> extrabtn1;  // made once its picture has downloaded; none before
 
   // --- text-entry fields, in the host's overlay above the GPU scene (device pixels)
@@ -88,6 +89,10 @@ struct UiState {
   double hvfr = 0;  // progress of the current step of that fade, 0..1
   bool has_generic_share = false;  // the host offers a share service
   std::string final_text_1, final_text_2;  // the death texts as drawn
+  // A short message under the play buttons (a connect that gave up, a game server gone silent);
+  // empty when none shows.
+  std::string notice;
+  gpu::QuadBatch* notice_batch = nullptr;
 };
 
 }  // namespace wrendal

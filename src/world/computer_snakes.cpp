@@ -6,67 +6,56 @@
 #include <cmath>
 
 #include "rules/angles.h"
+#include "rules/body_points.h"
 #include "rules/bot_rules.h"
 #include "rules/snake_rules.h"
+#include "rules/timers.h"
 #include "shell/main.h"
 
 namespace wrendal {
 
 int Main::computerSnakeLength(int score, double r) const { return rules::computerSnakeParts(score, r); }
 
-void Main::createComputerSnake() {
-  if (!snake || snakes.size() >= 15 || !(currentTime - last_fake_snake_creation_tm > 800)) return;
-  last_fake_snake_creation_tm = currentTime;
-  int id = -1;
-  for (int t = 0; t < 20 && id < 0; ++t) {
-    int c = int(10 + random() * 65000);
-    if (!os.count(c)) id = c;
-  }
-  if (id < 0) return;
-  int skin = int(random() * 9);
-  if (random() < 0.85) skin = std::min(max_skin_cv, int(random() * 44));
-  double a = random() * pi2;
-  const double sx = std::trunc(snake->xx + 1200 * std::cos(a)), sy = std::trunc(snake->yy + 1200 * std::sin(a));
-  std::string name = fake_names.empty() ? std::string() : fake_names[size_t(random() * double(fake_names.size()))];
-  const int n = rules::computerSnakeParts(lengthScore(snake->sct, snake->fam), random());
-  a += random() * 0.9 - 0.45;
-  const double heading = a + pi1;  // back towards the player's side
+namespace {
 
-  // The body, built outwards from the head: the first point made is the newest.
+// The offline world as the shared creation plan sees it.
+struct OfflinePlanWorld {
+  Main& m;
+  double random() { return m.random(); }
+  bool idTaken(int id) { return m.os.count(id) != 0; }
+  size_t nameCount() { return m.fake_names.size(); }
+  bool insideArena(double x, double y) { return m.insideArena(x, y); }
+  bool nearAnyBody(double x, double y, double d) { return m.nearAnyBody(x, y, d); }
+};
+
+}  // namespace
+
+void Main::createComputerSnake() {
+  if (!snake || snakes.size() >= 15 || !rules::takeTurn(last_fake_snake_creation_tm, currentTime, rules::bot_creation_ms))
+    return;
+  OfflinePlanWorld w{*this};
+  rules::ComputerSnakePlan plan;
+  if (!rules::planComputerSnake(w, snake->xx, snake->yy, lengthScore(snake->sct, snake->fam), plan)) return;
+  // the plan's body is newest first; pts holds the tail first
+  const int n = int(plan.body.size());
   PointList made;
-  made.reserve(size_t(n));
-  double cx = sx, cy = sy;
-  bool abandoned = false;
-  for (int k = 0; k < n && !abandoned; ++k) {
-    double stepx = std::cos(a) * msl, stepy = std::sin(a) * msl;
-    cx += stepx;
-    cy += stepy;
-    a += 3 * (random() - 0.5) / n;
-    if (!insideArena(cx, cy)) {
-      abandoned = true;
-      break;
-    }
-    auto p = takePoint(cx, cy);
-    p->ebx = stepx;
-    p->eby = stepy;
+  made.reserve(plan.body.size());
+  for (int k = n - 1; k >= 0; --k) {
+    const auto& b = plan.body[size_t(k)];
+    auto p = takePoint(b.x, b.y);
+    p->ebx = b.stepx;
+    p->eby = b.stepy;
     p->pid = k;
     made.push_back(std::move(p));
-    if (nearAnyBody(cx, cy, 160)) abandoned = true;
   }
-  if (abandoned) {
-    // nothing is made this time; the points go back for the next try
-    for (auto& p : made) points_dp.add(std::move(p));
-    return;
-  }
-  std::reverse(made.begin(), made.end());
-  auto o = newSnake(id, sx, sy, skin, heading, std::move(made));
+  auto o = newSnake(plan.id, plan.x, plan.y, plan.skin, plan.heading, std::move(made));
   o->cpid = n;
-  o->nick = name;
-  o->eang = o->wang = rules::normAngle(heading);
+  o->nick = fake_names.empty() ? std::string() : fake_names[plan.name];
+  o->eang = o->wang = rules::normAngle(plan.heading);
   o->sp = normalSpeed1;
   o->spang = std::min(1.0, o->sp / spangdv);
   o->fam = 0;
-  o->cowardice = 84 * (1.5 + random() * 4);
+  o->cowardice = Snake::cowardiceFor(random());
   sizeRefresh(*o);
   o->sep = o->wsep;
   snl(*o);
@@ -74,11 +63,8 @@ void Main::createComputerSnake() {
 
 bool Main::nearAnyBody(double x, double y, double d) const {
   for (const auto& o : snakes) {
-    for (size_t j = o->pts.size(); j-- > 0;) {
-      const SnakePoint& p = *o->pts[j];
-      if (p.dying) break;
-      if (std::fabs(p.xx - x) < d && std::fabs(p.yy - y) < d) return true;
-    }
+    if (rules::walkLivePoints(o->pts, [&](const SnakePoint& p) { return std::fabs(p.xx - x) < d && std::fabs(p.yy - y) < d; }))
+      return true;
   }
   return false;
 }
@@ -98,11 +84,10 @@ struct OfflineBotWorld {
       if (other.get() == &o) continue;
       const bool isOwn = other.get() == &own;
       int count = 0;
-      for (size_t j = other->pts.size(); j-- > 0;) {
-        const SnakePoint& p = *other->pts[j];
-        if (p.dying) break;
+      rules::walkLivePoints(other->pts, [&](const SnakePoint& p) {
         visit(p.xx, p.yy, ++count, isOwn);
-      }
+        return false;
+      });
     }
   }
 
@@ -131,16 +116,6 @@ struct OfflineBotWorld {
     return true;
   }
 
-  bool player(double& x, double& y, double& ux, double& uy, int& sct) {
-    size_t i = size_t(rules::angleIndex(own.ang));
-    x = own.xx;
-    y = own.yy;
-    ux = m.angx[i];
-    uy = m.angy[i];
-    sct = own.sct;
-    return true;
-  }
-
   double& allowViolenceAfter() { return m.allow_violence_after_tm; }
 };
 
@@ -150,10 +125,12 @@ void Main::steerComputerSnakes() {
   if (!snake) return;
   const Snake& own = *snake;
   OfflineBotWorld w{*this, own};
+  const size_t i = size_t(rules::angleIndex(own.ang));
+  const rules::BotPlayer player{own.xx, own.yy, angx[i], angy[i], own.sct};
   for (size_t n = snakes.size(); n-- > 0;) {
     Snake& o = *snakes[n];
     if (&o == &own || o.dead) continue;
-    rules::decideComputerSnake(o, w, currentTime);
+    rules::decideComputerSnake(o, w, &player, currentTime);
   }
 }
 

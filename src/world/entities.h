@@ -9,12 +9,13 @@
 // snake owns its body points; the pool owns the points it holds.
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gpu/display.h"
+#include "rules/body_points.h"
+#include "rules/bot_rules.h"
 #include "rules/constants.h"
 
 namespace wrendal {
@@ -86,7 +87,9 @@ class SnakePointDeadpool {
   }
 };
 
-struct Snake {
+// A computer snake's mind (cowardice, moods, avoidance side, target_food) is its base: the
+// offline game's and the game server's computer snakes think alike.
+struct Snake : rules::BotMind<std::shared_ptr<Food>> {
   int id = 0;                    // key in os; −1234 once dead
   double xx = 0, yy = 0;         // head
   int cv = 0;                    // main colour index (first of the skin pattern)
@@ -172,20 +175,10 @@ struct Snake {
   double alive_amt = 0;          // 0..1 appearance fade
   bool dead = false;             // died and fading out
   bool iiv = false;              // some body point is on screen (set by the renderer)
-  // --- computer snakes (offline)
-  double cowardice = 0;
-  bool violent = false;
-  double stop_violence_after_tm = 0;
-  bool excited = false;
-  double stop_excitement_after_tm = 0;
-  double change_target_after_mtm = std::numeric_limits<double>::infinity();
-  double last_avoidance_dir_change_mtm = 0;
-  double avoidance_dir = 0;
-  std::shared_ptr<Food> target_food;
-  bool collided = false;
+  bool collided = false;          // offline: the head hit another snake this frame
   // Offline: the box around the head and the live points at the start of the frame, so the
   // collision test can pass over bodies far from a head without walking them.
-  double bbx1 = 0, bby1 = 0, bbx2 = 0, bby2 = 0;
+  rules::BodyBox body_box;
 };
 
 using SnakeRef = std::shared_ptr<Snake>;

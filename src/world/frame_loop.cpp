@@ -59,6 +59,7 @@ void Main::onEnterFrameEvent() {
     markGameServerTainted();
     connect();
   }
+  stepConnectWatch();
   // the skin chooser preview
   if (choosing_skin) stepSkinChooserPreview();
   // the host's own step

@@ -20,6 +20,7 @@
 #include "rules/food.h"
 #include "rules/growth.h"
 #include "rules/snake_rules.h"
+#include "rules/timers.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -157,7 +158,7 @@ void Main::playOffline(int parts, Button* b) {
   for (int i = 0; i < 100; ++i) {
     colour = int(random() * 9);
     double x = std::trunc(o->xx - 800 + random() * 1600), y = std::trunc(o->yy - 800 + random() * 1600);
-    if (insideArena(x, y)) addFoodInCell(x, y, 2 + std::pow(random(), 2.5) * 14.5, false, colour);
+    if (insideArena(x, y)) addFoodInCell(x, y, rules::spawnedFoodSize(random()), false, colour);
   }
   fake_me->n = my_nick;
   fake_me->cv = colour;
@@ -181,18 +182,9 @@ void Main::showGame() {
 
 void Main::offlineRules() {
   spawnOfflineFood();
-  if (currentTime - lcfsbtm > 1500) {
-    lcfsbtm = currentTime;
-    removeFarSnakes();
-  }
-  if (currentTime - lfhsutm > 1800) {
-    lfhsutm = currentTime;
-    updateOfflineLeaderboard();
-  }
-  if (currentTime - lspfmtm > 100) {
-    lspfmtm = currentTime;
-    offlineFoodPass();
-  }
+  if (rules::takeTurn(lcfsbtm, currentTime, rules::far_removal_ms)) removeFarSnakes();
+  if (rules::takeTurn(lfhsutm, currentTime, rules::leaderboard_ms)) updateOfflineLeaderboard();
+  if (rules::takeTurn(lspfmtm, currentTime, rules::food_pass_ms)) offlineFoodPass();
   createComputerSnake();
   steerComputerSnakes();
 }
@@ -205,7 +197,7 @@ void Main::spawnOfflineFood() {
   double a = random() * pi2;
   double d = 300 + std::pow(random(), 0.3) * 950;
   double x = std::trunc(snake->xx + std::cos(a) * d), y = std::trunc(snake->yy + std::sin(a) * d);
-  if (insideArena(x, y)) addFoodInCell(x, y, 2 + std::pow(random(), 2.5) * 14.5, false, colour);
+  if (insideArena(x, y)) addFoodInCell(x, y, rules::spawnedFoodSize(random()), false, colour);
 }
 
 void Main::removeFarSnakes() {
@@ -222,7 +214,23 @@ void Main::removeFarSnakes() {
   }
 }
 
+namespace {
+
+// The offline world as the shared boost cost sees it.
+struct OfflineBoostWorld {
+  Main& m;
+  double random() { return m.random(); }
+  double growthFactor(const Snake& o) { return rules::growthFactor(m.fmlts, int(m.mscps), o.sct, o.fam); }
+  bool insideArena(double x, double y) { return m.insideArena(x, y); }
+  void addFood(double x, double y, double size, bool fast, int colour) { m.addFoodInCell(x, y, size, fast, colour); }
+  void loseTailPoint(Snake& o) { m.startTailDying(o); }
+  void sizeRefresh(Snake& o) { m.sizeRefresh(o); }
+};
+
+}  // namespace
+
 void Main::offlineFoodPass() {
+  OfflineBoostWorld boost{*this};
   if (snake) {
     const double hx = snake->xx, hy = snake->yy;
     for (size_t n = foods.size(); n-- > 0;) {
@@ -251,36 +259,7 @@ void Main::offlineFoodPass() {
       }
     }
     // boosting costs length, dropped behind as small fast food
-    if (o.accelerating && currentTime - o.last_poop_tm > rules::boost_charge_ms) {
-      o.last_poop_tm = currentTime;
-      if (rules::boostDropsFood(o.sct, o.fam)) {
-        double size = rules::boostFoodSize(random());
-        int colour = int(random() * 9);
-        const SnakePoint* tail = nullptr;
-        for (auto& p : o.pts)
-          if (!p->dying) {
-            tail = p.get();
-            break;
-          }
-        if (tail) {
-          double x = std::trunc(tail->xx), y = std::trunc(tail->yy);
-          if (insideArena(x, y)) addFoodInCell(x, y, size, true, colour);
-        }
-      }
-      o.fam -= rules::boost_charge * rules::growthFactor(fmlts, int(mscps), o.sct, o.fam);
-      if (o.fam <= 0) {
-        if (o.sct == 2) {
-          o.fam = 0;
-          o.accelerating = false;
-        } else {
-          o.fam += 0.999999999;
-          startTailDying(o);
-          --o.sct;
-          sizeRefresh(o);
-        }
-      }
-      snl(o);
-    }
+    if (rules::chargeBoost(o, currentTime, boost) != rules::BoostPaid::nothing) snl(o);
   }
 }
 

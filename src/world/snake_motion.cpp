@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "rules/angles.h"
+#include "rules/body_points.h"
 #include "rules/snake_rules.h"
 #include "shell/main.h"
 #include "world/easing.h"
@@ -130,19 +131,7 @@ void Main::updateSnakes() {
 }
 
 void Main::measureBodies() {
-  for (auto& sp : snakes) {
-    Snake& o = *sp;
-    o.bbx1 = o.bbx2 = o.xx;
-    o.bby1 = o.bby2 = o.yy;
-    for (size_t j = o.pts.size(); j-- > 0;) {
-      const SnakePoint& p = *o.pts[j];
-      if (p.dying) break;
-      o.bbx1 = std::min(o.bbx1, p.xx);
-      o.bbx2 = std::max(o.bbx2, p.xx);
-      o.bby1 = std::min(o.bby1, p.yy);
-      o.bby2 = std::max(o.bby2, p.yy);
-    }
-  }
+  for (auto& o : snakes) o->body_box = rules::measureBody(*o);
 }
 
 void Main::ageBodyPoints(Snake& o) {

@@ -279,19 +279,32 @@ TEST_F(Connection, SilentServerIsTaintedAfter2700msAndAnotherOneTried) {
   EXPECT_EQ(good.readFrame(), Bytes{99});
 }
 
-TEST_F(Connection, RefusedConnectionChangesNothingUntilTheRetry) {
+TEST_F(Connection, RefusedConnectionMovesOnAtTheNextFrameOncePerServer) {
   auto a = addServer(nettest::closedPort(), 0);
+  auto b = addServer(nettest::closedPort(), 0);
   m->jcfr = 0.3;
   m->connect();
+  EXPECT_EQ(m->gameServer, a);
   ASSERT_TRUE(pump([&] { return !m->ws->connecting; }));
+  // the screen and the state stay as they are; the next frame tries another server
   EXPECT_TRUE(m->connecting);
   EXPECT_DOUBLE_EQ(m->jcfr, 0.3);
   EXPECT_DOUBLE_EQ(m->dead_mtm, -1);
   EXPECT_TRUE(log.has("what? "));
-  for (int t = 0; t <= 2700; t += 100) frame(100);
+  frame(16);
   EXPECT_TRUE(a->tainted);
-  EXPECT_TRUE(m->connecting);  // and trying again, at once
-  EXPECT_NEAR(m->start_connect_mtm, host.nowMs(), 1e-9);
+  EXPECT_EQ(m->gameServer, b);
+  ASSERT_TRUE(pump([&] { return !m->ws->connecting; }));
+  frame(16);
+  EXPECT_TRUE(b->tainted);
+  // every server is marked now: the fallback's pick is refused too, and the usual wait applies
+  const double started = m->start_connect_mtm;
+  ASSERT_TRUE(pump([&] { return !m->ws->connecting; }));
+  frame(16);
+  EXPECT_DOUBLE_EQ(m->start_connect_mtm, started);
+  for (int t = 0; t <= 2700; t += 100) frame(100);
+  EXPECT_TRUE(m->connecting);
+  EXPECT_GT(m->start_connect_mtm, started);
 }
 
 TEST_F(Connection, DropDuringPlayEmptiesTheWorldAndBringsTheMenuBack) {

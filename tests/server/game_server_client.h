@@ -18,9 +18,16 @@ using Bytes = std::vector<uint8_t>;
 
 class TestClient {
  public:
-  // Connects to 127.0.0.1:port. False if it cannot.
-  bool connect(int port) {
+  // Connects to 127.0.0.1:port, from the loopback address `from` when one is given (all of
+  // 127.0.0.0/8 is local). False if it cannot.
+  bool connect(int port, const std::string& from = "", int receiveBuffer = 0) {
     std::error_code ec;
+    if (!from.empty() || receiveBuffer > 0) {
+      socket_.open(asio::ip::tcp::v4(), ec);
+      if (receiveBuffer > 0) socket_.set_option(asio::socket_base::receive_buffer_size(receiveBuffer), ec);
+      if (!from.empty()) socket_.bind({asio::ip::make_address(from), 0}, ec);
+      if (ec) return false;
+    }
     socket_.connect({asio::ip::make_address("127.0.0.1"), uint16_t(port)}, ec);
     return !ec;
   }

@@ -2,6 +2,8 @@
 // registration body's checks, the shared token over real HTTP, and a game server's announcer.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <httplib.h>
@@ -167,7 +169,8 @@ std::string readFile(const std::string& path) {
 
 struct WebHostFixture : ::testing::Test {
   const std::string token = "tok-7f3a9c1e55";
-  std::string logPath = ::testing::TempDir() + "registry_test.log";
+  // one file per process: ctest runs the fixture's tests side by side
+  std::string logPath = ::testing::TempDir() + "registry_test-" + std::to_string(::getpid()) + ".log";
   std::shared_ptr<ServerRegistry> registry = std::make_shared<ServerRegistry>();
   std::unique_ptr<WebHost> web;
 

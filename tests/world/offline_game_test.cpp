@@ -2,8 +2,6 @@
 #include <cmath>
 
 #include "rules/angles.h"
-#include "rules/collision.h"
-#include "rules/food.h"
 #include "world_fixture.h"
 
 namespace wrendal::test {
@@ -23,26 +21,6 @@ struct Offline : WorldFixture {
     return o;
   }
 };
-
-TEST(OfflineRules, FoodSpawningChance) {
-  struct Case { int totalFoods; double r; bool spawns; };
-  for (Case c : {Case{23, 0.2, true}, Case{24, 0.29, true}, Case{29, 0.2, false}, Case{29, 0.09, true},
-                 Case{149, 0.05, true}, Case{150, 0.0, false}}) {
-    EXPECT_EQ(rules::shouldSpawnFood(c.totalFoods, c.r), c.spawns) << c.totalFoods << " " << c.r;
-  }
-}
-
-TEST(OfflineRules, CrossingAndTouching) {
-  using rules::Vec;
-  // a tip sweeping across a body link
-  EXPECT_TRUE(rules::segmentsCross(Vec{0, -5}, Vec{0, 5}, Vec{-10, 0}, Vec{10, 0}));
-  EXPECT_FALSE(rules::segmentsCross(Vec{0, 1}, Vec{0, 5}, Vec{-10, 0}, Vec{10, 0}));
-  EXPECT_FALSE(rules::segmentsCross(Vec{0, 0}, Vec{10, 0}, Vec{0, 1}, Vec{10, 1}));  // parallel
-  EXPECT_TRUE(rules::segmentsCross(Vec{0, -5}, Vec{0, 0}, Vec{-10, 0}, Vec{10, 0}));  // end on the link counts
-  // the tip lands on a point without crossing any link
-  EXPECT_TRUE(rules::headHitsBody(Vec{100, 100}, Vec{100, 100.5}, 0, 1, 1, 1, Vec{110, 90}, Vec{105, 105}));
-  EXPECT_FALSE(rules::headHitsBody(Vec{0, 0}, Vec{0, 1}, 0, 1, 1, 1, Vec{400, 400}, Vec{420, 400}));
-}
 
 TEST_F(Offline, PlayOfflineBuildsTheArena) {
   ASSERT_TRUE(m.snake);

@@ -1,0 +1,42 @@
+#pragma once
+// The web host's HTTP server, guarded against sockets that connect and then say nothing or
+// trickle their request. A connection waits in the gate (one thread, no worker held) until its
+// whole request has arrived, and only then goes to one of a few workers, which answer at once.
+// Between two requests of a kept-alive connection it waits in the gate again. Routes are
+// httplib's, added on this object as on any httplib::Server.
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+
+#include "server/http_limits.h"
+
+namespace server {
+
+// How many bytes at the start of `b` make one whole request: 0 while its head is incomplete.
+// A body longer than maxBody counts as whole once the head is in (the worker reads the rest).
+size_t wholeRequestLength(const std::string& b, size_t maxBody);
+
+class GuardedHttpServer : public httplib::Server {
+ public:
+  explicit GuardedHttpServer(HttpGateLimits limits = {});
+  ~GuardedHttpServer() override;
+  // After stop(): closes every waiting connection and ends the workers.
+  void shutdownGate();
+  HttpGateCounts counts() const;
+  // Everything the server writes back for the bytes of `requests` (one or several requests in a
+  // row, as a kept-alive connection sends them), without a socket: for fuzzing and tests.
+  std::string answer(const std::string& requests);
+
+  struct Gate;
+
+ private:
+  bool process_and_close_socket(socket_t sock) override;
+  // A worker's part: the request whose bytes are in `buffered` (and maybe more on the socket).
+  // True when the connection may wait for another request.
+  bool serveOne(int fd, std::string& buffered, bool last);
+
+  std::unique_ptr<Gate> gate_;
+};
+
+}  // namespace server

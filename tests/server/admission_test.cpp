@@ -1,0 +1,168 @@
+// Who the game server lets in: connections still in the handshake are counted apart from
+// players and per address, a flood of them cannot keep an honest login out, a full server
+// closes new connections at once, refusals are logged as summaries, and a client that does not
+// read its stream is dropped.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <regex>
+#include <thread>
+#include <vector>
+
+#include "../net/net_test_util.h"
+#include "game_server_client.h"
+#include "server/game_server.h"
+
+namespace server {
+namespace {
+
+using testing::TestClient;
+
+GameServerConfig admissionConfig() {
+  GameServerConfig c;
+  c.arena.bots = 0;
+  c.botNames = {"Bot"};
+  c.maxClients = 2;
+  c.maxPending = 8;
+  c.maxPendingPerAddress = 2;
+  c.maxPlayersPerAddress = 0;
+  return c;
+}
+
+// Connections that connect and then say nothing, from one loopback address.
+std::vector<std::unique_ptr<TestClient>> idleFrom(const GameServer& g, const std::string& from, int n) {
+  std::vector<std::unique_ptr<TestClient>> v;
+  for (int i = 0; i < n; ++i) {
+    v.push_back(std::make_unique<TestClient>());
+    EXPECT_TRUE(v.back()->connect(g.port(), from));
+  }
+  return v;
+}
+
+bool logsIn(TestClient& t, const GameServer& g, const std::string& from = "") {
+  if (!t.connect(g.port(), from) || !t.handshake("Honest", 3)) return false;
+  auto a = t.nextOf('a', 5000);
+  return a.has_value();
+}
+
+}  // namespace
+
+TEST(Admission, HandshakesAreCountedApartAndPerAddress) {
+  GameServer g(admissionConfig());
+  ASSERT_TRUE(g.start());
+  // two idle connections from one address are let in; a third from there is closed at once
+  auto first = idleFrom(g, "127.0.0.2", 2);
+  TestClient third;
+  ASSERT_TRUE(third.connect(g.port(), "127.0.0.2"));
+  EXPECT_TRUE(third.closedWithin(3000));
+  EXPECT_EQ(g.admissionCounts().refusedPerAddress, 1u);
+  // while both players log in from elsewhere: the handshakes took no player's slot
+  TestClient p1, p2;
+  EXPECT_TRUE(logsIn(p1, g, "127.0.0.3"));
+  EXPECT_TRUE(logsIn(p2, g, "127.0.0.3"));
+  // the server is full: a new connection is closed at once, before any challenge
+  TestClient late;
+  ASSERT_TRUE(late.connect(g.port(), "127.0.0.4"));
+  late.sendFrame({'c'});
+  EXPECT_FALSE(late.next(3000).has_value());
+  EXPECT_TRUE(late.closedWithin(100));
+  EXPECT_EQ(g.admissionCounts().refusedFull, 1u);
+}
+
+TEST(Admission, FullHandshakePoolRefusesAndAPlayerLeavingFreesItsSlot) {
+  GameServerConfig c = admissionConfig();
+  c.maxPending = 3;
+  c.maxClients = 1;
+  GameServer g(c);
+  ASSERT_TRUE(g.start());
+  auto a = idleFrom(g, "127.0.0.2", 2);
+  auto b = idleFrom(g, "127.0.0.3", 1);
+  TestClient over;
+  ASSERT_TRUE(over.connect(g.port(), "127.0.0.4"));
+  EXPECT_TRUE(over.closedWithin(3000));
+  EXPECT_EQ(g.admissionCounts().refusedPending, 1u);
+  a.clear();  // they leave: room again
+  ASSERT_TRUE(nettest::pumpUntil([] {}, [&] { return g.sessionCount() == 1; }, 3000));
+  {
+    TestClient p;
+    EXPECT_TRUE(logsIn(p, g));
+    TestClient second;
+    EXPECT_FALSE(logsIn(second, g, "127.0.0.5"));
+  }
+  // the player has gone: its slot is free for the next
+  ASSERT_TRUE(nettest::pumpUntil([] {}, [&] { return g.sessionCount() <= 1; }, 3000));
+  TestClient next;
+  EXPECT_TRUE(logsIn(next, g, "127.0.0.6"));
+}
+
+TEST(Admission, HonestLoginGetsInWhileAFloodRenewsItsIdleSockets) {
+  nettest::LogCapture log;
+  GameServerConfig c = admissionConfig();
+  c.maxClients = 300;
+  c.maxPending = 64;
+  c.maxPendingPerAddress = 4;
+  c.handshakeTimeoutMs = 400;
+  c.refusalSummaryMs = 500;
+  GameServer g(c);
+  ASSERT_TRUE(g.start());
+  // Three flooding addresses, each opening 60 sockets and renewing them for two seconds.
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> flood;
+  for (const char* from : {"127.0.0.7", "127.0.0.8", "127.0.0.9"}) {
+    flood.emplace_back([&, from] {
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (!stop && std::chrono::steady_clock::now() < until) {
+        auto batch = idleFrom(g, from, 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  TestClient honest;
+  EXPECT_TRUE(logsIn(honest, g));
+  stop = true;
+  for (auto& t : flood) t.join();
+  EXPECT_GT(g.admissionCounts().refusedPerAddress, 0u);
+  g.stop();  // the last summary line
+  // a few summary lines, never one a refusal
+  const std::string text = log.text();
+  const std::regex summary(R"(refused [0-9]{1,3}(,[0-9]{3})* connections from [1-3] address(es)? in the last [0-9]+ s)");
+  const size_t summaries = size_t(std::distance(std::sregex_iterator(text.begin(), text.end(), summary), {}));
+  size_t lines = 0;
+  for (char ch : text) lines += ch == '\n';
+  EXPECT_GE(summaries, 1u);
+  EXPECT_LT(lines, 60u);
+}
+
+TEST(Admission, IdleHandshakeIsClosedAtItsDeadline) {
+  GameServerConfig c = admissionConfig();
+  c.handshakeTimeoutMs = 300;
+  GameServer g(c);
+  ASSERT_TRUE(g.start());
+  TestClient idle;
+  ASSERT_TRUE(idle.connect(g.port()));
+  EXPECT_TRUE(idle.closedWithin(5000));
+  EXPECT_EQ(g.admissionCounts().handshakeTimeouts, 1u);
+}
+
+TEST(Admission, ClientThatStopsReadingIsDroppedWithALogLine) {
+  nettest::LogCapture log;
+  GameServerConfig c = admissionConfig();
+  c.arena.bots = 30;  // enough traffic to fill small buffers soon
+  c.maxQueuedBytes = 4096;
+  c.socketSendBuffer = 4096;
+  GameServer g(c);
+  ASSERT_TRUE(g.start());
+  TestClient reader, sleeper;
+  ASSERT_TRUE(sleeper.connect(g.port(), "", 4096));
+  ASSERT_TRUE(sleeper.handshake("Sleeper", 1));
+  EXPECT_TRUE(logsIn(reader, g));
+  // the sleeper never reads again; the reader keeps up and stays
+  ASSERT_TRUE(nettest::pumpUntil([&] { reader.next(50); reader.skipped().clear(); },
+                                 [&] { return g.admissionCounts().slowReaders == 1; }, 60000));
+  EXPECT_TRUE(log.has("event=slow_reader"));
+  EXPECT_TRUE(reader.nextOf('l', 3000).has_value());
+}
+
+}  // namespace server
