@@ -150,7 +150,7 @@ void Main::showNotice(const std::string& text) {
   notice = text;
   if (!notice_batch) return;
   notice_batch->clear();
-  if (!text.empty()) drawText(text, notice_batch, 0, 112, 15, 0xFFE9A8, 1, 1);
+  if (!text.empty()) drawText(text, notice_batch, 0, 112, {.size = 15, .colour = 0xFFE9A8, .align = TextAlign::centre});
 }
 
 void Main::showCancelConnect(bool shown) {
