@@ -1,7 +1,13 @@
 // The run loop of the desktop program: one thread, once per displayed frame: SDL events → socket
 // and download pollers → due timers → the game's frame → render → present.
+#include <time.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "app/app.h"
@@ -9,6 +15,7 @@
 #include "app/script.h"
 #include "base/log.h"
 #include "host/sdl_host.h"
+#include "render/texture_cache.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -32,6 +39,23 @@ void touch(host::Host& h, int id, double x, double y, host::TouchPhase phase) {
   e.y = y;
   e.phase = phase;
   h.onTouch(e);
+}
+
+// Milliseconds since the process started, as the kernel counts it (to a clock tick).
+double msSinceLaunch() {
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');  // the command name may hold spaces
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(stat.substr(close + 2));
+  std::string field;
+  unsigned long long start = 0;
+  for (int i = 3; i <= 22 && rest >> field; ++i)
+    if (i == 22) start = std::strtoull(field.c_str(), nullptr, 10);
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const double ticks = double(sysconf(_SC_CLK_TCK));
+  return (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(start) / ticks) * 1000.0;
 }
 
 }  // namespace
@@ -64,6 +88,7 @@ int runApp(int argc, char** argv) {
   }
   base::logf("display: %dx%d, %s", sdl.stageWidth(), sdl.stageHeight(), sdl.glDescription().c_str());
   if (opt.host.seedGiven) sdl.random().reseed(opt.host.seed);
+  sdl.setCacheDir(texcache::defaultCacheDir());
 
   gpu::Scene scene;
   App app(sdl, scene, opt);
@@ -126,6 +151,7 @@ int runApp(int argc, char** argv) {
     for (auto& path : dumps)
       if (!writeText(path, m.dumpState())) base::logf("dump %s failed", path.c_str());
     sdl.present();
+    if (frames == 0) base::logf("first frame shown %.0f ms after launch", msSinceLaunch());
 
     ++frames;
     if (opt.exitAfterFrames >= 0 && frames >= opt.exitAfterFrames) quit = true;

@@ -4,6 +4,7 @@
 //
 // Pixels are 32-bit premultiplied ARGB words (0xAARRGGBB), the layout of cairo's ARGB32 surfaces.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -37,7 +38,9 @@ void takeGlReleases(std::vector<std::pair<GlKind, GlName>>& out);
 // context); the pixels are kept so that can happen at any time.
 class Texture {
  public:
-  Texture(int width, int height, std::vector<uint32_t> premultipliedArgb, bool mipmaps);
+  // Pixels shorter than width × height are padded with transparent black, unless zeroFill is false:
+  // then an empty list stays empty until a pixel source fills it (see setPixelSource).
+  Texture(int width, int height, std::vector<uint32_t> premultipliedArgb, bool mipmaps, bool zeroFill = true);
   ~Texture();
   // A copy has the same pixels but no GL texture of its own yet.
   Texture(const Texture& o);
@@ -45,9 +48,23 @@ class Texture {
   int width() const { return width_; }
   int height() const { return height_; }
   bool mipmaps() const { return mipmaps_; }
+  // Empty while they are let go (see setPixelSource); ensurePixels() brings them back.
   const std::vector<uint32_t>& pixels() const { return pixels_; }
   // Replaces the pixels (same size); the renderer uploads them again.
   void setPixels(std::vector<uint32_t> premultipliedArgb);
+
+  // Where the pixels can be read again (the texture cache on disk). With a source, the renderer
+  // lets the CPU copy go once the GPU holds it, and asks the source again after a lost context.
+  using PixelSource = std::function<bool(std::vector<uint32_t>& premultipliedArgb)>;
+  void setPixelSource(PixelSource source) { source_ = std::move(source); }
+  bool hasPixelSource() const { return bool(source_); }
+  bool pixelsResident() const { return !pixels_.empty() || width_ <= 0 || height_ <= 0; }
+  // Reads the pixels back from the source if they were let go. False when they cannot be had.
+  bool ensurePixels();
+  // Lets the pixels go; only when a source can bring them back.
+  void dropPixels();
+  // The renderer's upload may reuse the pixel storage when it is about to drop it anyway.
+  std::vector<uint32_t>& mutablePixels() { return pixels_; }
 
   // Renderer bookkeeping.
   GlName gl;
@@ -58,6 +75,7 @@ class Texture {
   int width_, height_;
   bool mipmaps_;
   std::vector<uint32_t> pixels_;
+  PixelSource source_;
   uint64_t version_ = 1;
 };
 

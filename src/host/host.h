@@ -52,6 +52,10 @@ class Host {
   // Folder where the settings store lives (created on demand).
   virtual std::string dataDir() const = 0;
 
+  // Folder of the texture cache; empty: no cache (the headless host's default, so tests choose).
+  const std::string& cacheDir() const { return cacheDir_; }
+  void setCacheDir(std::string d) { cacheDir_ = std::move(d); }
+
   // Milliseconds of the wall clock (or of the virtual clock under --fixed-frame-ms).
   virtual double nowMs() = 0;
 
@@ -74,6 +78,7 @@ class Host {
  protected:
   Timers timers_;
   Random random_;
+  std::string cacheDir_;
   std::vector<std::function<void()>> pollers_;
 };
 
