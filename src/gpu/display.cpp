@@ -166,16 +166,6 @@ void QuadBatch::reserve(size_t quads) {
   if (store_.size() < quads * 4) store_.resize(quads * 4);
 }
 
-inline void QuadBatch::put(const Vertex* q) {
-  if (store_.size() < count_ + 4) store_.resize(count_ + 4);
-  Vertex* dst = store_.data() + count_;
-  // While the rebuilt quads equal what the GPU holds, the upload can be skipped; the first
-  // difference ends that.
-  if (count_ < gpuValid_ && std::memcmp(dst, q, 4 * sizeof(Vertex)) != 0) gpuValid_ = count_;
-  std::memcpy(dst, q, 4 * sizeof(Vertex));
-  count_ += 4;
-}
-
 void QuadBatch::addImage(const Image& img, float alphaMul) { addImage(img, alphaMul, nullptr); }
 
 void QuadBatch::addImage(const Image& img, float alphaMul, const Matrix& outer) { addImage(img, alphaMul, &outer); }

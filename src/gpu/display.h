@@ -4,6 +4,7 @@
 //
 // Pixels are 32-bit premultiplied ARGB words (0xAARRGGBB), the layout of cairo's ARGB32 surfaces.
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -201,6 +202,15 @@ class QuadBatch : public DisplayObject {
   void addImage(const Image& img, float alphaMul, const Matrix& outer);
   // Appends every quad of another batch (same texture rule), transformed by `outer`, alpha × alphaMul.
   void addBatch(const QuadBatch& other, float alphaMul, const Matrix& outer);
+  // Fast path for code that writes its quads itself (see writeQuad): the batch takes t as its
+  // texture if it has none; false, and nothing may be added, when it already has another.
+  bool useTexture(const std::shared_ptr<Texture>& t) {
+    if (!t) return false;
+    if (!texture_) texture_ = t;
+    return texture_ == t;
+  }
+  // Appends one quad of 4 vertices of this batch's texture.
+  void addQuad(const Vertex* q) { put(q); }
   void clear();  // remove every quad (keeps capacity)
   void reserve(size_t quads);
   size_t numQuads() const { return count_ / 4; }
@@ -221,7 +231,15 @@ class QuadBatch : public DisplayObject {
 
  private:
   void addImage(const Image& img, float alphaMul, const Matrix* outer);
-  void put(const Vertex* q);  // appends one quad (4 vertices)
+  void put(const Vertex* q) {  // appends one quad (4 vertices)
+    if (store_.size() < count_ + 4) store_.resize(count_ + 4 + count_ / 2);
+    Vertex* dst = store_.data() + count_;
+    // While the rebuilt quads equal what the GPU holds, the upload can be skipped; the first
+    // difference ends that.
+    if (count_ < gpuValid_ && std::memcmp(dst, q, 4 * sizeof(Vertex)) != 0) gpuValid_ = count_;
+    std::memcpy(dst, q, 4 * sizeof(Vertex));
+    count_ += 4;
+  }
 
   std::vector<Vertex> store_;  // grows only; entries past count_ still mirror the GPU up to gpuValid_
   size_t count_ = 0;

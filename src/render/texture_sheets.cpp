@@ -141,11 +141,13 @@ TextureRecord* Main::prepareClipPainted(const std::string& asset, double scale, 
       [asset, scale] { return drawClip(host::Picture::load(asset, 200, 100), scale); }, sheet, name, true);
 }
 
+void Main::paintTextures() { texture_workers = std::max(texture_workers, paintPending(textures)); }
+
 void Main::finishTextures() {
   // 1. a rebuild starts from empty sheets
   if (had_textures_before) sprite_textures.clear();
   had_textures_before = true;
-  texture_workers = paintPending(textures);
+  paintTextures();
 
   const size_t side = size_t(kSheetSize);
   sprite_textures.resize(texture_sheets.size());

@@ -258,6 +258,8 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // A picture asset at `scale`, as prepareTextureFromClip draws it, registered by its recipe.
   TextureRecord* prepareClipPainted(const std::string& asset, double scale, int sheet, const std::string& name);
   void finishTextures();
+  // Draws the pictures registered by recipe that are not drawn yet (finishTextures does it first).
+  void paintTextures();
   // The texture cache: the key of every input of the texture pass, and the hit path of finishing.
   uint64_t textureInputsKey() const;
   bool finishTexturesFromCache();
