@@ -1,17 +1,15 @@
 // The three control modes (1 classic, 2 arrow, 3 joystick): the stored settings, which controls a
 // game shows, the heading the steering asks for, boost and the double-tap boost.
 #include <cmath>
-#include <numbers>
 
 #include "shell/main.h"
 #include "world/entities.h"
-#include "shell/settings_store.h"
 
 namespace wrendal {
 
 void Main::buildControls() {
   control_mode = 2;
-  if (auto v = plainDecimal(getSo("control_mode")); v && *v >= 1 && *v <= 3) control_mode = int(*v);
+  if (long long v = 0; storedNumber("control_mode", v) && v >= 1 && v <= 3) control_mode = int(v);
   flipped_controls = getSo("flipped_controls") == "yes";
 
   // Boost button, joystick base and knob are placed by their centres; the flip hint hangs from its
@@ -55,7 +53,6 @@ void Main::resetControls() {
 }
 
 double Main::steeringHeading() {
-  constexpr double pi2 = 2 * std::numbers::pi;
   double a;
   bool eyes = true;
   if (control_mode == 3) {

@@ -46,23 +46,23 @@ struct TouchRegion {
 
 struct InputState {
   // --- steering: the point relative to the screen centre, and the arrow-mode heading
-  double xm = 0, ym = 0;
-  double twang = 0;
+  double xm = 0, ym = 0;  // steering point from the screen centre, layout units
+  double twang = 0;       // heading of arrow mode; lifted arrows fly off along it
   bool control_touch_down = false;  // a steering touch of modes 1 and 3 is down
-  int control_touch_id = -1;
+  int control_touch_id = -1;  // its touch
 
   // --- boost
   bool boosting = false;  // the boost button is held
-  int boost_touch_id = -1;
+  int boost_touch_id = -1;  // the touch holding it
   double boost_a = 0;  // drawn opacity of the boost button
-  bool double_tap_accel = false;
+  bool double_tap_accel = false;  // boost is on because of a double tap
   double last_touch_mtm = 0;                    // last touch that hit nothing
   double ltxx = 2147483647, ltyy = 2147483647;  // where it was; 2^31-1: no double tap possible
   bool snake_wmd = false;                       // the player wants to boost
 
   // --- arrows of arrow mode. Entries past finger_count are spare, kept for reuse.
-  std::vector<std::unique_ptr<Finger>> fingers;
-  int finger_count = 0;
+  std::vector<std::unique_ptr<Finger>> fingers;  // live and fading arrows
+  int finger_count = 0;                          // entries of fingers in use
   Finger* cur_finger = nullptr;  // the newest arrow; only it sets twang
   bool had_fingers = false;      // arrows were drawn and must be cleared
   gpu::Image arrow_stamp;        // the arrow picture, stamped once per finger into the arrow batches

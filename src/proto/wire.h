@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "rules/constants.h"  // angles travel in the game's own units
+
 namespace proto {
 
-inline constexpr double kPi2 = 6.283185307179586;
+using rules::pi2;
 
 inline uint32_t readU8(const uint8_t* p) { return p[0]; }
 inline uint32_t readU16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
@@ -25,9 +27,9 @@ inline uint32_t readUBE(const uint8_t* p, int width) {
 }
 
 // Field decoders (the value each encoding stands for).
-inline double angle8(const uint8_t* p) { return readU8(p) * kPi2 / 256; }
-inline double angle16(const uint8_t* p) { return readU16(p) * kPi2 / 65535; }
-inline double angle24(const uint8_t* p) { return readU24(p) * kPi2 / 16777215; }
+inline double angle8(const uint8_t* p) { return readU8(p) * pi2 / 256; }
+inline double angle16(const uint8_t* p) { return readU16(p) * pi2 / 65535; }
+inline double angle24(const uint8_t* p) { return readU24(p) * pi2 / 16777215; }
 inline double speed8(const uint8_t* p) { return readU8(p) / 18.0; }
 inline double speed16(const uint8_t* p) { return readU16(p) / 1000.0; }
 inline double frac24(const uint8_t* p) { return readU24(p) / 16777215.0; }
@@ -55,9 +57,9 @@ class WireWriter {
   }
 
   // Angles are taken modulo 2π first, so any heading can be written.
-  WireWriter& angle8(double a) { return u8(uint32_t(std::lround(wrap(a) * 256 / kPi2)) & 0xFF); }
-  WireWriter& angle16(double a) { return u16(scaled(wrap(a) * 65535 / kPi2, 65535)); }
-  WireWriter& angle24(double a) { return u24(scaled(wrap(a) * 16777215 / kPi2, 16777215)); }
+  WireWriter& angle8(double a) { return u8(uint32_t(std::lround(wrap(a) * 256 / pi2)) & 0xFF); }
+  WireWriter& angle16(double a) { return u16(scaled(wrap(a) * 65535 / pi2, 65535)); }
+  WireWriter& angle24(double a) { return u24(scaled(wrap(a) * 16777215 / pi2, 16777215)); }
   WireWriter& speed8(double s) { return u8(scaled(s * 18, 255)); }
   WireWriter& speed16(double s) { return u16(scaled(s * 1000, 65535)); }
   WireWriter& frac24(double f) { return u24(scaled(f * 16777215, 16777215)); }
@@ -67,8 +69,8 @@ class WireWriter {
 
  private:
   static double wrap(double a) {
-    double r = std::fmod(a, kPi2);
-    return r < 0 ? r + kPi2 : r;
+    double r = std::fmod(a, pi2);
+    return r < 0 ? r + pi2 : r;
   }
   static uint32_t scaled(double v, uint32_t max) {
     if (!(v > 0)) return 0;  // also NaN

@@ -66,7 +66,7 @@ struct RenderState {
   std::vector<std::shared_ptr<gpu::Texture>> sprite_textures;    // index = sheet
   std::vector<TextureRecord*> textures;                          // pending records, registration order
   std::vector<std::unique_ptr<TextureRecord>> texture_records;   // every record ever made (owner)
-  bool had_textures_before = false;
+  bool had_textures_before = false;  // finishTextures has run once
   gpu::Container* sheet_inspector = nullptr;  // non-final builds: the sheets at 1/8, over everything
   // The texture cache on disk (render/texture_cache.h): the folder (empty: no cache), the key of
   // this pass's inputs, and how the last pass went.
@@ -79,22 +79,22 @@ struct RenderState {
 
   // --- palette pictures (the palette itself, rrs/ggs/bbs, is WorldState's)
   // body discs: kmc_ts[colour][shade], shades 0..6; glow per colour
-  std::vector<std::vector<TextureRecord*>> kmc_ts;
-  std::vector<TextureRecord*> kmc_add_ts;
+  std::vector<std::vector<TextureRecord*>> kmc_ts;  // shaded body discs, 64 × 64
+  std::vector<TextureRecord*> kmc_add_ts;           // boost glow per colour, 96 × 96
   std::vector<std::vector<gpu::Image>> kmc_iis;  // pivot (32, 32)
   std::vector<gpu::Image> kmc_add_iis;           // pivot at the centre, additive
-  std::vector<PerColor> per_color_imgs;
+  std::vector<PerColor> per_color_imgs;  // food and prey pictures per colour
 
   TextureRecord* ksmc_t = nullptr;  // shadow ring
-  gpu::Image ksmc_ii;
+  gpu::Image ksmc_ii;  // pivot at the centre (55, 55)
   TextureRecord* bgp_t = nullptr;   // background tile; ShellState::bg_texture gets its region
-  TextureRecord* border_t = nullptr;
+  TextureRecord* border_t = nullptr;  // the arena border strip
   gpu::Image border_ii;             // pivot (0, 6)
 
   // --- bitmap font
   std::vector<Char> chars = std::vector<Char>(256);  // filled for 32..126
-  double chsz = 52;
-  double chars_lh = 0;
+  double chsz = 52;     // design size of the font
+  double chars_lh = 0;  // line height in design pixels
 };
 
 }  // namespace wrendal

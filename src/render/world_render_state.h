@@ -20,9 +20,9 @@ struct WorldRenderState {
   std::array<gpu::Image, skin_count + 1> image_skin{};
 
   TextureRecord* eye_t = nullptr;  // white disc, tinted per use
-  gpu::Image eye_ii;
-  TextureRecord* antenna_segment_t = nullptr;
-  gpu::Image antenna_segment_ii;
+  gpu::Image eye_ii;                           // pivot at the centre; sized per use
+  TextureRecord* antenna_segment_t = nullptr;  // one antenna link
+  gpu::Image antenna_segment_ii;               // pivot (10.5, 9)
   double antenna_width = 31;  // the link's straight middle: region width - 21
 
   // Segment pool fill index; restarts at 0 for every snake drawn.

@@ -61,6 +61,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // ===== shell: settings store (shell/settings_store.cpp)
   std::string getSo(const std::string& key);
   void setSo(const std::string& key, const std::string& value);
+  bool storedNumber(const std::string& key, long long& out);  // a stored value in plain decimal form
   void saveSettingsIfDue();
 
   // ===== shell: layers and layout (shell/layout.cpp)
@@ -136,7 +137,6 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void joinFoodBatch(Food& f);
   void upkeepFoodBatches();      // inside updateCamera: rebuild the cell batches pellets left
   // Offline game (world/offline_game.cpp).
-  bool storedNumber(const std::string& key, long long& out);  // a canonical whole number in the store
   void endSinglePlayer();        // the own snake died offline
   // The two result lines for final_score; stores it as the best score when it is one.
   void offlineResultTexts(std::string& first, std::string& second);

@@ -113,6 +113,12 @@ void Main::setSo(const std::string& key, const std::string& value) {
   }
 }
 
+bool Main::storedNumber(const std::string& key, long long& out) {
+  auto v = plainDecimal(getSo(key));
+  if (v) out = *v;
+  return v.has_value();
+}
+
 void Main::saveSettingsIfDue() {
   if (sso_lsmtm == -1 || currentTime - sso_lsmtm <= 1000) return;
   // A failed save keeps the values in memory; the next write's save retries.

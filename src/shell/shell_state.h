@@ -15,80 +15,81 @@ class SettingsStore;
 
 struct ShellState {
   // --- start-up (constructor arguments and device facts)
-  bool has_ads = true;
-  bool is_android = false;
-  bool is_kindle = false;
-  bool final_build = true;
-  bool is_ios = false;
-  bool is_mac = false;
-  std::string lang = "en";
+  bool has_ads = true;      // adverts are shown at all
+  bool is_android = false;  // the host reported Android
+  bool is_kindle = false;   // an Amazon device (never set here)
+  bool final_build = true;  // a release build: no sheet inspector
+  bool is_ios = false;      // not Android: true on desktop too
+  bool is_mac = false;      // a Mac: no activate/deactivate handling
+  std::string lang = "en";  // first two letters of the system language, lower case
 
   int viewport_w = 0, viewport_h = 0;  // landscape full screen
   double bsep = 8.5;  // body-sprite spacing at scale 1; 6.5 on larger screens
 
   // --- hook slots, filled by App (each starts as a function that does nothing)
-  std::function<void()> ready = [] {};
-  std::function<void()> external_oef = [] {};
-  std::function<void()> showAd = [] {};
+  std::function<void()> ready = [] {};         // takes the load screen down
+  std::function<void()> external_oef = [] {};  // the host's own once-a-frame step
+  std::function<void()> showAd = [] {};        // interstitial if one is ready, and the banner
   std::function<void()> hideBannerAd = [] {};
-  std::function<void()> checkRewardedVideoAd = [] {};
+  std::function<void()> checkRewardedVideoAd = [] {};  // sets isGotRewardedVideoAd
   std::function<void()> showRewardedVideoAd = [] {};
-  std::function<void()> rewardedVideoAdShown = [] {};
-  std::function<void(bool, double)> reportScore = [](bool, double) {};
+  std::function<void()> rewardedVideoAdShown = [] {};                   // a rewarded video ran to its end
+  std::function<void(bool, double)> reportScore = [](bool, double) {};  // single_player, final_score
   std::function<void(const std::string&, const std::string&)> share = [](const std::string&, const std::string&) {};
+  // the lines of the initial-data file
   std::function<void(const std::vector<std::string>&)> gamtd = [](const std::vector<std::string>&) {};
-  bool isGotRewardedVideoAd = false;
+  bool isGotRewardedVideoAd = false;  // a rewarded video is ready (checkRewardedVideoAd)
 
   // --- settings store "game"
-  std::unique_ptr<SettingsStore> sso;
-  double sso_lsmtm = -1;
+  std::unique_ptr<SettingsStore> sso;  // null when the store could not be opened
+  double sso_lsmtm = -1;               // time of the first unsaved write; -1: all saved
 
   // --- layers (owned by the scene tree; these are views into it)
-  gpu::Container* starfield = nullptr;
-  gpu::Container* all_layer = nullptr;
-  gpu::Container* gameholder_layer = nullptr;
-  gpu::Container* bg_layer = nullptr;
-  gpu::Container* game_layer = nullptr;
-  gpu::Container* food_layer = nullptr;
-  gpu::QuadBatch* moving_food_batch = nullptr;
-  gpu::QuadBatch* snake_batch = nullptr;
-  gpu::QuadBatch* snake_skin_batch_1 = nullptr;
-  gpu::QuadBatch* snake_skin_batch_2 = nullptr;
-  gpu::QuadBatch* snake_skin_batch_3 = nullptr;
-  gpu::QuadBatch* snake_add_batch = nullptr;
-  gpu::Container* stats_layer = nullptr;
-  gpu::Image* minimap_ii = nullptr;
-  gpu::Image* myloc_ii = nullptr;
-  gpu::QuadBatch* highscore_batch = nullptr;
-  gpu::QuadBatch* victor_batch = nullptr;
-  gpu::QuadBatch* length_batch = nullptr;
-  gpu::Image* boost_ii = nullptr;
-  gpu::Image* joystick_bg_ii = nullptr;
-  gpu::Image* joystick_ii = nullptr;
-  gpu::Image* flippa_ii = nullptr;
-  gpu::Container* login_layer = nullptr;
-  gpu::Image* lbg2_ii = nullptr;
+  gpu::Container* starfield = nullptr;           // the scene root, scaled by 1 / force_game_scale
+  gpu::Container* all_layer = nullptr;           // origin at the screen centre
+  gpu::Container* gameholder_layer = nullptr;    // scaled by the world zoom gsc
+  gpu::Container* bg_layer = nullptr;            // background tiles; its position is the scroll
+  gpu::Container* game_layer = nullptr;          // at minus the view centre
+  gpu::Container* food_layer = nullptr;          // one batch per food grid cell
+  gpu::QuadBatch* moving_food_batch = nullptr;   // food in flight
+  gpu::QuadBatch* snake_batch = nullptr;         // bodies, antennas, eyes
+  gpu::QuadBatch* snake_skin_batch_1 = nullptr;  // antenna pictures of skins 0-15 (sheet 2)
+  gpu::QuadBatch* snake_skin_batch_2 = nullptr;  // skins 16-31 (sheet 3)
+  gpu::QuadBatch* snake_skin_batch_3 = nullptr;  // skins 32-43 (sheet 4)
+  gpu::QuadBatch* snake_add_batch = nullptr;     // additive glow of boosting snakes
+  gpu::Container* stats_layer = nullptr;         // HUD and controls
+  gpu::Image* minimap_ii = nullptr;              // the minimap disc
+  gpu::Image* myloc_ii = nullptr;                // own-position dot on the minimap
+  gpu::QuadBatch* highscore_batch = nullptr;     // leaderboard rows
+  gpu::QuadBatch* victor_batch = nullptr;        // today's longest snake and its message
+  gpu::QuadBatch* length_batch = nullptr;        // own length and rank
+  gpu::Image* boost_ii = nullptr;                // boost button
+  gpu::Image* joystick_bg_ii = nullptr;          // joystick base
+  gpu::Image* joystick_ii = nullptr;             // joystick knob
+  gpu::Image* flippa_ii = nullptr;               // the "Move controls" hint
+  gpu::Container* login_layer = nullptr;         // the main menu
+  gpu::Image* lbg2_ii = nullptr;                 // menu background picture
   gpu::Image* logo_ii = nullptr;
-  gpu::QuadBatch* final_text_batch = nullptr;
-  gpu::Container* skin_layer = nullptr;
+  gpu::QuadBatch* final_text_batch = nullptr;  // the death texts
+  gpu::Container* skin_layer = nullptr;        // skin chooser buttons
   gpu::Container* settings_layer = nullptr;
   gpu::Container* select_server_layer = nullptr;
   gpu::Container* play_offline_layer = nullptr;
-  gpu::QuadBatch* arrow_batch = nullptr;
-  gpu::QuadBatch* arrow_add_batch = nullptr;
+  gpu::QuadBatch* arrow_batch = nullptr;      // steering arrows of arrow mode
+  gpu::QuadBatch* arrow_add_batch = nullptr;  // their additive glow
   gpu::Image* connect_spinner_ii = nullptr;  // made with the menu, in login_layer
   std::vector<gpu::Image*> bg_tiles;
   gpu::SubTexture bg_texture;  // the background tile picture; set by the texture pass
   double bg_tile_scale = 1;    // the plain stand-in tile is small and drawn enlarged
 
-  // --- layout (layout units: the screen is 480 high)
-  double force_game_scale = 1;
-  double ww = 0, hh = 0, aww = 0, ahh = 0;
-  double mww = 0, mhh = 0, mww2 = 0, mhh2 = 0;
-  double bsx = 0, bsy = 0, jsx = 0, jsy = 0, mmx = 0, mmy = 0;
-  double gsc = 1.01;
-  bool built_game = false;
-  int bgw = 512, bgh = 512;
+  // --- layout (layout units: the screen is 480 high; positions are from the screen centre)
+  double force_game_scale = 1;                                  // 480 / stage height (pixels to layout units)
+  double ww = 0, hh = 0, aww = 0, ahh = 0;                      // stage in layout units; aww, ahh in pixels
+  double mww = 0, mhh = 0, mww2 = 0, mhh2 = 0;                  // ww, hh rounded up; their halves rounded up
+  double bsx = 0, bsy = 0, jsx = 0, jsy = 0, mmx = 0, mmy = 0;  // boost, joystick centres; minimap top-left
+  double gsc = 1.01;                                            // zoom of the game world, driven by the camera
+  bool built_game = false;                                      // rootCreated is done; parts of resize wait
+  int bgw = 512, bgh = 512;                                     // background tile size
   // screens squarer than 3:2 get smaller menu pictures
   bool squarish_screen = false;
   // The two stored control settings. Their meaning belongs to the touch controls; they live here
@@ -97,27 +98,27 @@ struct ShellState {
   int control_mode = 2;
 
   // --- frame timing
-  double currentTime = 0;
-  double ltm = 0;
-  double nfctm = 0;
-  double vfr = 0;
-  double fr = 0, lfr = 0;
-  int vfrb = 0;
-  double fr2 = 0, lfr2 = 0;
-  int vfrb2 = 0;
-  int ccfr = 0;
-  bool lagging = false;
-  double lag_mult = 1;
-  bool wfpr = false;
-  double last_ping_mtm = 0;
-  double etm = 0;
-  double jcfr = 0;
-  double dead_mtm = -1;
-  bool want_ad = false;
-  double final_score = 0;
-  bool want_close_socket = false;
-  double locu_mtm = 0;
-  bool rendering_paused = false;
+  double currentTime = 0;          // clock time of this frame, ms
+  double ltm = 0;                  // currentTime of the previous frame
+  double nfctm = 0;                // start of the once-a-second count; set at start-up, read by nothing yet
+  double vfr = 0;                  // frame units (8 ms) of this frame, clamped, lag-scaled; 0 between frames
+  double fr = 0, lfr = 0;          // running sum of vfr, and its value before this frame
+  int vfrb = 0;                    // whole ticks of fr crossed in this frame; 0 between frames
+  double fr2 = 0, lfr2 = 0;        // the same at twice the rate
+  int vfrb2 = 0;                   // whole ticks of fr2 in this frame
+  int ccfr = 0;                    // frames run, stopping at 8; touches wait for it
+  bool lagging = false;            // the answer to our ping is overdue
+  double lag_mult = 1;             // slow motion while lagging, 0.01..1
+  bool wfpr = false;               // a ping is out and unanswered
+  double last_ping_mtm = 0;        // when the last ping went out
+  double etm = 0;                  // ms we run behind the server's message clock
+  double jcfr = 0;                 // menu-to-game passage: 0 menu, 1 game fully shown
+  double dead_mtm = -1;            // when the own snake died; -1 while not dying (-1 itself is kept as -2)
+  bool want_ad = false;            // an advert is due when the death pause ends
+  double final_score = 0;          // length score at death
+  bool want_close_socket = false;  // close the connection once no death pause runs
+  double locu_mtm = 0;             // when the minimap dot last moved
+  bool rendering_paused = false;   // the app is in the background: fades only, no drawing
   int ip_file_timer = 0;        // the server list download waits 666 ms after start-up
   double first_frame_mtm = -1;  // clock time of the first frame
   double last_vfr = 0;          // vfr of the last frame, before it is cleared (for dumps)
@@ -125,14 +126,14 @@ struct ShellState {
 
   // --- game-state gates (written by the online and offline games)
   bool playing = false;
-  bool single_player = false;
+  bool single_player = false;  // the offline game is running
   bool choosing_skin = false;
   bool connecting = false;
   bool connected = false;
-  bool waiting_for_sos = false;
-  double sos_ready_after_mtm = 0;
-  double start_connect_mtm = 0;
-  bool want_erase_nick_tf = false;
+  bool waiting_for_sos = false;     // Play was pressed before the server list arrived
+  double sos_ready_after_mtm = 0;   // -1 while waiting; then when connect may retry
+  double start_connect_mtm = 0;     // when connect last started an attempt
+  bool want_erase_nick_tf = false;  // empty the nickname field once the game has faded in
 };
 
 }  // namespace wrendal

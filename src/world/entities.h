@@ -93,30 +93,30 @@ struct Snake {
   int rcv = 0;                   // skin number
   int arrow_color = 0xFFFFFF;    // steering-arrow tint of the own snake
   // --- eyes, pupils and antenna (set by setSkin)
-  double er = 6;
-  int ec = 0xFFFFFF;
-  double eca = 1;
-  double ppa = 1;
-  int ppc = 0;
-  bool antenna = true;
-  bool antenna_shown = false;
-  double pr = 3.5;
+  double er = 6;                 // eye radius
+  int ec = 0xFFFFFF;             // eye colour
+  double eca = 1;                // eye alpha
+  double ppa = 1;                // pupil alpha
+  int ppc = 0;                   // pupil colour
+  bool antenna = true;           // draw the antenna
+  bool antenna_shown = false;    // it was drawn last frame (else it is laid out straight again)
+  double pr = 3.5;               // pupil radius
   double easp = 0.1;             // turn rate of ehang per frame unit
   double pma = 2.3;              // pupil travel towards eang
   double atba = 0;               // current angle of the antenna picture
   int atc2 = 0xFF6813;           // antenna link tint
-  bool abrot = true;
-  std::array<double, 9> atx{}, aty{}, atvx{}, atvy{};
+  bool abrot = true;                                   // the picture turns with the last link
+  std::array<double, 9> atx{}, aty{}, atvx{}, atvy{};  // antenna nodes, 0 at the head, and their speeds
   std::vector<int> rbcs;         // body colour pattern from the head
   int rbl = 0;                   // its length
   int bulb = 0;                  // which skin picture (image_skin1..44) hangs on the antenna; 0 none
-  double bsc = 0.25;
-  double blba = 1;
+  double bsc = 0.25;             // picture scale, times sc
+  double blba = 1;               // picture and link alpha factor
   // ---
   int fnfr = 0;                  // ticks since the own snake appeared (name label fade)
   double na = 1;                 // name label opacity factor
   double chl = 0;                // head travel since the newest point, in point spacings
-  int rr = 0, gg = 0, bb = 0;
+  int rr = 0, gg = 0, bb = 0;    // body colour components
   int cs = 0;                    // body colour 0xRRGGBB
   int cpid = 0;                  // serial of the next body point
   int edir = 0;                  // ehang turning: 0 none, 1 decreasing, 2 increasing
@@ -128,14 +128,14 @@ struct Snake {
   double fsp = 0;                // above it the snake shows as boosting
   double msp = 0;                // boost speed
   std::array<double, rfc> fxs{}, fys{}, fchls{};  // head corrections ring
-  int fpos = 0;
+  int fpos = 0;                  // read position of that ring
   int ftg = 0;                   // ticks left; −1 idle
-  double fx = 0, fy = 0, fchl = 0;
+  double fx = 0, fy = 0, fchl = 0;  // current offsets of the head and of chl
   std::array<double, afc> fas{};  // heading corrections ring
-  int fapos = 0, fatg = 0;
-  double fa = 0;
+  int fapos = 0, fatg = 0;       // its read position and ticks left
+  double fa = 0;                 // current heading offset
   double ehang = 0;              // head and eyes drawing direction
-  double wehang = 0;
+  double wehang = 0;             // where ehang turns to
   double ehl = 1;                // 0..1 settling of the newest point
   double ed = 6, esp = 6;        // eye distance ahead and sideways
   int msl = 42;                  // distance between body points
@@ -148,29 +148,29 @@ struct Snake {
   SnakePoint* lnp = nullptr;     // newest body point
   PointList pts;                 // tail first; dying points are a run at the tail
   int sct = 0;                   // body parts (points not dying)
-  bool has_shadow = true;
-  bool head_180 = true;
-  int flpos = 0;
+  bool has_shadow = true;        // body discs get shadows
+  bool head_180 = true;          // the head disc faces forward
+  int flpos = 0;                 // read position of the length ring
   std::array<double, lfc> fls{};  // length corrections ring
-  int fltg = 0;
-  double fl = 0;
-  std::string nick;
+  int fltg = 0;                  // ticks left in it
+  double fl = 0;                 // current length offset
+  std::string nick;              // name as drawn
   double tl = 0;                 // true length: sct + min(1, fam)
   double cfl = 0;                // shown length
   bool hlt = false;              // ltipx, ltipy hold the previous tip
-  double ltipx = 0, ltipy = 0;
+  double ltipx = 0, ltipy = 0;   // the tip in the previous frame (offline collisions)
   bool accelerating = false;     // wants to boost (offline)
-  double acceleration_amount = 0;
-  double normal_speed = 0;
-  double last_poop_tm = 0;
+  double acceleration_amount = 0;  // offline: 0..1 from normal_speed to boost speed
+  double normal_speed = 0;         // cruising speed for the scale
+  double last_poop_tm = 0;         // offline: last food dropped while boosting
   double sc = 1;                 // scale 1..6
-  double sc13 = 1;
+  double sc13 = 1;               // sc to the power 1.3
   double lsz = 29;               // body width
   double scang = 1;              // turn factor for the scale
   double spang = 1;              // turn factor for the speed
-  double dead_amt = 0;
-  double alive_amt = 0;
-  bool dead = false;
+  double dead_amt = 0;           // 0..1 death fade
+  double alive_amt = 0;          // 0..1 appearance fade
+  bool dead = false;             // died and fading out
   bool iiv = false;              // some body point is on screen (set by the renderer)
   // --- computer snakes (offline)
   double cowardice = 0;

@@ -26,19 +26,6 @@ namespace wrendal {
 
 namespace {
 
-// A stored whole number written exactly as it would be written back ("42", not "042" or " 42").
-bool canonicalInt(const std::string& s, long long& out) {
-  if (s.empty() || s.size() > 18) return false;
-  size_t i = s[0] == '-' ? 1 : 0;
-  if (i == s.size()) return false;
-  for (size_t k = i; k < s.size(); ++k)
-    if (s[k] < '0' || s[k] > '9') return false;
-  if (s[i] == '0' && s.size() > i + 1) return false;  // leading zero
-  if (s == "-0") return false;
-  out = std::strtoll(s.c_str(), nullptr, 10);
-  return true;
-}
-
 struct ResultTexts {
   const char* final_was;
   const char* best_so_far;
@@ -72,8 +59,6 @@ std::string lower(std::string s) {
 }
 
 }  // namespace
-
-bool Main::storedNumber(const std::string& key, long long& out) { return canonicalInt(getSo(key), out); }
 
 void Main::offlineResultTexts(std::string& first, std::string& second) {
   const long long score = (long long)final_score;

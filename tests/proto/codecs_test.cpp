@@ -40,7 +40,7 @@ TEST(Hex, DigitsAndBack) {
 TEST(Wire, FieldsRoundTrip) {
   WireWriter w;
   w.u8(0xAB).u16(0x1234).u24(0x0501DB).u32(0xDEADBEEF);
-  w.angle8(kPi2 / 4).angle16(3.0).angle24(-1.0).speed8(5.5).speed16(12.345).frac24(0.25).coord16(21600).coord24(1234.4).digit8(2);
+  w.angle8(proto::pi2 / 4).angle16(3.0).angle24(-1.0).speed8(5.5).speed16(12.345).frac24(0.25).coord16(21600).coord24(1234.4).digit8(2);
   const uint8_t* p = w.bytes.data();
   EXPECT_EQ(readU8(p), 0xABu);
   EXPECT_EQ(readU16(p + 1), 0x1234u);
@@ -48,9 +48,9 @@ TEST(Wire, FieldsRoundTrip) {
   EXPECT_EQ(readU32(p + 6), 0xDEADBEEFu);
   EXPECT_EQ(readUBE(p + 6, 3), 0xDEADBEu);
   p += 10;
-  EXPECT_DOUBLE_EQ(angle8(p), kPi2 / 4);
-  EXPECT_NEAR(angle16(p + 1), 3.0, kPi2 / 65535);
-  EXPECT_NEAR(angle24(p + 3), kPi2 - 1.0, 1e-6);
+  EXPECT_DOUBLE_EQ(angle8(p), proto::pi2 / 4);
+  EXPECT_NEAR(angle16(p + 1), 3.0, proto::pi2 / 65535);
+  EXPECT_NEAR(angle24(p + 3), proto::pi2 - 1.0, 1e-6);
   EXPECT_NEAR(speed8(p + 6), 5.5, 1 / 36.0);
   EXPECT_DOUBLE_EQ(speed16(p + 7), 12.345);
   EXPECT_NEAR(frac24(p + 9), 0.25, 1e-7);
