@@ -3,8 +3,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -12,6 +14,7 @@
 
 #include "app/app.h"
 #include "app/options.h"
+#include "app/perf_overlay.h"
 #include "app/script.h"
 #include "base/log.h"
 #include "host/sdl_host.h"
@@ -111,6 +114,19 @@ int runApp(int argc, char** argv) {
       base::logf("texture sheets could not be written to %s", opt.exportSheets.c_str());
   }
 
+  // F3 shows the performance overlay; every other key goes where it went before
+  PerfOverlay perf;
+  auto keyAfterPerf = [&perf, &sdl](std::function<void(const std::string&)> inner) {
+    return [&perf, inner](const std::string& name) {
+      if (name == "F3")
+        perf.toggle();
+      else if (inner)
+        inner(name);
+    };
+  };
+  sdl.onKey = keyAfterPerf(sdl.onKey);
+  auto lastFrameStart = std::chrono::steady_clock::now();
+
   double firstFrameMs = -1;
   long long frames = 0;
   bool quit = false;
@@ -145,6 +161,13 @@ int runApp(int argc, char** argv) {
 
     scene.enterFrame();
     app.frame(sdl.stageWidth(), sdl.stageHeight());
+    {
+      const auto now = std::chrono::steady_clock::now();
+      perf.record(std::chrono::duration<double, std::milli>(now - lastFrameStart).count(),
+                  sdl.glRenderer().lastFrame());
+      lastFrameStart = now;
+      if (scene.rootExists()) perf.draw(m, *scene.root(), sdl.stageWidth());
+    }
     if (scene.running()) sdl.render(*scene.root());
     for (auto& path : shots)
       if (!sdl.screenshot(path)) base::logf("screenshot %s failed", path.c_str());
