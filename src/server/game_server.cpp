@@ -14,11 +14,11 @@
 #include <random>
 #include <thread>
 
-#include "base/log.h"
 #include "proto/challenge.h"
 #include "proto/constants.h"
 #include "proto/frame.h"
 #include "rules/constants.h"
+#include "server/event_log.h"
 #include "server/views.h"
 #include "server/views_messages.h"
 
@@ -135,6 +135,9 @@ class Core {
     uint64_t owner = 0;  // the session that set it
   } record;
   uint64_t sessionSerial = 0;
+  // for the operator
+  TickTimes tickTimes;
+  uint64_t bytesIn = 0, bytesOut = 0, refused = 0;
 
   explicit Core(const GameServerConfig& c) : cfg(c), arena(c.arena, c.seed) {
     arena.setBotNames(c.botNames);
@@ -148,9 +151,10 @@ class Core {
     acceptor.async_accept([this](std::error_code ec, tcp::socket s) {
       if (!acceptor.is_open()) return;
       if (!ec && int(sessions.size()) >= cfg.maxClients) {
-        base::logf("game server %d: full (%zu clients); a connection is refused", cfg.port, sessions.size());
+        logEvent("connection_refused").kv("server", cfg.port).kv("why", "full").kv("clients", sessions.size());
         std::error_code ignored;
         s.close(ignored);
+        ++refused;
       } else if (!ec) {
         auto session = std::make_shared<Session>(*this, std::move(s), now());
         session->serial = ++sessionSerial;
@@ -165,7 +169,9 @@ class Core {
     timer.expires_after(std::chrono::milliseconds(cfg.tickMs));
     timer.async_wait([this](std::error_code ec) {
       if (ec) return;
+      const auto began = std::chrono::steady_clock::now();
       tick();
+      tickTimes.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
       schedule();
     });
   }
@@ -211,7 +217,7 @@ class Core {
     s.send(msg::setup(cfg.arena, cfg.protocol), t);
     // the client reads every frame after "a" with 2-byte headers, and writes them so
     if (cfg.protocol >= proto::kShortHeaderFromVersion) s.outWidth = s.inWidth = 2;
-    base::logf("game server %d: %s logged in as snake %d", cfg.port, s.peer_.c_str(), s.snakeId);
+    logEvent("login").kv("server", cfg.port).kv("peer", s.peer_).kv("snake", s.snakeId).kv("nick", s.nick);
     std::vector<msg::Bytes> out;
     s.view->update(arena, {}, s.snakeId, s.cx, s.cy, s.viewSct, out);
     for (const auto& m : out) s.send(m, t);
@@ -239,12 +245,13 @@ class Core {
     } else {
       s.send(msg::death(0), t);
     }
-    base::logf("game server %d: snake %d of %s died at length %d", cfg.port, s.snakeId, s.peer_.c_str(), score);
+    logEvent("died").kv("server", cfg.port).kv("peer", s.peer_).kv("snake", s.snakeId).kv("length", score);
   }
 
   void victoryMessage(Session& s, const Bytes& f, size_t from) {
     if (!s.mayLeaveMessage || s.messageStored) {
-      base::logf("game server %d: %s sent a victory message it may not leave; ignored", cfg.port, s.peer_.c_str());
+      logEvent("message_ignored").kv("server", cfg.port).kv("peer", s.peer_)
+          .kv("why", "may not leave a victory message");
       return;
     }
     s.messageStored = true;
@@ -340,7 +347,7 @@ struct GameServer::Impl : Core {
 
 void Session::close(const char* why) {
   if (state == State::Closed) return;
-  base::logf("game server %d: closing %s: %s", srv_.cfg.port, peer_.c_str(), why);
+  logEvent("closing").kv("server", srv_.cfg.port).kv("peer", peer_).kv("why", why);
   srv_.dropSnakeOf(*this);
   state = State::Closed;
   std::error_code ec;
@@ -356,6 +363,7 @@ void Session::read() {
       close(ec == asio::error::eof ? "client left" : ec.message().c_str());
       return;
     }
+    srv_.bytesIn += n;
     frames_.append(buf_.data(), n);
     auto result = frames_.drain([this] { return inWidth; },
                                 [this](Bytes&& f) {
@@ -364,8 +372,7 @@ void Session::read() {
                                 kMaxInboundFrame);
     if (state == State::Closed) return;
     if (result == proto::FrameAssembler::Result::Oversize) {
-      base::logf("game server %d: %s announced a frame of %zu bytes", srv_.cfg.port, peer_.c_str(),
-                 frames_.oversizeLength());
+      logEvent("oversize_frame").kv("server", srv_.cfg.port).kv("peer", peer_).kv("bytes", frames_.oversizeLength());
       close("oversize frame");
       return;
     }
@@ -458,8 +465,8 @@ void Session::handleGame(const Bytes& f) {
       return;
     }
   }
-  base::logf("game server %d: %s sent an unknown message (%zu bytes, first %u)", srv_.cfg.port, peer_.c_str(), f.size(),
-             unsigned(f[0]));
+  logEvent("unknown_message").kv("server", srv_.cfg.port).kv("peer", peer_).kv("bytes", f.size())
+      .kv("first", int(f[0]));
   close("malformed message");
 }
 
@@ -467,8 +474,7 @@ void Session::send(const Bytes& m, double now) {
   if (state == State::Closed) return;
   const size_t n = m.size() + 2;
   if (outWidth < 4 && n >= (size_t(1) << (8 * outWidth))) {
-    base::logf("game server %d: a message of %zu bytes does not fit a %d-byte header; not sent", srv_.cfg.port, n,
-               outWidth);
+    logEvent("message_too_long").kv("server", srv_.cfg.port).kv("bytes", n).kv("header_bytes", outWidth);
     return;
   }
   double gap = lastSent_ < 0 ? 0 : now - lastSent_;
@@ -496,6 +502,7 @@ void Session::flush() {
   // everything queued goes out in one write; what comes meanwhile waits for the next
   inflight_.swap(queued_);
   queued_.clear();
+  srv_.bytesOut += inflight_.size();
   writing_ = true;
   auto self = shared_from_this();
   asio::async_write(socket_, asio::buffer(inflight_), [this, self](std::error_code ec, size_t) {
@@ -520,7 +527,7 @@ bool GameServer::start() {
   std::error_code ec;
   auto addr = asio::ip::make_address(cfg_.host, ec);
   if (ec) {
-    base::logf("game server: bad address %s", cfg_.host.c_str());
+    logEvent("listen_failed").kv("address", cfg_.host).kv("why", "bad address");
     impl_.reset();
     return false;
   }
@@ -531,7 +538,7 @@ bool GameServer::start() {
   if (!ec) a.bind(ep, ec);
   if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
-    base::logf("game server: cannot listen on %s:%d: %s", cfg_.host.c_str(), cfg_.port, ec.message().c_str());
+    logEvent("listen_failed").kv("address", cfg_.host).kv("port", cfg_.port).kv("why", ec.message());
     impl_.reset();
     return false;
   }
@@ -565,6 +572,25 @@ void GameServer::withArena(const std::function<void(Arena&)>& fn) {
     done.set_value();
   });
   done.get_future().wait();
+}
+
+GameServerStats GameServer::stats() {
+  GameServerStats st;
+  withArena([&](Arena& arena) {
+    const Core& c = *impl_;
+    for (const auto& s : c.sessions)
+      st.players += s->state == Session::State::Playing || s->state == Session::State::Dead;
+    st.connections = int(c.sessions.size());
+    st.capacity = c.cfg.maxClients;
+    for (const auto& o : arena.snakes()) st.bots += o->bot && !o->dead;
+    st.refused = c.refused;
+    st.bytesIn = c.bytesIn;
+    st.bytesOut = c.bytesOut;
+    st.tickP50Ms = c.tickTimes.percentile(50);
+    st.tickP99Ms = c.tickTimes.percentile(99);
+    st.uptimeMs = c.now();
+  });
+  return st;
 }
 
 size_t GameServer::sessionCount() {

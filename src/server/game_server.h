@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/arena.h"
+#include "server/server_stats.h"
 
 namespace server {
 
@@ -43,6 +44,8 @@ class GameServer {
   void withArena(const std::function<void(Arena&)>& fn);
   // Connected clients, handshaking or playing.
   size_t sessionCount();
+  // Players, capacity and the operator's figures, read on the server's thread.
+  GameServerStats stats();
 
  private:
   struct Impl;

@@ -3,7 +3,7 @@
 #include <asio.hpp>
 #include <thread>
 
-#include "base/log.h"
+#include "server/event_log.h"
 #include "proto/frame.h"
 
 namespace server {
@@ -70,7 +70,7 @@ bool PingService::start(const std::vector<std::string>& hosts, int port) {
     std::error_code ec;
     auto addr = asio::ip::make_address(h, ec);
     if (ec) {
-      base::logf("ping service: bad address %s", h.c_str());
+      logEvent("ping_listen_failed").kv("address", h).kv("why", "bad address");
       return false;
     }
     auto a = std::make_unique<asio::ip::tcp::acceptor>(impl_->io);
@@ -80,7 +80,7 @@ bool PingService::start(const std::vector<std::string>& hosts, int port) {
     if (!ec) a->bind(ep, ec);
     if (!ec) a->listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
-      base::logf("ping service: cannot listen on %s:%d: %s", h.c_str(), port, ec.message().c_str());
+      logEvent("ping_listen_failed").kv("address", h).kv("port", port).kv("why", ec.message());
       return false;
     }
     ports_.push_back(a->local_endpoint().port());

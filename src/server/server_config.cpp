@@ -1,79 +1,216 @@
 #include "server/server_config.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace server {
 
-const char* serverUsage() {
-  return "Usage: wrendal-server [options]\n"
-         "  --web-port N             port of the web host (default 8480)\n"
-         "  --bind A                 first address (default 127.0.0.1); cluster c uses A + c\n"
-         "  --clusters K             number of server clusters (default 2)\n"
-         "  --servers-per-cluster N  game servers in each cluster (default 2)\n"
-         "  --game-port N            first game port on each cluster host (default 8500)\n"
-         "  --ping-port N            port of the ping service on each cluster host (default 81)\n"
-         "  --bots N                 computer snakes per game server (default 20)\n"
-         "  --protocol N             protocol version the game servers speak (default 11)\n"
-         "  --seed N                 seed of the servers' random generators\n"
-         "  --buttons TEXT           the extra-button answer: image$link pairs (default none)\n"
-         "  --log FILE               the debug log (default stderr)\n";
-}
-
 namespace {
-bool toInt(const char* s, long lo, long hi, int& out) {
-  if (!s || !*s) return false;
+
+bool toInt(const std::string& s, long lo, long hi, int& out) {
+  if (s.empty()) return false;
   char* end = nullptr;
   errno = 0;
-  long v = std::strtol(s, &end, 10);
+  long v = std::strtol(s.c_str(), &end, 10);
   if (errno || *end || v < lo || v > hi) return false;
   out = int(v);
   return true;
 }
+
+// A setter for an integer field within [lo, hi].
+std::function<bool(ServerConfig&, const std::string&)> intField(int ServerConfig::*f, long lo, long hi) {
+  return [f, lo, hi](ServerConfig& c, const std::string& v) { return toInt(v, lo, hi, c.*f); };
+}
+std::function<bool(ServerConfig&, const std::string&)> textField(std::string ServerConfig::*f) {
+  return [f](ServerConfig& c, const std::string& v) {
+    c.*f = v;
+    return true;
+  };
+}
+
+const ServerOption* findOption(const std::string& name) {
+  for (const auto& o : serverOptions())
+    if (name == o.name) return &o;
+  return nullptr;
+}
+
+// Settings that only make sense together, checked once everything is read.
+bool validate(const ServerConfig& c, std::string& error) {
+  if (clusterHost(c.bind, c.clusters - 1).empty()) {
+    error = "--bind " + c.bind + " leaves no room for " + std::to_string(c.clusters) + " cluster addresses";
+    return false;
+  }
+  if (c.firstCluster + c.clusters > 256) {
+    error = "cluster numbers run past 255 (--cluster plus --clusters)";
+    return false;
+  }
+  if (!c.registerUrl.empty() && c.token.empty()) {
+    error = "--register needs the shared \"token\" in the --config file";
+    return false;
+  }
+  if (c.role == Role::Web && !c.registerUrl.empty()) {
+    error = "--register is for game servers; --role web has none";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+const char* roleName(Role r) {
+  switch (r) {
+    case Role::Web: return "web";
+    case Role::Game: return "game";
+    case Role::All: break;
+  }
+  return "all";
+}
+
+const std::vector<ServerOption>& serverOptions() {
+  static const std::vector<ServerOption> options = {
+      {"role", "web|game|all", "what this process runs: the web host, game servers, or both (default all)",
+       [](ServerConfig& c, const std::string& v) {
+         if (v == "all") c.role = Role::All;
+         else if (v == "web") c.role = Role::Web;
+         else if (v == "game") c.role = Role::Game;
+         else return false;
+         return true;
+       }},
+      {"web-port", "N", "port of the web host (default 8480)", intField(&ServerConfig::webPort, 1, 65535)},
+      {"bind", "A", "first address (default 127.0.0.1); cluster c uses A + c", textField(&ServerConfig::bind)},
+      {"clusters", "K", "number of server clusters (default 2)", intField(&ServerConfig::clusters, 1, 200)},
+      {"cluster", "C", "cluster number of the first cluster (default 0)",
+       intField(&ServerConfig::firstCluster, 0, 255)},
+      {"servers-per-cluster", "N", "game servers in each cluster (default 2)",
+       intField(&ServerConfig::serversPerCluster, 1, 100)},
+      {"game-port", "N", "first game port on each cluster host (default 8500)",
+       intField(&ServerConfig::gamePort, 11, 65535)},
+      {"ping-port", "N", "port of the ping service on each cluster host (default 81)",
+       intField(&ServerConfig::pingPort, 1, 65535)},
+      {"bots", "N", "computer snakes per game server (default 20)", intField(&ServerConfig::bots, 0, 1000)},
+      {"protocol", "N", "protocol version the game servers speak (default 11)",
+       intField(&ServerConfig::protocol, 1, 255)},
+      {"seed", "N", "seed of the servers' random generators",
+       [](ServerConfig& c, const std::string& v) {
+         int s = 0;
+         if (!toInt(v, 0, 2147483647, s)) return false;
+         c.seed = uint64_t(s);
+         return true;
+       }},
+      {"buttons", "TEXT", "the extra-button answer: image$link pairs (default none)",
+       textField(&ServerConfig::buttons)},
+      {"register", "URL", "announce the game servers to the web host at URL (needs \"token\")",
+       [](ServerConfig& c, const std::string& v) {
+         if (v.rfind("http://", 0) != 0 || v.size() <= 7) return false;
+         c.registerUrl = v;
+         return true;
+       }},
+      {"advertise", "A", "the address announced to the web host (default the bind address)",
+       textField(&ServerConfig::advertise)},
+      {"heartbeat-ms", "N", "how often a registration is renewed (default 3000)",
+       intField(&ServerConfig::heartbeatMs, 200, 60000)},
+      {"servers", "FILE", "web host: also list the servers of FILE (lines: address port cluster)",
+       textField(&ServerConfig::staticServers)},
+      {"token", "TEXT", "the shared registration token", textField(&ServerConfig::token), true},
+      {"log", "FILE", "the debug log (default stderr)", textField(&ServerConfig::log)},
+  };
+  return options;
+}
+
+const std::string& serverUsage() {
+  static const std::string text = [] {
+    std::string s = "Usage: wrendal-server [options]\n";
+    auto line = [&s](const std::string& left, const std::string& help) {
+      s += "  " + left + std::string(left.size() < 25 ? 25 - left.size() : 1, ' ') + help + "\n";
+    };
+    line("--config FILE", "JSON settings: the option names below as keys, plus \"token\"");
+    for (const auto& o : serverOptions())
+      if (!o.fileOnly) line(std::string("--") + o.name + " " + o.value, o.help);
+    return s;
+  }();
+  return text;
+}
+
+bool applyConfigJson(const std::string& text, ServerConfig& cfg, std::string& error) {
+  auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    error = "not a JSON object";
+    return false;
+  }
+  for (const auto& [key, value] : j.items()) {
+    const ServerOption* o = findOption(key);
+    if (!o) {
+      error = "unknown key \"" + key + "\"";
+      return false;
+    }
+    std::string v;
+    if (value.is_string()) v = value.get<std::string>();
+    else if (value.is_number_integer() || value.is_number_unsigned()) v = value.dump();
+    else if (value.is_number_float() && std::fabs(value.get<double>()) < 1e15 &&
+             value.get<double>() == std::trunc(value.get<double>()))
+      v = std::to_string(int64_t(value.get<double>()));
+    else {
+      error = "\"" + key + "\" needs a number or a text";
+      return false;
+    }
+    if (!o->set(cfg, v)) {
+      // the token's value is a secret and is never echoed
+      error = "bad value for \"" + key + "\"" + (o->fileOnly ? std::string() : ": " + v);
+      return false;
+    }
+  }
+  return true;
+}
 
 std::optional<ServerConfig> parseServerOptions(int argc, char** argv, std::string& error) {
   ServerConfig c;
+  // the file first, wherever --config stands, so that the command line wins
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) != "--config") continue;
+    c.configFile = argv[i + 1];
+    std::ifstream in(c.configFile, std::ios::binary);
+    if (!in) {
+      error = "cannot read the config file " + c.configFile;
+      return std::nullopt;
+    }
+    std::stringstream s;
+    s << in.rdbuf();
+    if (!applyConfigJson(s.str(), c, error)) {
+      error = c.configFile + ": " + error;
+      return std::nullopt;
+    }
+  }
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       c.help = true;
       continue;
     }
-    if (i + 1 >= argc) {
-      error = a + (a.rfind("--", 0) == 0 ? " needs a value" : ": unknown option");
+    if (a.rfind("--", 0) != 0) {
+      error = a + ": unknown option";
       return std::nullopt;
     }
-    const char* v = argv[++i];
-    bool ok = true;
-    if (a == "--web-port") ok = toInt(v, 1, 65535, c.webPort);
-    else if (a == "--bind") c.bind = v;
-    else if (a == "--clusters") ok = toInt(v, 1, 200, c.clusters);
-    else if (a == "--servers-per-cluster") ok = toInt(v, 1, 100, c.serversPerCluster);
-    else if (a == "--game-port") ok = toInt(v, 11, 65535, c.gamePort);
-    else if (a == "--ping-port") ok = toInt(v, 1, 65535, c.pingPort);
-    else if (a == "--bots") ok = toInt(v, 0, 1000, c.bots);
-    else if (a == "--protocol") ok = toInt(v, 1, 255, c.protocol);
-    else if (a == "--seed") {
-      int s = 0;
-      ok = toInt(v, 0, 2147483647, s);
-      c.seed = uint64_t(s);
-    } else if (a == "--log") c.log = v;
-    else if (a == "--buttons") c.buttons = v;
-    else {
+    const ServerOption* o = a == "--config" ? nullptr : findOption(a.substr(2));
+    if (a != "--config" && (!o || o->fileOnly)) {
       error = "unknown option " + a;
       return std::nullopt;
     }
-    if (!ok) {
+    if (i + 1 >= argc) {
+      error = a + " needs a value";
+      return std::nullopt;
+    }
+    const std::string v = argv[++i];
+    if (o && !o->set(c, v)) {
       error = "bad value for " + a + ": " + v;
       return std::nullopt;
     }
   }
-  if (clusterHost(c.bind, c.clusters - 1).empty()) {
-    error = "--bind " + c.bind + " leaves no room for " + std::to_string(c.clusters) + " cluster addresses";
-    return std::nullopt;
-  }
+  if (!validate(c, error)) return std::nullopt;
   return c;
 }
 

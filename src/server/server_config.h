@@ -1,15 +1,22 @@
 #pragma once
-// What wrendal-server is told on its command line.
+// What wrendal-server is told: its command line, and the JSON settings file of --config, which
+// takes the same keys (the option names without their dashes) plus the registration token.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace server {
 
+enum class Role { All, Web, Game };
+
 struct ServerConfig {
+  Role role = Role::All;
   int webPort = 8480;
   std::string bind = "127.0.0.1";  // first address; cluster c lives on this address + c
   int clusters = 2;
+  int firstCluster = 0;            // cluster number of the first cluster this process runs
   int serversPerCluster = 2;
   int gamePort = 8500;             // first game port of each cluster host
   int pingPort = 81;
@@ -18,11 +25,33 @@ struct ServerConfig {
   uint64_t seed = 1;
   std::string log;                 // empty: stderr
   std::string buttons;             // body of the extra-button answer ("image$link$..."); empty: none
+  // many machines
+  std::string registerUrl;         // a game server announces itself to this web host
+  std::string advertise;           // address announced; empty: the bind address
+  std::string token;               // shared by the web host and its game servers; config file only
+  std::string staticServers;       // web host: a file of servers listed besides the registered ones
+  int heartbeatMs = 3000;          // how often a game server renews its registration
+  std::string configFile;
   bool help = false;
 };
 
+// One setting: its name on the command line (after "--") and in the config file.
+struct ServerOption {
+  const char* name;
+  const char* value;  // what the value is, for the usage text
+  const char* help;
+  // Parses and stores the value; false if it is not acceptable.
+  std::function<bool(ServerConfig&, const std::string&)> set;
+  bool fileOnly = false;  // secrets stay out of command lines, which every local user can read
+};
+const std::vector<ServerOption>& serverOptions();
+
+// The config file (when --config is given) first, then the command line over it.
 std::optional<ServerConfig> parseServerOptions(int argc, char** argv, std::string& error);
-const char* serverUsage();
+// A config file's text over cfg. False, with error set, for bad JSON, an unknown key or a bad value.
+bool applyConfigJson(const std::string& text, ServerConfig& cfg, std::string& error);
+const std::string& serverUsage();
+const char* roleName(Role r);
 
 // The host address of cluster c: the bind address with c added to its last number
 // (127.0.0.1, 127.0.0.2, ... are all local on Linux). Empty if that leaves the address range.

@@ -1,78 +1,143 @@
 // wrendal-server: the game's web host, the game servers it lists and the ping service beside
-// every game server host.
+// every game server host. --role splits them over processes and machines: game servers announce
+// themselves to a web host with --register.
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "base/log.h"
+#include "server/announcer.h"
+#include "server/event_log.h"
 #include "server/game_server.h"
 #include "server/ping_service.h"
+#include "server/registry.h"
 #include "server/server_config.h"
 #include "server/web_host.h"
 
 namespace {
+
 volatile std::sig_atomic_t g_stop = 0;
-void onSignal(int) { g_stop = 1; }
+void onSignal(int sig) { g_stop = sig; }
+
+void installSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = onSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  // a peer that goes away mid-write is an error code, not the end of the process
+  signal(SIGPIPE, SIG_IGN);
+}
+
+int fail(const std::string& why) {
+  std::fprintf(stderr, "wrendal-server: %s\n", why.c_str());
+  server::logEvent("start_failed").kv("why", why);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string error;
-  auto cfg = server::parseServerOptions(argc, argv, error);
-  if (!cfg) {
-    std::fprintf(stderr, "wrendal-server: %s\n\n%s", error.c_str(), server::serverUsage());
+  auto parsed = server::parseServerOptions(argc, argv, error);
+  if (!parsed) {
+    std::fprintf(stderr, "wrendal-server: %s\n\n%s", error.c_str(), server::serverUsage().c_str());
     return 2;
   }
-  if (cfg->help) {
-    std::fputs(server::serverUsage(), stdout);
+  const server::ServerConfig& cfg = *parsed;
+  if (cfg.help) {
+    std::fputs(server::serverUsage().c_str(), stdout);
     return 0;
   }
-  base::setLogFile(cfg->log);
+  // a stop asked for while starting is kept and honoured once everything is up
+  installSignals();
+  base::setLogFile(cfg.log);
+  server::logEvent("starting").kv("role", server::roleName(cfg.role)).kv("config", cfg.configFile)
+      .kv("version", WRENDAL_VERSION);
 
-  server::WebHost web(*cfg, server::makeWebContent(*cfg));
-  if (!web.start()) {
-    std::fprintf(stderr, "wrendal-server: cannot listen on %s:%d\n", cfg->bind.c_str(), cfg->webPort);
-    return 1;
-  }
-  std::printf("web host: http://%s:%d\n", cfg->bind.c_str(), web.port());
+  const bool runWeb = cfg.role != server::Role::Game;
+  const bool runGames = cfg.role != server::Role::Web;
+  auto registry = std::make_shared<server::ServerRegistry>();
 
-  std::vector<std::string> hosts;
-  for (int c = 0; c < cfg->clusters; ++c) hosts.push_back(server::clusterHost(cfg->bind, c));
-  server::PingService ping;
-  if (!ping.start(hosts, cfg->pingPort)) {
-    std::fprintf(stderr, "wrendal-server: cannot start the ping service on port %d (ports below 1024 need "
-                         "privileges; try --ping-port)\n", cfg->pingPort);
-    return 1;
+  if (runWeb && !cfg.staticServers.empty()) {
+    std::ifstream in(cfg.staticServers, std::ios::binary);
+    if (!in) return fail("cannot read the servers file " + cfg.staticServers);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const auto& s : server::parseStaticServers(text.str(), cfg.staticServers))
+      registry->update(s, server::ServerRegistry::Source::Static, 0, 0);
   }
-  for (size_t i = 0; i < hosts.size(); ++i) std::printf("ping service: %s:%d\n", hosts[i].c_str(), ping.ports()[i]);
-  // every listed game server, each on a thread of its own
-  const auto names = server::loadBotNames(std::string(WRENDAL_ASSET_DIR) + "/names/nicknames.txt");
-  if (names.empty()) base::logf("game servers: no nickname list; computer snakes go unnamed");
+
   std::vector<std::unique_ptr<server::GameServer>> games;
-  uint64_t n = 0;
-  for (const auto& s : server::listedServers(*cfg)) {
-    server::GameServerConfig g;
-    g.host = s.ip;
-    g.port = s.po;
-    g.protocol = cfg->protocol;
-    g.arena.bots = cfg->bots;
-    g.seed = cfg->seed * 1000003 + n++;
-    g.botNames = names;
-    auto game = std::make_unique<server::GameServer>(g);
-    if (!game->start()) {
-      std::fprintf(stderr, "wrendal-server: cannot listen on %s:%d for a game server\n", s.ip.c_str(), s.po);
-      return 1;
+  std::vector<server::AnnouncedServer> announced;
+  server::PingService ping;
+  if (runGames) {
+    std::vector<std::string> hosts;
+    for (int c = 0; c < cfg.clusters; ++c) hosts.push_back(server::clusterHost(cfg.bind, c));
+    if (!ping.start(hosts, cfg.pingPort))
+      return fail("cannot start the ping service on port " + std::to_string(cfg.pingPort) +
+                  " (ports below 1024 need privileges; try --ping-port)");
+    for (size_t i = 0; i < hosts.size(); ++i) std::printf("ping service: %s:%d\n", hosts[i].c_str(), ping.ports()[i]);
+    const auto names = server::loadBotNames(std::string(WRENDAL_ASSET_DIR) + "/names/nicknames.txt");
+    if (names.empty()) server::logEvent("no_bot_names").kv("why", "no nickname list; computer snakes go unnamed");
+    const std::string& shown = cfg.advertise.empty() ? cfg.bind : cfg.advertise;
+    if (cfg.registerUrl.empty() && shown == "0.0.0.0")
+      return fail("--bind 0.0.0.0 lists no reachable address: give --advertise");
+    // each listed game server on a thread of its own
+    uint64_t n = 0;
+    for (const auto& s : server::listedServers(cfg)) {
+      server::GameServerConfig g;
+      g.host = s.ip;
+      g.port = s.po;
+      g.protocol = cfg.protocol;
+      g.arena.bots = cfg.bots;
+      g.seed = cfg.seed * 1000003 + n++;
+      g.botNames = names;
+      auto game = std::make_unique<server::GameServer>(g);
+      if (!game->start()) return fail("cannot listen on " + s.ip + ":" + std::to_string(s.po) + " for a game server");
+      std::printf("game server: %s:%d cluster %d\n", s.ip.c_str(), game->port(), s.clu);
+      server::logEvent("game_server_listening").kv("address", s.ip).kv("port", game->port()).kv("cluster", s.clu);
+      announced.push_back({game.get(), server::clusterHost(shown, s.clu - cfg.firstCluster), s.clu});
+      games.push_back(std::move(game));
     }
-    std::printf("game server: %s:%d cluster %d\n", s.ip.c_str(), game->port(), s.clu);
-    games.push_back(std::move(game));
+  }
+
+  std::unique_ptr<server::Announcer> announcer;
+  if (runGames && runWeb) {
+    // the web host in this process: every second, so that a server filling up leaves the list soon
+    announcer = std::make_unique<server::Announcer>(announced, registry, 1000);
+  } else if (runGames && !cfg.registerUrl.empty()) {
+    announcer = std::make_unique<server::Announcer>(announced, cfg.registerUrl, cfg.token, cfg.heartbeatMs);
+  } else if (runGames) {
+    server::logEvent("not_registering").kv("why", "no --register: no web host lists these game servers");
+  }
+  // the first announcement is made before the web host serves its first list
+  if (announcer) announcer->start();
+
+  std::unique_ptr<server::WebHost> web;
+  if (runWeb) {
+    web = std::make_unique<server::WebHost>(cfg, server::makeWebContent(cfg), registry);
+    if (!web->start()) return fail("cannot listen on " + cfg.bind + ":" + std::to_string(cfg.webPort));
+    std::printf("web host: http://%s:%d\n", cfg.bind.c_str(), web->port());
+    server::logEvent("web_host_listening").kv("address", cfg.bind).kv("port", web->port());
   }
   std::fflush(stdout);
+  server::logEvent("started").kv("role", server::roleName(cfg.role)).kv("game_servers", int(games.size()));
 
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
-  while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+  // Graceful: sign off first, so no client is sent here any more; then every connection is
+  // closed, which brings each client back to its menu; the web host goes last.
+  server::logEvent("stopping").kv("signal", g_stop == SIGTERM ? "SIGTERM" : g_stop == SIGINT ? "SIGINT" : "?");
+  if (announcer) announcer->stop();
+  size_t closed = 0;
+  for (auto& g : games) closed += g->sessionCount();
   games.clear();
   ping.stop();
-  web.stop();
+  if (web) web->stop();
+  server::logEvent("stopped").kv("connections_closed", uint64_t(closed));
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "proto/constants.h"
+#include "server/web_operator.h"
 
 namespace server {
 
@@ -17,8 +18,7 @@ std::vector<proto::ServerListRecord> listedServers(const ServerConfig& cfg) {
       proto::ServerListRecord r;
       r.ip = clusterHost(cfg.bind, c);
       r.po = cfg.gamePort + s;
-      r.ac = cfg.bots * 10 + s;  // a rough figure of how busy the server is
-      r.clu = c;
+      r.clu = cfg.firstCluster + c;
       out.push_back(r);
     }
   }
@@ -39,7 +39,6 @@ std::string readAsset(const std::string& name) {
 
 WebContent makeWebContent(const ServerConfig& cfg) {
   WebContent w;
-  w.serverList = proto::encodeServerList(listedServers(cfg), false).value_or("");
   // Sections: iOS item list, Android item list, a second server list and the IPv6 list (none here).
   std::string items = proto::encodeItemList("welcome,3*arena,neon").value_or("");
   w.initialData = proto::encodeSections({items, items, "", ""});
@@ -51,19 +50,22 @@ WebContent makeWebContent(const ServerConfig& cfg) {
 struct WebHost::Impl {
   ServerConfig cfg;
   WebContent content;
+  std::shared_ptr<ServerRegistry> registry;
   httplib::Server http;
   std::thread thread;
 };
 
-WebHost::WebHost(const ServerConfig& cfg, WebContent content) : impl_(new Impl{cfg, std::move(content), {}, {}}) {}
+WebHost::WebHost(const ServerConfig& cfg, WebContent content, std::shared_ptr<ServerRegistry> registry)
+    : impl_(new Impl{cfg, std::move(content), std::move(registry), {}, {}}) {}
 
 WebHost::~WebHost() { stop(); }
 
 bool WebHost::start() {
   Impl& i = *impl_;
   auto text = [](httplib::Response& res, const std::string& body) { res.set_content(body, "text/plain"); };
-  i.http.Get(proto::kServerListPath,
-             [&i, text](const httplib::Request&, httplib::Response& res) { text(res, i.content.serverList); });
+  i.http.Get(proto::kServerListPath, [&i, text](const httplib::Request&, httplib::Response& res) {
+    text(res, proto::encodeServerList(i.registry->listed(registryNowMs()), false).value_or(""));
+  });
   i.http.Get(proto::kInitialDataPath,
              [&i, text](const httplib::Request&, httplib::Response& res) { text(res, i.content.initialData); });
   i.http.Get(proto::kFiltersPath,
@@ -76,6 +78,9 @@ bool WebHost::start() {
     }
     text(res, i.content.buttons);
   });
+  // registrations are a few hundred bytes
+  i.http.set_payload_max_length(64 * 1024);
+  addOperatorRoutes(i.http, i.registry, i.cfg.token);
   if (i.cfg.webPort == 0) {
     port_ = i.http.bind_to_any_port(i.cfg.bind);
     if (port_ <= 0) return false;

@@ -20,55 +20,18 @@ for _ in $(seq 50); do [ "$(grep -c '^game server:' "$out/server.out" 2>/dev/nul
 grep '^game server:' "$out/server.out" | awk '{print $3}' > "$out/endpoints"
 [ "$(wc -l < "$out/endpoints")" = 2 ] || { cat "$out/server.out" "$out/server.log"; exit 1; }
 
-python3 - "$out/endpoints" <<'PY' || { cat "$out/server.log"; exit 1; }
-import socket, struct, sys, zlib
-
-def frame(payload, width):
-    return len(payload).to_bytes(width, "big") + bytes(payload)
-
-class Conn:
-    def __init__(self, host, port):
-        self.s = socket.create_connection((host, port), timeout=5)
-        self.buf = b""
-        self.width = 4
-    def read(self):
-        while True:
-            if len(self.buf) >= self.width:
-                n = int.from_bytes(self.buf[:self.width], "big")
-                if len(self.buf) >= self.width + n:
-                    f = self.buf[self.width:self.width + n]
-                    self.buf = self.buf[self.width + n:]
-                    if n:
-                        return f
-                    continue
-            chunk = self.s.recv(65536)
-            assert chunk, "closed by the server"
-            self.buf += chunk
-    def send(self, payload):
-        self.s.sendall(frame(payload, self.width))
-
-def answer(c):
-    # the shared challenge constants: addend 29, start 11, step 7
-    d = bytes((c[i + 1] + i * 29) & 255 for i in range(len(c) - 1))
-    crc = zlib.crc32(d) & 0xFFFFFFFF
-    s, out = 11, ""
-    for k in range(8):
-        out += chr(ord("A") + (((crc >> (28 - 4 * k)) & 15) + s) % 26)
-        s += 7
-    return out.encode()
+python3 - "$out/endpoints" "$(dirname "$0")" <<'PY' || { cat "$out/server.log"; exit 1; }
+import sys
+sys.path.insert(0, sys.argv[2])
+from wire_client import Conn
 
 for line in open(sys.argv[1]):
     host, port = line.strip().rsplit(":", 1)
     c = Conn(host, int(port))
-    c.send(b"c")
-    ch = c.read()
-    assert len(ch) >= 4, ch
-    c.send(answer(ch))
-    c.send(b"s\x08\x03Scripted")
-    a = c.read()
-    assert a[2:3] == b"a" and len(a) == 26, a
+    a = c.login()
+    assert len(a) == 26, a
     assert int.from_bytes(a[3:6], "big") == 21600 and a[25] == 9, a
-    c.width = 2
+    assert c.width == 2
     own = c.read()
     assert own[2:3] == b"s" and b"Scripted" in own, own
     c.send(b"\xfb")

@@ -7,6 +7,7 @@
 #include "proto/server_list.h"
 #include "server/ping_service.h"
 #include "server/web_host.h"
+#include "server/web_operator.h"
 
 namespace server {
 namespace {
@@ -23,7 +24,16 @@ ServerConfig smallConfig() {
 
 TEST(WebHost, ServesListsTheClientCanDecode) {
   ServerConfig cfg = smallConfig();
-  WebHost web(cfg, makeWebContent(cfg));
+  auto registry = std::make_shared<ServerRegistry>();
+  // as the process announces its own servers: activity is the player count, a full one is left out
+  int players = 0;
+  for (const auto& r : listedServers(cfg)) {
+    ServerStatus s{r.ip, r.po, r.clu, {}, {}};
+    s.stats.players = players++;
+    s.stats.capacity = r.po == 9101 && r.clu == 1 ? 3 : 100;  // the fourth is full
+    registry->update(s, ServerRegistry::Source::Local, registryNowMs(), 1000);
+  }
+  WebHost web(cfg, makeWebContent(cfg), registry);
   ASSERT_TRUE(web.start());
   httplib::Client http("127.0.0.1", web.port());
 
@@ -31,11 +41,12 @@ TEST(WebHost, ServesListsTheClientCanDecode) {
   ASSERT_TRUE(list);
   EXPECT_EQ(list->status, 200);
   auto servers = proto::decodeServerList(list->body, false);
-  ASSERT_EQ(servers.size(), 6u);
-  EXPECT_EQ(servers, listedServers(cfg));
-  EXPECT_EQ(servers[5].ip, "127.0.0.3");
-  EXPECT_EQ(servers[5].po, 9101);
-  EXPECT_EQ(servers[5].clu, 2);
+  ASSERT_EQ(servers.size(), 5u);
+  for (const auto& r : servers) EXPECT_FALSE(r.clu == 1 && r.po == 9101) << "a full server is listed";
+  EXPECT_EQ(servers[4].ip, "127.0.0.3");
+  EXPECT_EQ(servers[4].po, 9101);
+  EXPECT_EQ(servers[4].clu, 2);
+  EXPECT_EQ(servers[4].ac, 5);
 
   auto init = http.Get("/i229668116.txt");
   ASSERT_TRUE(init);

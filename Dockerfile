@@ -1,0 +1,43 @@
+# The wrendal-server image: the web host, game servers and ping service (choose with --role).
+#   docker build -t wrendal-server .
+#   docker run -p 8480:8480 -v /etc/wrendal:/etc/wrendal:ro wrendal-server --config /etc/wrendal/web.json --bind 0.0.0.0
+FROM debian:bookworm AS build
+# Everything the one project configures with (the server links the shared core library, which
+# holds the client's code too), without the GL runtime, fonts and test tools of install-deps.
+RUN apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+      build-essential cmake pkg-config \
+      libsdl2-dev libepoxy-dev libcairo2-dev libfreetype-dev librsvg2-dev libstb-dev \
+      libcurl4-openssl-dev libasio-dev libcpp-httplib-dev nlohmann-json3-dev zlib1g-dev \
+      googletest libgtest-dev libgmock-dev \
+    && rm -rf /var/lib/apt/lists/*
+# The assets' folder is compiled into the program, so the source lives where the image keeps it.
+WORKDIR /opt/wrendal
+# (.dockerignore keeps build folders and the repository out)
+COPY . .
+RUN cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DWRENDAL_BENCH=OFF \
+    && cmake --build build --target wrendal-server -j"$(nproc)" \
+    && strip build/wrendal-server
+# The packages of the libraries the program links, for the run-time image: the list follows
+# whatever the build links, with no second list to keep in step.
+RUN for lib in $(objdump -p build/wrendal-server | awk '/NEEDED/ {print $2}'); do \
+      path="$(ldd build/wrendal-server | awk -v l="$lib" '$1 == l {print $3}')"; \
+      dpkg -S "$path" 2>/dev/null || dpkg -S "/usr$path"; \
+    done | cut -d: -f1 | sort -u > runtime-packages \
+    && cat runtime-packages
+
+FROM debian:bookworm-slim
+COPY --from=build /opt/wrendal/runtime-packages /tmp/runtime-packages
+RUN apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+      $(cat /tmp/runtime-packages) \
+    && rm -rf /var/lib/apt/lists/* /tmp/runtime-packages \
+    && useradd --system --no-create-home --shell /usr/sbin/nologin wrendal
+COPY --from=build /opt/wrendal/build/wrendal-server /usr/local/bin/wrendal-server
+COPY --from=build /opt/wrendal/assets/names /opt/wrendal/assets/names
+COPY --from=build /opt/wrendal/assets/server /opt/wrendal/assets/server
+USER wrendal
+# web host, ping service, game servers
+EXPOSE 8480 81 8500-8599
+# docker stop sends SIGTERM: game servers sign off and close their connections, then it exits 0
+STOPSIGNAL SIGTERM
+ENTRYPOINT ["/usr/local/bin/wrendal-server"]
+CMD ["--config", "/etc/wrendal/server.json"]

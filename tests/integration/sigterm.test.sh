@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# SIGTERM while a client plays: the server signs its game servers off, closes every connection and
+# exits 0; the client, dropped, is back at its menu with the play button ready.
+set -euo pipefail
+build="$1"
+out="$(mktemp -d)"
+server_pid=""
+client_pid=""
+cleanup() {
+  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  [ -n "${KEEP:-}" ] || rm -rf "$out"
+}
+trap cleanup EXIT
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+
+read -r web ping game < <(python3 -c 'import socket
+s=[socket.socket() for _ in range(3)]
+[x.bind(("127.0.0.1",0)) for x in s]
+print(*[x.getsockname()[1] for x in s])')
+
+"$build/wrendal-server" --web-port "$web" --ping-port "$ping" --game-port "$game" --clusters 1 \
+  --servers-per-cluster 1 --bots 4 --log "$out/server.log" > "$out/server.out" &
+server_pid=$!
+for _ in $(seq 100); do grep -q '^web host:' "$out/server.out" 2>/dev/null && break; sleep 0.1; done
+grep -q '^web host:' "$out/server.out" || { cat "$out/server.out" "$out/server.log"; exit 1; }
+
+client() {
+  "$build/wrendal" --headless --size 1280x720 --data-dir "$out/data" --script "$1" \
+    --web-host "http://127.0.0.1:$web" --ping-port "$ping" --log "$out/client.log"
+}
+cat > "$out/first.txt" <<SCRIPT
+300 dump $out/menu.json
+350 quit
+SCRIPT
+client "$out/first.txt" || { cat "$out/client.log"; exit 1; }
+python3 - "$out" <<'PY'
+import json, sys
+out = sys.argv[1]
+x, y, w, h = json.load(open(f"{out}/menu.json"))["buttons"]["playbtn"]["rect"]
+# in game by 5.5 s; the test stops the server as soon as that dump is written; then a look every second
+lines = [f"2500 click {x + w / 2:.1f} {y + h / 2:.1f}", f"5500 dump {out}/game.json"]
+lines += [f"{t} dump {out}/after{t}.json" for t in range(7000, 30001, 1000)]
+open(f"{out}/play.txt", "w").write("\n".join(lines) + "\n30100 quit\n")
+PY
+client "$out/play.txt" &
+client_pid=$!
+for _ in $(seq 300); do [ -s "$out/game.json" ] && break; sleep 0.1; done
+python3 - "$out/game.json" <<'PY' || { tail -30 "$out/client.log"; exit 1; }
+import json, sys
+d = json.load(open(sys.argv[1]))
+assert d["connected"] and d["playing"], {k: d[k] for k in ("connected", "playing", "connecting")}
+PY
+
+kill -TERM "$server_pid"
+for _ in $(seq 100); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$server_pid" 2>/dev/null; then echo "the server is still running 10 s after SIGTERM"; exit 1; fi
+rc=0
+wait "$server_pid" || rc=$?
+server_pid=""
+[ "$rc" = 0 ] || { echo "server exit status $rc"; tail -20 "$out/server.log"; exit 1; }
+grep -q 'event=stopping signal=SIGTERM' "$out/server.log" || { cat "$out/server.log"; exit 1; }
+grep -q 'event=stopped connections_closed=1' "$out/server.log" || { tail -20 "$out/server.log"; exit 1; }
+grep -q 'event=server_removed .*why="signed off"' "$out/server.log" || { tail -20 "$out/server.log"; exit 1; }
+
+# once the connection is gone the world is empty, and the passage back ends at the menu
+python3 - "$out" <<'PY' || { tail -30 "$out/client.log"; exit 1; }
+import glob, json, os, sys, time
+out = sys.argv[1]
+for _ in range(300):
+    dumps = sorted(glob.glob(f"{out}/after*.json"), key=lambda p: int(os.path.basename(p)[5:-5]))
+    for p in dumps:
+        try:
+            d = json.load(open(p))
+        except ValueError:
+            continue  # being written
+        if d["connected"] or d["playing"]:
+            continue
+        assert not d["connecting"], "the client tries to reconnect by itself"
+        assert d["own"] is None and d["snakes"] == 0, (d["own"], d["snakes"])
+        if d["dead_mtm"] != -1:
+            continue  # the passage back to the menu is still running
+        assert d["jcfr"] < 1, d["jcfr"]
+        b = d["buttons"]["playbtn"]
+        assert b["enabled"] and b["visible"], b
+        print("back at the menu in", os.path.basename(p))
+        sys.exit(0)
+    time.sleep(0.1)
+sys.exit("the client never left the game")
+PY

@@ -1,0 +1,125 @@
+// wrendal-server's settings: every option on the command line and in the --config file, the
+// command line over the file, and the errors of both.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "server/server_config.h"
+
+namespace server {
+namespace {
+
+std::optional<ServerConfig> parse(std::vector<std::string> args, std::string& error) {
+  args.insert(args.begin(), "wrendal-server");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  return parseServerOptions(int(argv.size()), argv.data(), error);
+}
+
+std::string writeConfig(const std::string& text) {
+  static int n = 0;
+  const std::string path = ::testing::TempDir() + "server_config_" + std::to_string(n++) + ".json";
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(ServerConfig, EveryOptionIsAlsoAConfigKey) {
+  // one value for every option the program knows, given once as a key of the file
+  ServerConfig fromFile;
+  std::string error;
+  const std::string file = R"({"role": "game", "web-port": 9001, "bind": "10.0.0.2", "clusters": 3, "cluster": 4,
+    "servers-per-cluster": 5, "game-port": 9100, "ping-port": 9081, "bots": 7, "protocol": 9, "seed": 99,
+    "buttons": "a.png$b", "register": "http://10.0.0.1:9001", "advertise": "192.0.2.5", "heartbeat-ms": 1500,
+    "servers": "/etc/wrendal/servers.txt", "token": "s3cret", "log": "/tmp/w.log"})";
+  ASSERT_TRUE(applyConfigJson(file, fromFile, error)) << error;
+  EXPECT_EQ(fromFile.role, Role::Game);
+  EXPECT_EQ(fromFile.webPort, 9001);
+  EXPECT_EQ(fromFile.bind, "10.0.0.2");
+  EXPECT_EQ(fromFile.clusters, 3);
+  EXPECT_EQ(fromFile.firstCluster, 4);
+  EXPECT_EQ(fromFile.serversPerCluster, 5);
+  EXPECT_EQ(fromFile.gamePort, 9100);
+  EXPECT_EQ(fromFile.pingPort, 9081);
+  EXPECT_EQ(fromFile.bots, 7);
+  EXPECT_EQ(fromFile.protocol, 9);
+  EXPECT_EQ(fromFile.seed, 99u);
+  EXPECT_EQ(fromFile.buttons, "a.png$b");
+  EXPECT_EQ(fromFile.registerUrl, "http://10.0.0.1:9001");
+  EXPECT_EQ(fromFile.advertise, "192.0.2.5");
+  EXPECT_EQ(fromFile.heartbeatMs, 1500);
+  EXPECT_EQ(fromFile.staticServers, "/etc/wrendal/servers.txt");
+  EXPECT_EQ(fromFile.token, "s3cret");
+  EXPECT_EQ(fromFile.log, "/tmp/w.log");
+  // and the table has no option the file cannot set
+  for (const auto& o : serverOptions())
+    EXPECT_NE(file.find(std::string("\"") + o.name + "\""), std::string::npos) << o.name;
+}
+
+TEST(ServerConfig, TheCommandLineWinsOverTheFileWhereverConfigStands) {
+  const std::string path = writeConfig(R"({"bots": 7, "web-port": 9001, "token": "t", "clusters": 1})");
+  std::string error;
+  auto c = parse({"--bots", "3", "--config", path, "--clusters", "2"}, error);
+  ASSERT_TRUE(c) << error;
+  EXPECT_EQ(c->bots, 3);
+  EXPECT_EQ(c->webPort, 9001);
+  EXPECT_EQ(c->clusters, 2);
+  EXPECT_EQ(c->token, "t");
+  EXPECT_EQ(c->configFile, path);
+}
+
+TEST(ServerConfig, BadSettingsAreRefusedWithAReason) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* config;  // written to a file and passed with --config when set
+    const char* wanted;  // part of the error
+  };
+  const Case cases[] = {
+      {{"--bots"}, nullptr, "needs a value"},
+      {{"--bots", "many"}, nullptr, "bad value for --bots"},
+      {{"--role", "proxy"}, nullptr, "bad value for --role"},
+      {{"--frobnicate", "1"}, nullptr, "unknown option"},
+      {{"stray"}, nullptr, "unknown option"},
+      {{"--token", "s3cret"}, nullptr, "unknown option"},  // secrets only in the file
+      {{"--register", "ftp://x"}, nullptr, "bad value"},
+      {{"--register", "http://10.0.0.1:8480"}, nullptr, "token"},
+      {{"--role", "web"}, R"({"register": "http://10.0.0.1:8480", "token": "t"})", "--register is for game servers"},
+      {{"--bind", "127.0.0.254", "--clusters", "2"}, nullptr, "no room"},
+      {{"--cluster", "255", "--clusters", "2"}, nullptr, "past 255"},
+      {{}, "{\"bots\": 7,", "not a JSON object"},
+      {{}, "[1, 2]", "not a JSON object"},
+      {{}, R"({"bot": 7})", "unknown key \"bot\""},
+      {{}, R"({"bots": [7]})", "needs a number or a text"},
+      {{}, R"({"bots": true})", "needs a number or a text"},
+      {{}, R"({"bots": 7.5})", "needs a number or a text"},
+      {{}, R"({"bots": 1e300})", "needs a number or a text"},
+      {{}, R"({"bots": 5000})", "bad value for \"bots\": 5000"},
+      {{}, R"({"config": "other.json"})", "unknown key"},
+  };
+  for (const Case& k : cases) {
+    auto args = k.args;
+    if (k.config) {
+      args.push_back("--config");
+      args.push_back(writeConfig(k.config));
+    }
+    std::string error;
+    EXPECT_FALSE(parse(args, error)) << k.wanted;
+    EXPECT_NE(error.find(k.wanted), std::string::npos) << "error \"" << error << "\" lacks \"" << k.wanted << "\"";
+  }
+  std::string error;
+  EXPECT_FALSE(parse({"--config", "/nonexistent/wrendal.json"}, error));
+  EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+  ServerConfig c;
+  EXPECT_TRUE(applyConfigJson(R"({"bots": 12.0})", c, error)) << "a whole number written as a float is fine";
+  EXPECT_EQ(c.bots, 12);
+}
+
+TEST(ServerConfig, UsageListsEveryCommandLineOption) {
+  const std::string& u = serverUsage();
+  for (const auto& o : serverOptions())
+    EXPECT_EQ(u.find(std::string("--") + o.name + " ") != std::string::npos, !o.fileOnly) << o.name;
+  EXPECT_NE(u.find("--config FILE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace server
