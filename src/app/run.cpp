@@ -174,7 +174,12 @@ int runApp(int argc, char** argv) {
     for (auto& path : dumps)
       if (!writeText(path, m.dumpState())) base::logf("dump %s failed", path.c_str());
     sdl.present();
-    if (frames == 0) base::logf("first frame shown %.0f ms after launch", msSinceLaunch());
+    if (frames == 0) {
+      base::logf("first frame shown %.0f ms after launch", msSinceLaunch());
+      // A script's clock runs from the first frame shown: the first frame uploads the sheets, which
+      // takes a while on a slow machine, and must not eat into the script's waits.
+      firstFrameMs = sdl.nowMs();
+    }
 
     ++frames;
     if (opt.exitAfterFrames >= 0 && frames >= opt.exitAfterFrames) quit = true;

@@ -114,6 +114,16 @@ host::Bitmap drawClip(const host::Picture& pic, double scale) {
   return bm;
 }
 
+// Reads sheet s back from the cache entry: after a lost context, or at its first upload.
+gpu::Texture::PixelSource sheetFromCache(const std::string& path, uint64_t key, size_t s) {
+  return [path, key, s](std::vector<uint32_t>& out) {
+    std::string err;
+    if (texcache::readSheet(path, key, int(s), out, err)) return true;
+    base::logf("texture cache: sheet %zu of %s cannot be read back: %s", s, path.c_str(), err.c_str());
+    return false;
+  };
+}
+
 void applyRegion(TextureRecord& t, const std::shared_ptr<gpu::Texture>& tex) {
   int x = t.r.x, y = t.r.y, w = t.r.w, h = t.r.h;
   if (t.inset > 0) {
@@ -247,12 +257,7 @@ bool Main::finishTexturesFromCache() {
   for (size_t s = 0; s < texture_sheets.size(); ++s) {
     // the pixels are read when the sheet is first uploaded, and again after a lost context
     auto tex = std::make_shared<gpu::Texture>(kSheetSize, kSheetSize, std::vector<uint32_t>(), true, false);
-    tex->setPixelSource([path, key, s](std::vector<uint32_t>& out) {
-      std::string err;
-      if (texcache::readSheet(path, key, int(s), out, err)) return true;
-      base::logf("texture cache: sheet %zu of %s cannot be read back: %s", s, path.c_str(), err.c_str());
-      return false;
-    });
+    tex->setPixelSource(sheetFromCache(path, key, s));
     sprite_textures[s] = tex;
   }
   for (size_t i = 0; i < textures.size(); ++i) {
@@ -296,12 +301,7 @@ void Main::writeTextureCache() {
   const std::string path = texcache::entryPath(texture_cache_dir, texture_key);
   const uint64_t key = texture_key;
   for (size_t s = 0; s < sprite_textures.size(); ++s) {
-    sprite_textures[s]->setPixelSource([path, key, s](std::vector<uint32_t>& out) {
-      std::string err;
-      if (texcache::readSheet(path, key, int(s), out, err)) return true;
-      base::logf("texture cache: sheet %zu of %s cannot be read back: %s", s, path.c_str(), err.c_str());
-      return false;
-    });
+    sprite_textures[s]->setPixelSource(sheetFromCache(path, key, s));
   }
 }
 
