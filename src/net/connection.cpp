@@ -16,6 +16,7 @@
 #include "net/mode4_socket.h"
 #include "net/text_units.h"
 #include "proto/challenge.h"
+#include "proto/messages.h"
 #include "proto/wire.h"
 #include "shell/main.h"
 
@@ -192,17 +193,14 @@ std::vector<uint8_t> Main::buildLoginPacket(std::string nick) {
   long long stored = 0;
   if (storedNumber("snakercv", stored)) skin = int(stored & 0xFF);
   // 8.
-  std::vector<uint8_t> p{115, 8, uint8_t(skin)};
-  p.insert(p.end(), name.begin(), name.end());
-  return p;
+  return proto::encode(proto::LoginMessage{skin, std::string(name.begin(), name.end())}, protocol_version);
 }
 
 void Main::gameSocketConnected(Mode4Socket& s) {
   if (&s != ws.get()) return;
   dsba = buildLoginPacket(nicknameText());
   // 9., 10.
-  const uint8_t hello = 99;  // "c"
-  s.sendBytes(&hello, 1);
+  s.sendBytes(proto::encode(proto::HelloMessage{}, protocol_version));
   wtfk = true;
   showGame();
 }
@@ -238,14 +236,12 @@ void Main::sendGameBytes(const std::vector<uint8_t>& payload) {
   if (ws) ws->sendBytes(payload);
 }
 
-bool Main::shortMessage(const uint8_t* f, size_t n, size_t need) {
-  if (n >= need) return false;
+void Main::logRefusedMessage(const uint8_t* f, size_t n) {
   uint8_t t = n > 2 ? f[2] : 0;
   if (!short_logged[t]) {
     short_logged[t] = true;
-    base::logf("ignored a short \"%c\" message: %zu bytes, %zu needed", t >= 32 && t < 127 ? char(t) : '?', n, need);
+    base::logf("ignored a short \"%c\" message: %zu bytes", t >= 32 && t < 127 ? char(t) : '?', n);
   }
-  return true;
 }
 
 void Main::receiveGameFrame(const uint8_t* f, size_t n) {
@@ -297,25 +293,26 @@ void Main::dispatchGameMessage(const uint8_t* f, size_t n) {
 }
 
 void Main::onSetupMessage(const uint8_t* f, size_t n) {
-  if (shortMessage(f, n, 25)) return;
+  proto::SetupMessage m;
+  if (!decodeInbound(f, n, m)) return;
   connecting = false;
   connected = true;
   playing = true;
   showGameControls();  // the joystick goes back to its centre too
   // Values the world divides by or indexes with are kept at least 1.
-  gameRadius = std::max(1u, proto::readU24(f + 3));
+  gameRadius = std::max(1u, m.gameRadius);
   gameRadius98 = gameRadius * 0.98;
-  int parts = int(std::max(1u, proto::readU16(f + 6)));
-  sector_size = int(std::max(1u, proto::readU16(f + 8)));
-  spangdv = std::max(1u, proto::readU8(f + 12)) / 10.0;
-  normalSpeed1 = proto::readU16(f + 13) / 100.0;
-  normalSpeed2 = proto::readU16(f + 15) / 100.0;
-  normalSpeed3 = proto::readU16(f + 17) / 100.0;
-  mamu = proto::readU16(f + 19) / 1000.0;
-  mamu2 = proto::readU16(f + 21) / 1000.0;
-  cst = proto::readU16(f + 23) / 1000.0;
-  if (n > 25) {
-    protocol_version = f[25];
+  int parts = int(std::max(1u, m.mscps));
+  sector_size = int(std::max(1u, m.sectorSize));
+  spangdv = std::max(0.1, m.spangdv);
+  normalSpeed1 = m.normalSpeed1;
+  normalSpeed2 = m.normalSpeed2;
+  normalSpeed3 = m.normalSpeed3;
+  mamu = m.mamu;
+  mamu2 = m.mamu2;
+  cst = m.cst;
+  if (m.version >= 0) {
+    protocol_version = m.version;
     if (protocol_version >= proto::kShortHeaderFromVersion && ws) ws->hbc = 2;
   }
   setMscps(parts);

@@ -7,11 +7,7 @@
 //   onSectorDropMessage  "w"
 //   onPreyMessage        "y": a prey added, removed or eaten
 //   onPreyMoveMessage    "j"
-#include <cmath>
-
-#include "proto/wire.h"
 #include "shell/main.h"
-#include "world/easing.h"
 
 namespace wrendal {
 
@@ -31,38 +27,33 @@ int preyIndex(const std::vector<PreyRef>& preys, int id) {
 }  // namespace
 
 void Main::onFoodBatchMessage(const uint8_t* f, size_t n) {
-  using proto::readU16;
-  int sx = 0, sy = 0;
-  for (size_t p = 3; p + 6 <= n; p += 6) {
-    const double x = readU16(f + p + 1), y = readU16(f + p + 3);
-    if (p == 3) {
-      sx = cellOf(x);
-      sy = cellOf(y);
-    }
-    Food* fd = newFood(x, y, f[p + 5] / 5.0, true, f[p]);
+  proto::FoodBatchMessage& m = in_foods;
+  if (!decodeInbound(f, n, m) || m.pellets.empty()) return;
+  const int sx = cellOf(m.pellets.front().x), sy = cellOf(m.pellets.front().y);
+  for (const proto::Pellet& p : m.pellets) {
+    Food* fd = newFood(p.x, p.y, p.size, true, p.colour);
     fd->sx = sx;
     fd->sy = sy;
   }
 }
 
 void Main::onFoodMessage(const uint8_t* f, size_t n) {
-  // without a position (a payload of 4 bytes or less) it adds nothing
-  if (n <= 7 || shortMessage(f, n, 9)) return;
-  addFoodInCell(proto::readU16(f + 4), proto::readU16(f + 6), f[8] / 5.0, f[2] == 'b', f[3]);
+  proto::FoodMessage m;
+  if (!decodeInbound(f, n, m) || !m.pellet) return;
+  addFoodInCell(m.pellet->x, m.pellet->y, m.pellet->size, m.fast, m.pellet->colour);
 }
 
 void Main::onFoodEatenMessage(const uint8_t* f, size_t n) {
-  if (shortMessage(f, n, 7)) return;
-  const double x = proto::readU16(f + 3), y = proto::readU16(f + 5);
-  const bool hasEater = n >= 9;
+  proto::FoodEatenMessage m;
+  if (!decodeInbound(f, n, m)) return;
   for (size_t i = foods.size(); i-- > 0;) {
     Food& fd = *foods[i];
-    if (fd.xx != x || fd.yy != y) continue;
+    if (fd.xx != m.x || fd.yy != m.y) continue;
     fd.eaten = true;
     detachFood(fd);
-    if (hasEater) {
+    if (m.eater) {
       // it slides into the eater's mouth; with no such eater it goes on the next frame
-      fd.eaten_by = snakeById(os, int(proto::readU16(f + 7)));
+      fd.eaten_by = snakeById(os, *m.eater);
       fd.eaten_fr = 0;
     } else {
       removeFood(int(i));
@@ -72,83 +63,43 @@ void Main::onFoodEatenMessage(const uint8_t* f, size_t n) {
 }
 
 void Main::onSectorDropMessage(const uint8_t* f, size_t n) {
-  int mode = 2, sx, sy;
-  if (protocol_version >= 8) {
-    if (shortMessage(f, n, 5)) return;
-    sx = f[3];
-    sy = f[4];
-  } else {
-    if (shortMessage(f, n, 8)) return;
-    mode = f[3];
-    sx = int(proto::readU16(f + 4));
-    sy = int(proto::readU16(f + 6));
-  }
-  if (mode == 1) return;
+  proto::SectorDropMessage m;
+  if (!decodeInbound(f, n, m) || m.mode == 1) return;
   for (size_t i = foods.size(); i-- > 0;) {
     if (i >= foods.size()) continue;
     const Food& fd = *foods[i];
-    if (fd.sx == sx && fd.sy == sy) removeFood(int(i));
+    if (fd.sx == m.sx && fd.sy == m.sy) removeFood(int(i));
   }
 }
 
 void Main::onPreyMessage(const uint8_t* f, size_t n) {
-  using namespace proto;
-  if (shortMessage(f, n, 5)) return;
-  const int id = int(readU16(f + 3));
-  const size_t payload = n - 3;
-  if (payload == 2) {
-    int i = preyIndex(preys, id);
-    if (i >= 0) removePrey(i);
+  using Kind = proto::PreyMessage::Kind;
+  proto::PreyMessage m;
+  if (!decodeInbound(f, n, m)) return;
+  if (m.kind == Kind::Added) {
+    newPrey(m.id, m.x, m.y, m.size, m.colour, m.dir, m.wang, m.ang, m.sp);
     return;
   }
-  if (payload == 4) {
-    int i = preyIndex(preys, id);
-    if (i < 0) return;
-    Prey& p = *preys[size_t(i)];
-    p.eaten = true;
-    p.eaten_by = snakeById(os, int(readU16(f + 5)));
-    if (p.eaten_by)
-      p.eaten_fr = 0;
-    else
-      removePrey(i);
+  const int i = preyIndex(preys, m.id);
+  if (i < 0) return;
+  if (m.kind == Kind::Removed) {
+    removePrey(i);
     return;
   }
-  if (shortMessage(f, n, 22)) return;
-  // the wanted heading comes before the heading
-  newPrey(id, coord24(f + 6), coord24(f + 9), f[12] / 5.0, f[5], digit8(f + 13), angle24(f + 14), angle24(f + 17),
-          speed16(f + 20));
+  Prey& p = *preys[size_t(i)];
+  p.eaten = true;
+  p.eaten_by = snakeById(os, m.eater);
+  if (p.eaten_by)
+    p.eaten_fr = 0;
+  else
+    removePrey(i);
 }
 
 void Main::onPreyMoveMessage(const uint8_t* f, size_t n) {
-  using namespace proto;
-  if (shortMessage(f, n, 9)) return;
-  const int i = preyIndex(preys, int(readU16(f + 3)));
-  if (i < 0) return;
-  Prey& p = *preys[size_t(i)];
-  const double x = 1 + 3.0 * readU16(f + 5), y = 1 + 3.0 * readU16(f + 7);
-  // 1. how far it has gone since the server sent this, at the speed it had
-  const double csp = p.sp * (etm / 8) / 4 * lag_mult;
-  const double ox = p.xx, oy = p.yy;
-  // 2.
-  switch (n - 3) {
-    case 15: p.dir = digit8(f + 9), p.ang = angle24(f + 10), p.wang = angle24(f + 13), p.sp = speed16(f + 16); break;
-    case 13: p.dir = digit8(f + 9), p.ang = angle24(f + 10), p.wang = angle24(f + 13); break;
-    case 12: p.dir = digit8(f + 9), p.wang = angle24(f + 10), p.sp = speed16(f + 13); break;
-    case 11: p.ang = angle24(f + 9), p.sp = speed16(f + 12); break;
-    case 10: p.dir = digit8(f + 9), p.wang = angle24(f + 10); break;
-    case 9: p.ang = angle24(f + 9); break;
-    case 8: p.sp = speed16(f + 9); break;
-    default: break;
-  }
-  // 3.
-  p.xx = x + std::cos(p.ang) * csp;
-  p.yy = y + std::sin(p.ang) * csp;
-  // 4. prey glide whether in view or not
-  addEasing(p.fxs, p.fpos, rfas, p.xx - ox);
-  addEasing(p.fys, p.fpos, rfas, p.yy - oy);
-  p.fx = p.fxs[size_t(p.fpos)];
-  p.fy = p.fys[size_t(p.fpos)];
-  p.ftg = rfc;
+  proto::PreyMoveMessage m;
+  if (!decodeInbound(f, n, m)) return;
+  const int i = preyIndex(preys, m.id);
+  if (i >= 0) applyServerPreyMove(*preys[size_t(i)], m);
 }
 
 }  // namespace wrendal

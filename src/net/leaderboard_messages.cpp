@@ -1,6 +1,7 @@
 // The scoreboard and the end of an online game: the leaderboard with our rank, today's longest
 // snake with its owner's message, our own death (or the day's victory), and the loop-detection
-// diagnostics that only go to the log. The two panels are drawn here, once per message.
+// diagnostics that only go to the log. The leaderboard becomes rows the HUD draws; today's
+// longest panel is drawn here, once per message.
 //
 //   onLeaderboardMessage    "l"
 //   onTodaysLongestMessage  "m"
@@ -11,7 +12,6 @@
 
 #include "base/log.h"
 #include "net/text_units.h"
-#include "proto/wire.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -20,6 +20,7 @@ namespace {
 
 // Our own row when we have no name.
 const char* youText(const std::string& lang) {
+  if (lang == "en") return "(You!)";
   if (lang == "de") return "(Du!)";
   if (lang == "es") return "(Tu!)";
   if (lang == "fr") return "(Toi!)";
@@ -30,53 +31,32 @@ const char* youText(const std::string& lang) {
 }  // namespace
 
 void Main::onLeaderboardMessage(const uint8_t* f, size_t n) {
-  using namespace proto;
-  if (shortMessage(f, n, 8)) return;
-  // 1., 2.
-  if (highscore_batch) highscore_batch->clear();
+  proto::LeaderboardMessage& m = in_board;
+  if (!decodeInbound(f, n, m)) return;
   wumsts = true;
-  const int ownRow = f[3];
-  rank = int(readU16(f + 4));
-  snake_count = int(readU16(f + 6));
+  rank = m.rank;
+  snake_count = m.count;
   leaderboard_rows.clear();
-  // 3. rows to the end of the frame; a row cut short ends the list
-  size_t p = 8;
-  for (int i = 1; p + 7 <= n; ++i) {
-    const int sct = int(readU16(f + p));
-    const double fam = frac24(f + p + 2);
-    const int cv = f[p + 5] % palette_size;
-    const size_t L = f[p + 6];
-    if (p + 7 + L > n) break;
-    std::string name = textOfBytes(f + p + 7, L);
-    p += 7 + L;
-    const bool own = i == ownRow;
-    double alpha;
-    if (own) {
-      alpha = 1;
+  for (size_t k = 0; k < m.rows.size(); ++k) {
+    const proto::LeaderRowMessage& r = m.rows[k];
+    const int place = int(k) + 1;
+    const bool own = place == m.ownRow;
+    std::string name = textOfBytes(r.name);
+    if (own)
       name = my_nick.empty() ? std::string(youText(lang)) : my_nick;
-    } else {
-      const double k = 1 - i / 10.0;
-      alpha = 0.9 * (0.2 + 0.8 * k * k);
-      if (!gdnm(name)) name.clear();
-    }
-    const int colour = rrs[size_t(cv)] << 16 | ggs[size_t(cv)] << 8 | bbs[size_t(cv)];
-    const int score = lengthScore(sct, fam);
-    const double y = 5 + 14 * (i - 1);
-    drawText("#" + std::to_string(i), highscore_batch, -28, y, 11, uint32_t(colour), alpha, 0);
-    drawText(name, highscore_batch, 0, y, 11, uint32_t(colour), alpha, 0, 125);
-    drawText(std::to_string(score), highscore_batch, 173, y, 11, uint32_t(colour), alpha, 2);
-    leaderboard_rows.push_back({i, name, score, alpha, colour, own});
+    else if (!gdnm(name))
+      name.clear();
+    leaderboard_rows.push_back(leaderboardRow(place, name, lengthScore(r.sct, r.fam), r.colour % palette_size, own));
   }
+  leaderboard_changed = true;
 }
 
 void Main::onTodaysLongestMessage(const uint8_t* f, size_t n) {
-  using namespace proto;
-  if (shortMessage(f, n, 10)) return;
-  const size_t L = f[9];
-  if (shortMessage(f, n, 10 + L)) return;
-  const int score = lengthScore(int(std::min<uint32_t>(readU24(f + 3), 0x7FFFFFFF)), frac24(f + 6));
-  std::string name = textOfBytes(f + 10, L);
-  std::string message = textOfBytes(f + 10 + L, n - 10 - L);
+  proto::TodaysLongestMessage m;
+  if (!decodeInbound(f, n, m)) return;
+  const int score = lengthScore(int(std::min<uint32_t>(m.sct, 0x7FFFFFFF)), m.fam);
+  std::string name = textOfBytes(m.name);
+  std::string message = textOfBytes(m.message);
   if (!gdnm(name)) name.clear();
   if (!gdnm(message)) message.clear();
   if (victor_batch) victor_batch->clear();
@@ -107,8 +87,9 @@ void Main::onTodaysLongestMessage(const uint8_t* f, size_t n) {
 }
 
 void Main::onDeathMessage(const uint8_t* f, size_t n) {
-  if (shortMessage(f, n, 4)) return;
-  const int value = f[3];
+  proto::DeathMessage m;
+  if (!decodeInbound(f, n, m)) return;
+  const int value = m.value;
   if (value == 2) {
     // the server has stored the victory message: fade its field out, the menu back in
     want_close_socket = true;
@@ -139,15 +120,14 @@ void Main::onDeathMessage(const uint8_t* f, size_t n) {
 }
 
 void Main::onLoopMessage(const uint8_t* f, size_t n) {
-  using proto::readU16;
-  using proto::readU32;
-  if (shortMessage(f, n, 19)) return;
+  proto::LoopMessage m;
+  if (!decodeInbound(f, n, m)) return;
   base::logf(" ");
-  base::logf("chances we are a loopbot: %u", readU32(f + 3));
-  base::logf(" width: %u", readU32(f + 7));
-  base::logf("height: %u", readU32(f + 11));
-  base::logf("   csd: %u", readU16(f + 15));
-  base::logf("  vang: %u", readU16(f + 17));
+  base::logf("chances we are a loopbot: %u", m.chances);
+  base::logf(" width: %u", m.width);
+  base::logf("height: %u", m.height);
+  base::logf("   csd: %u", m.csd);
+  base::logf("  vang: %u", m.vang);
   base::logf("   sct: %d", snake ? snake->sct : 0);
   base::logf(" ");
 }

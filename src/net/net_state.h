@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "proto/constants.h"
+#include "proto/messages.h"
 
 namespace host {
 class HttpClient;
@@ -54,16 +55,6 @@ struct PickedServer {
   int port = 0;
 };
 
-// One leaderboard row as it was drawn (kept for the state dump).
-struct DrawnLeaderRow {
-  int place = 0;
-  std::string name;
-  int score = 0;
-  double alpha = 0;
-  int colour = 0;
-  bool own = false;
-};
-
 struct NetState {
   std::string web_host_url = "http://127.0.0.1:8480";  // the game's web host
   int ping_port = proto::kPingPort;                    // ping service beside every game server
@@ -93,8 +84,11 @@ struct NetState {
   std::function<std::optional<PickedServer>()> getSelectedServer = [] { return std::optional<PickedServer>(); };
   // Message types whose short form was already written to the log (once per type is enough).
   std::array<bool, 256> short_logged{};
-  std::vector<DrawnLeaderRow> leaderboard_rows;  // the online leaderboard as last drawn
   std::vector<std::string> victor_lines;         // today's-longest panel as last drawn
+  // Decoded inbound messages that hold lists, kept so that a busy stream reuses their memory.
+  proto::SnakeMessage in_snake;
+  proto::FoodBatchMessage in_foods;
+  proto::LeaderboardMessage in_board;
 
   // --- outbound control messages
   bool want_e = false;         // the steering point moved since the last heading step

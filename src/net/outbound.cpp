@@ -10,16 +10,13 @@
 
 #include "net/mode4_socket.h"
 #include "net/text_units.h"
-#include "proto/wire.h"
+#include "proto/messages.h"
 #include "shell/main.h"
 
 namespace wrendal {
 
 namespace {
 
-// From protocol 5 on, a one-byte frame is a heading (0 to 250) or one of these.
-constexpr uint8_t kPing5 = 251, kBoostOn5 = 253, kBoostOff5 = 254, kVictory5 = 255;
-constexpr int kHeadingSteps5 = 251;
 constexpr size_t kMaxVictoryUnits = 140;
 
 }  // namespace
@@ -34,30 +31,17 @@ void Main::sendSteeringAndBoost() {
     lsxm = xm;
     lsym = ym;
     const double a = steeringHeading();  // in [0, 2pi)
-    if (protocol_version >= 5) {
-      sang = std::min(kHeadingSteps5 - 1, int(std::floor(kHeadingSteps5 * a / pi2)));
-      if (sang != lsang) {
-        lsang = sang;
-        sendGameBytes({uint8_t(sang)});
-      }
-    } else {
-      sang = std::min(16777215, int(std::floor(16777215 * a / pi2)));
-      if (sang != lsang) {
-        lsang = sang;
-        proto::WireWriter w;
-        w.u8('e').u24(uint32_t(sang));
-        sendGameBytes(w.bytes);
-      }
+    sang = int(proto::quantiseHeading(a, protocol_version));
+    if (sang != lsang) {
+      lsang = sang;
+      sendGameBytes(proto::encode(proto::HeadingMessage{uint32_t(sang)}, protocol_version));
     }
   }
   // boost: a change waits until 150 ms after the last send
   if (snake_md != snake_wmd && currentTime - last_accel_mtm > 150) {
     snake_md = snake_wmd;
     last_accel_mtm = currentTime;
-    if (protocol_version >= 5)
-      sendGameBytes({snake_md ? kBoostOn5 : kBoostOff5});
-    else
-      sendGameBytes({uint8_t('m'), uint8_t(snake_md ? 1 : 0)});
+    sendGameBytes(proto::encode(proto::BoostMessage{snake_md}, protocol_version));
   }
 }
 
@@ -65,7 +49,7 @@ void Main::sendPingIfDue() {
   if (choosing_skin || !connected || wfpr || currentTime - last_ping_mtm <= 300) return;
   last_ping_mtm = currentTime;
   wfpr = true;
-  sendGameBytes({protocol_version >= 5 ? kPing5 : uint8_t('p')});
+  sendGameBytes(proto::encode(proto::PingMessage{}, protocol_version));
 }
 
 void Main::onPong() {
@@ -80,12 +64,9 @@ void Main::sendVictoryMessage(const std::string& text) {
   if (!ws) return;
   std::u16string units = utf16Units(text);
   if (units.size() > kMaxVictoryUnits) units.resize(kMaxVictoryUnits);
-  std::vector<uint8_t> p;
-  if (protocol_version >= 5) p.push_back(kVictory5);
-  p.push_back('v');
   std::vector<uint8_t> body = lowBytes(units);
-  p.insert(p.end(), body.begin(), body.end());
-  ws->sendBytes(p);
+  const proto::VictoryMessage m{std::string(body.begin(), body.end())};
+  ws->sendBytes(proto::encode(m, protocol_version));
 }
 
 }  // namespace wrendal

@@ -20,5 +20,8 @@ std::string firstUnits(std::string_view utf8, size_t n);
 std::vector<uint8_t> lowBytes(std::u16string_view units);
 // Bytes received as characters 0 to 255, as UTF-8.
 std::string textOfBytes(const uint8_t* p, size_t n);
+inline std::string textOfBytes(std::string_view bytes) {
+  return textOfBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
 
 }  // namespace wrendal

@@ -1,5 +1,7 @@
-// The HUD texts in the bottom-left corner: server, own length and rank. They are laid out only
-// when something in them changed (wumsts), so a frame usually costs nothing here.
+// The HUD: the leaderboard in the top right corner, online and offline alike, and the texts in the
+// bottom-left corner (server, own length and rank). Each is laid out only when something in it
+// changed (leaderboard_changed, wumsts), so a frame usually costs nothing here.
+#include <algorithm>
 #include <string>
 
 #include "shell/main.h"
@@ -24,7 +26,37 @@ StatsWords statsWords(const std::string& lang) {
 
 }  // namespace
 
-void Main::drawHud() { drawOwnStats(); }
+void Main::drawHud() {
+  drawLeaderboard();
+  drawOwnStats();
+}
+
+LeaderboardRow Main::leaderboardRow(int place, const std::string& name, int score, int cv, bool own) const {
+  LeaderboardRow r;
+  r.place = place;
+  r.name = name;
+  r.score = score;
+  r.own = own;
+  // the fading is meant for ten rows; rows beyond them come back up by the same formula
+  const double k = 1 - place / 10.0;
+  r.alpha = own ? 1 : 0.9 * (0.2 + 0.8 * k * k);
+  const size_t c = size_t(std::clamp(cv, 0, palette_size - 1));
+  r.colour = rrs[c] << 16 | ggs[c] << 8 | bbs[c];
+  return r;
+}
+
+void Main::drawLeaderboard() {
+  if (!leaderboard_changed || !highscore_batch) return;
+  leaderboard_changed = false;
+  highscore_batch->clear();
+  for (const LeaderboardRow& r : leaderboard_rows) {
+    const double y = 5 + 14 * (r.place - 1);
+    const uint32_t colour = uint32_t(r.colour);
+    drawText("#" + std::to_string(r.place), highscore_batch, -28, y, 11, colour, r.alpha, 0);
+    drawText(r.name, highscore_batch, 0, y, 11, colour, r.alpha, 0, 125);
+    drawText(std::to_string(r.score), highscore_batch, 173, y, 11, colour, r.alpha, 2);
+  }
+}
 
 void Main::drawOwnStats() {
   // the texts wait for a rank; until then the flag stays up

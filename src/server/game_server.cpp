@@ -17,7 +17,7 @@
 #include "proto/challenge.h"
 #include "proto/constants.h"
 #include "proto/frame.h"
-#include "rules/constants.h"
+#include "proto/messages.h"
 #include "server/event_log.h"
 #include "server/views.h"
 #include "server/views_messages.h"
@@ -248,17 +248,16 @@ class Core {
     logEvent("died").kv("server", cfg.port).kv("peer", s.peer_).kv("snake", s.snakeId).kv("length", score);
   }
 
-  void victoryMessage(Session& s, const Bytes& f, size_t from) {
+  void victoryMessage(Session& s, const std::string& text) {
     if (!s.mayLeaveMessage || s.messageStored) {
       logEvent("message_ignored").kv("server", cfg.port).kv("peer", s.peer_)
           .kv("why", "may not leave a victory message");
       return;
     }
     s.messageStored = true;
-    size_t n = std::min(f.size() - from, kMaxVictoryMessage);
     const double t = now();
     // the record may have passed to someone else meanwhile (or to a new day)
-    if (today().owner == s.serial && record.message.empty()) record.message.assign(f.begin() + long(from), f.begin() + long(from + n));
+    if (today().owner == s.serial && record.message.empty()) record.message = text.substr(0, kMaxVictoryMessage);
     s.send(msg::death(2), t);
     broadcastRecord(t);
   }
@@ -390,7 +389,7 @@ void Session::handle(Bytes&& f) {
   }
   switch (state) {
     case State::Hello:
-      if (f.size() != 1 || f[0] != 'c') {
+      if (proto::HelloMessage hello; !proto::decode(f.data(), f.size(), srv_.cfg.protocol, hello)) {
         close("expected \"c\"");
         return;
       }
@@ -408,12 +407,13 @@ void Session::handle(Bytes&& f) {
       return;
     }
     case State::Login: {
-      if (f.size() < 3 || f[0] != 's') {
+      proto::LoginMessage login;
+      if (!proto::decode(f.data(), f.size(), srv_.cfg.protocol, login)) {
         close("bad login packet");
         return;
       }
-      skin = f[2];
-      nick.assign(f.begin() + 3, f.begin() + 3 + long(std::min(f.size() - 3, kMaxNick)));
+      skin = login.skin;
+      nick = login.nick.substr(0, kMaxNick);
       srv_.login(*this);
       return;
     }
@@ -429,41 +429,25 @@ void Session::handle(Bytes&& f) {
 void Session::handleGame(const Bytes& f) {
   const double t = srv_.now();
   const bool alive = state == State::Playing;
-  if (srv_.cfg.protocol >= 5) {
-    if (f.size() == 1) {
-      uint8_t b = f[0];
-      if (b <= 250) {
-        if (alive) srv_.arena.steer(snakeId, b * rules::pi2 / 251);
-      } else if (b == 251) {
-        send(msg::pong(), t);
-      } else if (b == 253 || b == 254) {
-        if (alive) srv_.arena.setBoost(snakeId, b == 253);
-      }
-      // 252 and a lone 255 mean nothing; they are let pass
+  using Kind = proto::ClientMessage::Kind;
+  const proto::ClientMessage m = proto::decodeClientMessage(f.data(), f.size(), srv_.cfg.protocol);
+  switch (m.kind) {
+    case Kind::Heading:
+      if (alive) srv_.arena.steer(snakeId, proto::headingAngle(m.heading.steps, srv_.cfg.protocol));
       return;
-    }
-    if (f[0] == 255 && f[1] == 'v') {
-      srv_.victoryMessage(*this, f, 2);
+    case Kind::Boost:
+      if (alive) srv_.arena.setBoost(snakeId, m.boost.on);
       return;
-    }
-  } else {
-    if (f.size() == 4 && f[0] == 'e') {
-      uint32_t a = uint32_t(f[1]) << 16 | uint32_t(f[2]) << 8 | f[3];
-      if (alive) srv_.arena.steer(snakeId, a * rules::pi2 / 16777215);
-      return;
-    }
-    if (f.size() == 2 && f[0] == 'm') {
-      if (alive) srv_.arena.setBoost(snakeId, f[1] == 1);
-      return;
-    }
-    if (f.size() == 1 && f[0] == 'p') {
+    case Kind::Ping:
       send(msg::pong(), t);
       return;
-    }
-    if (f[0] == 'v') {
-      srv_.victoryMessage(*this, f, 1);
+    case Kind::Victory:
+      srv_.victoryMessage(*this, m.victory.text);
       return;
-    }
+    case Kind::Nothing:  // 252 and a lone 255 mean nothing; they are let pass
+      return;
+    case Kind::Unknown:
+      break;
   }
   logEvent("unknown_message").kv("server", srv_.cfg.port).kv("peer", peer_).kv("bytes", f.size())
       .kv("first", int(f[0]));

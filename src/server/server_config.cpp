@@ -196,7 +196,11 @@ std::optional<ServerConfig> parseServerOptions(int argc, char** argv, std::strin
       return std::nullopt;
     }
     const ServerOption* o = a == "--config" ? nullptr : findOption(a.substr(2));
-    if (a != "--config" && (!o || o->fileOnly)) {
+    if (o && o->fileOnly) {
+      error = a + " is read from the --config file only, so that it stays out of the process list";
+      return std::nullopt;
+    }
+    if (a != "--config" && !o) {
       error = "unknown option " + a;
       return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 #include "base/log.h"
@@ -57,6 +58,9 @@ int main(int argc, char** argv) {
   base::setLogFile(cfg.log);
   server::logEvent("starting").kv("role", server::roleName(cfg.role)).kv("config", cfg.configFile)
       .kv("version", WRENDAL_VERSION);
+  struct stat st {};
+  if (!cfg.token.empty() && stat(cfg.configFile.c_str(), &st) == 0 && (st.st_mode & S_IROTH))
+    server::logEvent("warning").kv("config", cfg.configFile).kv("why", "holds the token and every user may read it");
 
   const bool runWeb = cfg.role != server::Role::Game;
   const bool runGames = cfg.role != server::Role::Web;

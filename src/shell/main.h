@@ -17,6 +17,7 @@
 #include "host/svg_asset.h"
 #include "input/input_state.h"
 #include "net/net_state.h"
+#include "proto/messages.h"
 #include "render/interface_art_state.h"
 #include "render/render_state.h"
 #include "render/world_render_state.h"
@@ -119,6 +120,14 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   Prey* newPrey(int id, double x, double y, double size, int colour, int dir, double wang, double ang,
                 double sp);
   void removePrey(int i);                                // swap-removal
+  // What the server tells of a snake or a prey, applied with the smoothing that keeps the drawn
+  // world from jumping (world/server_updates.cpp).
+  void applyServerTurn(Snake& o, const proto::TurnMessage& t);
+  // The head laid (x, y): the new point, then the head pushed on by our lateness, and the view
+  // along with the own snake. fam is the new fullness when the snake grew.
+  void applyServerMove(Snake& o, double x, double y, bool grew, double fam);
+  void applyServerTail(Snake& o, std::optional<double> fam);  // the oldest live point starts dying
+  void applyServerPreyMove(Prey& p, const proto::PreyMoveMessage& m);
   int cellOf(double v) const;                            // grid cell of a coordinate
   Food* addFoodInCell(double x, double y, double size, bool fast, int colour);  // newFood + its cell
   // Motion (world/snake_motion.cpp, world/offline_collision.cpp).
@@ -211,8 +220,15 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // One inbound frame of the game connection: the challenge, or a message through the common header.
   void receiveGameFrame(const uint8_t* f, size_t n);
   void dispatchGameMessage(const uint8_t* f, size_t n);
-  // True (and one log line per type) when a message is shorter than `need` bytes.
-  bool shortMessage(const uint8_t* f, size_t n, size_t need);
+  // Decodes the message in frame f (after its stamp) into out. A message its decoder refuses is
+  // ignored, with one log line per type.
+  template <class M>
+  bool decodeInbound(const uint8_t* f, size_t n, M& out) {
+    if (n >= 3 && proto::decode(f + 2, n - 2, protocol_version, out)) return true;
+    logRefusedMessage(f, n);
+    return false;
+  }
+  void logRefusedMessage(const uint8_t* f, size_t n);
   void sendGameBytes(const std::vector<uint8_t>& payload);  // to ws, when there is one
   void onSetupMessage(const uint8_t* f, size_t n);          // "a"
   // The player is back at the menu after the server dropped a running game.
@@ -305,6 +321,10 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void drawBorder();
   // HUD renderer (render/hud_renderer.cpp)
   void drawOwnStats();
+  void drawLeaderboard();        // leaderboard_rows, when they changed
+  // A row with the leaderboard's look: our own row opaque, the others fading down the list, in
+  // the palette colour cv.
+  LeaderboardRow leaderboardRow(int place, const std::string& name, int score, int cv, bool own) const;
 
   // ===== input (input/*.cpp)
   void buildControls();          // rootCreated: stored control settings and the in-game controls

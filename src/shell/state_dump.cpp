@@ -83,7 +83,7 @@ std::string Main::dumpState() {
   d["buttons"] = buttons_json;
   d["final_texts"] = {final_text_1, final_text_2};
   json rows = json::array();
-  for (const DrawnLeaderRow& r : leaderboard_rows)
+  for (const LeaderboardRow& r : leaderboard_rows)
     rows.push_back({{"place", r.place}, {"name", r.name}, {"score", r.score}, {"alpha", r.alpha}, {"own", r.own}});
   d["leaderboard"] = rows;
   d["todays_longest"] = victor_lines;

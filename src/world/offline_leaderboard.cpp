@@ -71,19 +71,14 @@ void Main::updateOfflineLeaderboard() {
     rank = 51 + int(std::floor((snake_count - 51) * (1 - fake_me->v / 75)));
   else
     rank = 51 - int(me);
-  // 6.
-  if (highscore_batch) highscore_batch->clear();
+  // 6. the ten highest, from the top down; the HUD draws them
   wumsts = true;
+  leaderboard_rows.clear();
   for (int k = 1; k <= 10 && k <= int(fake_top.size()); ++k) {
     const LeaderEntry& e = *fake_top[fake_top.size() - size_t(k)];
-    int cv = std::clamp(e.cv, 0, palette_size - 1);
-    int colour = rrs[size_t(cv)] << 16 | ggs[size_t(cv)] << 8 | bbs[size_t(cv)];
-    double alpha = &e == fake_me.get() ? 1 : 0.9 * (0.2 + 0.8 * std::pow(1 - k / 10.0, 2));
-    double y = 5 + 14 * (k - 1);
-    drawText("#" + std::to_string(k), highscore_batch, -28, y, 11, colour, alpha, 0);
-    drawText(e.n, highscore_batch, 0, y, 11, colour, alpha, 0, 125);
-    drawText(std::to_string(entryScore(e.v)), highscore_batch, 173, y, 11, colour, alpha, 2);
+    leaderboard_rows.push_back(leaderboardRow(k, e.n, entryScore(e.v), e.cv, &e == fake_me.get()));
   }
+  leaderboard_changed = true;
 }
 
 }  // namespace wrendal

@@ -32,6 +32,16 @@ struct ColorPellets {
   std::vector<PelletPicture> prey{PelletPicture{nullptr, 80, 80}};
 };
 
+// A leaderboard row as the HUD draws it, online and offline.
+struct LeaderboardRow {
+  int place = 0;     // 1 at the top
+  std::string name;
+  int score = 0;
+  double alpha = 0;
+  int colour = 0;    // 0xRRGGBB
+  bool own = false;
+};
+
 // A row of the offline leaderboard.
 struct LeaderEntry {
   std::string n;  // name
@@ -91,6 +101,10 @@ struct WorldState {
   int sgc = 0;                    // how many of them exist
   int rank = 0, snake_count = 0;  // own rank and player count for the HUD
   bool wumsts = false;        // the HUD's own length and rank text must be redrawn
+  // The leaderboard as drawn (and as the state dump shows it); the HUD draws it again when
+  // leaderboard_changed is set.
+  std::vector<LeaderboardRow> leaderboard_rows;
+  bool leaderboard_changed = false;
 
   // Removed foods and preys kept for reuse, so a steady world allocates nothing.
   std::vector<FoodRef> food_pool;

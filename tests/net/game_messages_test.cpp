@@ -471,10 +471,13 @@ TEST_F(GameMessages, LeaderboardRowsFadeDownTheListAndTheOwnRowShowsUs) {
   EXPECT_DOUBLE_EQ(m->leaderboard_rows[1].alpha, 1);
   m->my_nick = "";
   feed(leaderboardMessage(2, 3));
-  EXPECT_EQ(m->leaderboard_rows[1].name, "");  // English says nothing
+  EXPECT_EQ(m->leaderboard_rows[1].name, "(You!)");
   m->lang = "fr";
   feed(leaderboardMessage(2, 3));
   EXPECT_EQ(m->leaderboard_rows[1].name, "(Toi!)");
+  m->lang = "it";  // only languages other than the five have no word for us
+  feed(leaderboardMessage(2, 3));
+  EXPECT_EQ(m->leaderboard_rows[1].name, "");
   // a row cut short ends the list
   Bytes cut = leaderboardMessage(0, 3);
   cut.pop_back();

@@ -80,7 +80,7 @@ TEST(ServerConfig, BadSettingsAreRefusedWithAReason) {
       {{"--role", "proxy"}, nullptr, "bad value for --role"},
       {{"--frobnicate", "1"}, nullptr, "unknown option"},
       {{"stray"}, nullptr, "unknown option"},
-      {{"--token", "s3cret"}, nullptr, "unknown option"},  // secrets only in the file
+      {{"--token", "s3cret"}, nullptr, "--config file only"},
       {{"--register", "ftp://x"}, nullptr, "bad value"},
       {{"--register", "http://10.0.0.1:8480"}, nullptr, "token"},
       {{"--role", "web"}, R"({"register": "http://10.0.0.1:8480", "token": "t"})", "--register is for game servers"},

@@ -1,5 +1,6 @@
 // Computer snakes and the offline leaderboard.
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "rules/angles.h"
 #include "world_fixture.h"
@@ -155,6 +156,31 @@ TEST_F(Bots, LeaderboardRank) {
     EXPECT_GE(e->v, e == m.fake_me ? 0 : 75);
     EXPECT_LE(e->v, e == m.fake_me ? 1000 : 325);
   }
+}
+
+// The ten highest entries are the rows the HUD draws, and the state dump shows those same rows.
+TEST_F(Bots, LeaderboardRowsAreTheTopTenAsDrawnAndDumped) {
+  m.snake->sct = 400;
+  m.snake->fam = 0;
+  m.updateOfflineLeaderboard();
+  ASSERT_EQ(m.leaderboard_rows.size(), 10u);
+  EXPECT_TRUE(m.leaderboard_rows[0].own);
+  EXPECT_EQ(m.leaderboard_rows[0].name, m.fake_me->n);
+  EXPECT_DOUBLE_EQ(m.leaderboard_rows[0].alpha, 1);
+  const LeaderEntry& second = *m.fake_top[m.fake_top.size() - 2];
+  EXPECT_EQ(m.leaderboard_rows[1].name, second.n);
+  EXPECT_EQ(m.leaderboard_rows[1].score, m.entryScore(second.v));
+  EXPECT_NEAR(m.leaderboard_rows[9].alpha, 0.18, 1e-12);
+  EXPECT_TRUE(m.leaderboard_changed);
+  const auto dumped = nlohmann::json::parse(m.dumpState())["leaderboard"];
+  ASSERT_EQ(dumped.size(), 10u);
+  EXPECT_EQ(dumped[0]["name"], m.fake_me->n);
+  EXPECT_EQ(dumped[0]["own"], true);
+  EXPECT_EQ(dumped[9]["place"], 10);
+  // out of the top ten, our row is not drawn
+  m.snake->sct = 2;
+  m.updateOfflineLeaderboard();
+  EXPECT_EQ(std::count_if(m.leaderboard_rows.begin(), m.leaderboard_rows.end(), [](auto& r) { return r.own; }), 0);
 }
 
 TEST_F(Bots, LeaderboardSeedsFromTheNicknameList) {
