@@ -30,14 +30,11 @@ struct PointsView {
 };
 
 constexpr double kMsl = rules::point_spacing;
-// Pellets farther than this (in x or y) from every player go, and players count their own
-// pellets within kFoodNear, as the offline game does around its one player.
-constexpr double kFoodKeep = 2400;
-constexpr double kFoodNear = 1600;
 
 }  // namespace
 
 Arena::Arena(const ArenaParams& p, uint64_t seed) : p_(p), rng_(seed) {
+  if (p_.gameRadius <= 0) p_.gameRadius = arenaRadiusFor(p_.targetSnakes);
   rules::buildGrowthCurve(p_.mscps, fmlts_, fpsls_);
 }
 
@@ -161,6 +158,7 @@ ArenaSnake& Arena::placeSnake(int id, double x, double y, double ang, const std:
   o->ltipx = x + std::cos(o->ang) * o->sc * 29 / 2;
   o->ltipy = y + std::sin(o->ang) * o->sc * 29 / 2;
   o->hlt = true;
+  o->born_tm = now_;
   refreshBox(*o);
   o->sent_ang = o->ang;
   o->sent_wang = o->wang;
@@ -185,17 +183,9 @@ bool Arena::nearAnyBody(double x, double y, double d) const {
 int Arena::addPlayer(const std::string& nick, int skin) {
   int id = newId();
   if (!id) return 0;
-  const double c = p_.gameRadius;
   const int parts = std::max(1, p_.startParts);
-  double x = c, y = c, h = 0;
-  // a place clear of bodies, with room behind for the body
-  for (int t = 0; t < 30; ++t) {
-    double a = random() * rules::pi2, d = std::sqrt(random()) * radius98() * p_.spawnFraction;
-    x = std::trunc(c + std::cos(a) * d);
-    y = std::trunc(c + std::sin(a) * d);
-    h = random() * rules::pi2;
-    if (!nearAnyBody(x, y, 400)) break;
-  }
+  double x = p_.gameRadius, y = p_.gameRadius, h = 0;
+  findSpawn(parts, x, y, h);
   std::vector<ArenaPoint> pts;
   for (int k = parts; k >= 1; --k) pts.push_back({std::round(x - std::cos(h) * k * kMsl), std::round(y - std::sin(h) * k * kMsl)});
   ArenaSnake& s = placeSnake(id, x, y, h, pts, false);
@@ -238,16 +228,12 @@ const std::vector<ArenaEvent>& Arena::step(double now_ms, double dt_ms) {
   for (auto& o : snakes_)
     if (!o->bot && !o->dead) o->accelerating = o->boost_wanted && (o->sct > 2 || o->fam > 0);
 
-  spawnFood();
   spawnPrey();
-  if (now_ms - lastFarRemoval_ > 1500) {
-    lastFarRemoval_ = now_ms;
-    removeFarBots();
-  }
-  if (now_ms - lastFoodPass_ > 100) {
+  if (!filled_ || now_ms - lastFoodPass_ > 100) {
     lastFoodPass_ = now_ms;
     foodPass(now_ms);
   }
+  makeRoom(now_ms);
   createBot(now_ms);
   decideBots(now_ms);
 
@@ -381,56 +367,8 @@ void Arena::growthStep(ArenaSnake& s) {
   emit(e);
 }
 
-void Arena::spawnFood() {
-  for (const auto& o : snakes_) {
-    const ArenaSnake& s = *o;
-    if (s.dead || s.bot) continue;
-    // the pellets this player has around it
-    int count = 0;
-    int sx1 = sectorOf(s.xx - kFoodNear), sx2 = sectorOf(s.xx + kFoodNear);
-    int sy1 = sectorOf(s.yy - kFoodNear), sy2 = sectorOf(s.yy + kFoodNear);
-    for (int sx = sx1; sx <= sx2; ++sx)
-      for (int sy = sy1; sy <= sy2; ++sy)
-        if (const auto* v = sectorFood(sx, sy))
-          for (const auto& f : *v)
-            if (std::fabs(f.x - s.xx) < kFoodNear && std::fabs(f.y - s.yy) < kFoodNear) ++count;
-    if (!rules::shouldSpawnFood(count - 1, random())) continue;
-    int colour = int(random() * 9);
-    double a = random() * rules::pi2;
-    double d = 300 + std::pow(random(), 0.3) * 950;
-    addFood(s.xx + std::cos(a) * d, s.yy + std::sin(a) * d, rules::spawnedFoodSize(random()), colour, false);
-  }
-}
-
-void Arena::removeFarFood() {
-  std::vector<const ArenaSnake*> players;
-  for (const auto& o : snakes_)
-    if (!o->dead && !o->bot) players.push_back(o.get());
-  for (auto it = food_.begin(); it != food_.end();) {
-    auto& v = it->second;
-    for (size_t i = v.size(); i-- > 0;) {
-      const ArenaFood& f = v[i];
-      bool kept = false;
-      for (const ArenaSnake* s : players)
-        if (std::fabs(f.x - s->xx) < kFoodKeep && std::fabs(f.y - s->yy) < kFoodKeep) {
-          kept = true;
-          break;
-        }
-      if (kept) continue;
-      ArenaEvent e{ArenaEvent::Kind::FoodEaten};
-      e.id = -1;
-      e.x = f.x;
-      e.y = f.y;
-      emit(e);
-      v[i] = v.back();
-      v.pop_back();
-    }
-    it = v.empty() ? food_.erase(it) : std::next(it);
-  }
-}
-
 void Arena::foodPass(double now) {
-  removeFarFood();
+  keepFoodDensity();
   for (size_t n = snakes_.size(); n-- > 0;) {
     ArenaSnake& s = *snakes_[n];
     if (s.dead) continue;

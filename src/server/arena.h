@@ -16,7 +16,9 @@ namespace server {
 
 // What the setup message announces, and the few rules of our own around it.
 struct ArenaParams {
-  int gameRadius = 21600;
+  // 0: derived from targetSnakes (arenaRadiusFor), so that the arena is as crowded as it is lively.
+  // Clients learn it once, from "a": it stays as it is for the life of the arena.
+  int gameRadius = 0;
   int mscps = 411;
   int sectorSize = 480;
   double spangdv = 4.8;
@@ -26,18 +28,31 @@ struct ArenaParams {
   double mamu = 0.033;
   double mamu2 = 0.028;
   double cst = 0.43;
-  int bots = 20;          // computer snakes kept in the arena while someone plays
+  // Players and computer snakes together: computer snakes fill the arena up to this many and make
+  // room as players join.
+  int targetSnakes = 120;
+  int bots = -1;          // at most this many computer snakes; below 0, as many as the target asks
   int startParts = 2;     // body parts of a player's new snake
-  // New players start within this fraction of the usable radius from the centre.
-  // (Near enough to the middle that a handful of players meet.)
-  double spawnFraction = 0.2;
-  // A death of at least this length score may become today's longest.
-  int victoryMinScore = 500;
+  // New snakes start within this fraction of the usable radius from the centre, away from the rim.
+  double spawnFraction = 0.6;
+  // Pellets kept lying in every sector near a snake (dropped ones come on top).
+  int foodPerSector = 10;
+  // A death of at least this length score may become today's longest; below 0, the bar follows
+  // the day's games (server/day_scores.h).
+  int victoryMinScore = -1;
 };
 
 struct ArenaPoint {
   double xx = 0, yy = 0;
 };
+
+// The arena radius for a target population: 1.6 million square units per snake (a
+// newcomer's view holds about ten snakes then), never so small that a snake going straight from
+// a fair start meets the rim within half a minute, never beyond what two-byte places can carry.
+int arenaRadiusFor(int targetSnakes);
+
+// Why a place is no fair start for a new snake (Arena::spawnVerdict).
+enum class SpawnVerdict { Fair, NearRim, BodyNear, PathBlocked, HeadComing };
 
 struct ArenaFood {
   int x = 0, y = 0;  // whole world units: the client finds pellets by their exact place
@@ -62,6 +77,7 @@ struct ArenaSnake {
   bool accelerating = false;
   double acceleration_amount = 0;
   double last_poop_tm = 0;
+  double born_tm = 0;  // arena time it came in: young snakes are left alone
   bool hlt = false;
   double ltipx = 0, ltipy = 0;
   bool dead = false;
@@ -131,7 +147,7 @@ class Arena {
   const ArenaParams& params() const { return p_; }
   double radius98() const { return 0.98 * p_.gameRadius; }
 
-  // A player's new snake, placed clear of other bodies; 0 when the arena is full of ids.
+  // A player's new snake at a fair start (findSpawn); 0 when the arena is full of ids.
   int addPlayer(const std::string& nick, int skin);
   // Takes a snake out without a death (a player who left); the next step tells of it.
   void removeSnake(int id);
@@ -164,6 +180,30 @@ class Arena {
   ArenaSnake& placeSnake(int id, double x, double y, double ang, const std::vector<ArenaPoint>& pts, bool bot);
 
   double random() { return uni_(rng_); }
+
+  // Fair starts. A new snake's head must lie within spawnFraction (computer snakes:
+  // kBotSpawnFraction) of the usable radius; no body
+  // point within kSpawnBodyClear of the head or of any point of the new body; nothing within
+  // kSpawnPathHalfWidth of the first kSpawnPathAhead units of its way; and no head within
+  // kSpawnHeadWatch whose heading points within kSpawnHeadCone of the place.
+  static constexpr double kSpawnBodyClear = 500;
+  static constexpr double kBotSpawnFraction = 0.92;
+  static constexpr double kSpawnPathAhead = 1000;
+  static constexpr double kSpawnPathHalfWidth = 200;
+  static constexpr double kSpawnHeadWatch = 1200;
+  static constexpr double kSpawnHeadCone = 0.6;  // radians either side
+  SpawnVerdict spawnVerdict(double x, double y, double heading, int parts, double fraction = -1) const;
+  // A fair start, heading roughly for the middle; if none of the tries is fair, the try with the
+  // most room around it.
+  // Players start within spawnFraction of the usable radius; computer snakes anywhere but at the rim.
+  void findSpawn(int parts, double& x, double& y, double& heading, double fraction = -1);
+  // Snakes younger than this are left alone by computer snakes.
+  static constexpr double kYoungMs = 3000;
+  bool young(const ArenaSnake& s) const { return now_ - s.born_tm < kYoungMs; }
+  int computerSnakes() const;
+  int players() const;
+  // How many computer snakes the arena wants now.
+  int wantedBots() const;
   void setBotNames(std::vector<std::string> names) { botNames_ = std::move(names); }
 
  private:
@@ -178,8 +218,9 @@ class Arena {
   void kill(ArenaSnake& s);
   void growthStep(ArenaSnake& s);
   void foodPass(double now);
-  void spawnFood();
-  void removeFarFood();
+  void keepFoodDensity();
+  void fillSectorFood(int sx, int sy, int upTo);
+  double clearance(double x, double y, double limit) const;
   void noteHeading(ArenaSnake& s, double now);
   void refreshBox(ArenaSnake& s);
   bool nearAnyBody(double x, double y, double d) const;
@@ -191,7 +232,7 @@ class Arena {
   // computer snakes (bots.cpp)
   void createBot(double now);
   void decideBots(double now);
-  void removeFarBots();
+  void makeRoom(double now);
   const ArenaSnake* playerNear(const ArenaSnake& s) const;
 
   ArenaParams p_;
@@ -208,7 +249,10 @@ class Arena {
   bool inStep_ = false;
   std::vector<std::string> botNames_;
   int nextId_ = 1;
-  double lastFoodPass_ = 0, lastBotCreation_ = 0, lastFarRemoval_ = 0;
+  double lastFoodPass_ = 0, lastBotCreation_ = 0, lastRoomMade_ = 0;
+  bool filled_ = false;  // the first step lays the arena's pellets
+  uint32_t foodPassSerial_ = 0;
+  std::unordered_map<uint32_t, uint32_t> sectorTopped_;  // sector → the food pass that last topped it up
   double allowViolenceAfter_ = 0;
   double now_ = 0;
 };

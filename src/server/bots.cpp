@@ -1,7 +1,7 @@
-// Computer snakes of a game server. They live like the offline game's: made out of sight 1200
-// units from a player (the one with the fewest computer snakes around it), sized to that player's
-// progress, steered by the shared decisions of rules/bot_rules.h against the nearest player, and
-// taken away when no player is anywhere near them.
+// Computer snakes of a game server, steered by the shared decisions of rules/bot_rules.h against
+// the nearest player. They live all over the arena (arena_population.cpp brings them in and takes
+// them out); a snake younger than Arena::kYoungMs is left alone: never chased nor steered for,
+// and its head and newest points count as obstacles, so no computer snake cuts across its way.
 #include <algorithm>
 #include <cmath>
 
@@ -14,9 +14,9 @@
 namespace server {
 
 namespace {
-// A player's neighbourhood: where its computer snakes are counted, and beyond which (in x or y,
-// from every player) a computer snake is taken away: a wide screen plus the offline margin.
-constexpr double kBotNear = 1100 + 1500;
+// How far ahead of a young snake's head its way is kept clear.
+constexpr double kYoungWayAhead = 600;
+constexpr double kPlayerWayAhead = 360, kPlayerWayStep = 120;
 }  // namespace
 
 // What the shared decisions ask about the world, answered from the arena.
@@ -29,7 +29,7 @@ struct BotWorld {
   template <class Visit>
   void forEachBodyPoint(const ArenaSnake& o, Visit&& visit) {
     // only snakes whose box comes within the largest avoidance reach can matter
-    const double reach = o.cowardice * 2 + 1;
+    const double reach = o.cowardice * 2 + 1 + kYoungWayAhead;
     for (const auto& other : a.snakes_) {
       if (other.get() == &o || other->dead) continue;
       if (o.xx < other->minx - reach || o.xx > other->maxx + reach || o.yy < other->miny - reach ||
@@ -37,6 +37,21 @@ struct BotWorld {
         continue;
       const bool isPlayer = other.get() == own;
       int n = 0;
+      if (a.young(*other)) {
+        // every point counts, and the head and the way just ahead of it as well
+        visit(other->xx, other->yy, ++n, false);
+        const double ux = std::cos(other->ang), uy = std::sin(other->ang);
+        for (double d = kPlayerWayStep; d <= kYoungWayAhead; d += kPlayerWayStep)
+          visit(other->xx + ux * d, other->yy + uy * d, ++n, false);
+        for (size_t j = other->pts.size(); j-- > 0;) visit(other->pts[j].xx, other->pts[j].yy, ++n, false);
+        continue;
+      }
+      if (!other->bot) {
+        // a player's way just ahead: computer snakes do not cut across under its nose
+        const double ux = std::cos(other->ang), uy = std::sin(other->ang);
+        for (double d = kPlayerWayStep; d <= kPlayerWayAhead; d += kPlayerWayStep)
+          visit(other->xx + ux * d, other->yy + uy * d, 3, false);
+      }
       for (size_t j = other->pts.size(); j-- > 0;) visit(other->pts[j].xx, other->pts[j].yy, ++n, isPlayer);
     }
   }
@@ -93,7 +108,7 @@ struct BotWorld {
   }
 
   bool player(double& x, double& y, double& ux, double& uy, int& sct) {
-    if (!own) return false;
+    if (!own || a.young(*own)) return false;
     x = own->xx;
     y = own->yy;
     ux = std::cos(own->ang);
@@ -119,85 +134,12 @@ const ArenaSnake* Arena::playerNear(const ArenaSnake& s) const {
   return best;
 }
 
-void Arena::createBot(double now) {
-  int bots = 0;
-  for (const auto& o : snakes_)
-    if (o->bot && !o->dead) ++bots;
-  if (bots >= p_.bots || !(now - lastBotCreation_ > 800)) return;
-  // the player with the fewest computer snakes around it gets the next one
-  const ArenaSnake* own = nullptr;
-  int fewest = 0;
-  for (const auto& o : snakes_) {
-    if (o->dead || o->bot) continue;
-    int n = 0;
-    for (const auto& b : snakes_)
-      if (b->bot && !b->dead && std::fabs(b->xx - o->xx) < kBotNear && std::fabs(b->yy - o->yy) < kBotNear) ++n;
-    if (!own || n < fewest) {
-      own = o.get();
-      fewest = n;
-    }
-  }
-  if (!own) return;
-  lastBotCreation_ = now;
-  int id = 0;
-  for (int t = 0; t < 20 && !id; ++t) {
-    int c = int(10 + random() * 65000);
-    if (!byId_.count(c)) id = c;
-  }
-  if (!id) return;
-  int skin = int(random() * 9);
-  if (random() < 0.85) skin = std::min(rules::max_skin_cv, int(random() * 44));
-  double a = random() * rules::pi2;
-  const double sx = std::trunc(own->xx + 1200 * std::cos(a)), sy = std::trunc(own->yy + 1200 * std::sin(a));
-  std::string name;
-  if (!botNames_.empty())
-    name = botNames_[std::min(botNames_.size() - 1, size_t(random() * double(botNames_.size())))];
-  const int n = rules::computerSnakeParts(lengthScore(*own), random());
-  a += random() * 0.9 - 0.45;
-  const double heading = a + rules::pi1;  // back towards the player's side
-  // the body, built outwards from the head: the first point made is the newest
-  std::vector<ArenaPoint> made;
-  double cx = sx, cy = sy;
-  for (int k = 0; k < n; ++k) {
-    cx += std::cos(a) * rules::point_spacing;
-    cy += std::sin(a) * rules::point_spacing;
-    a += 3 * (random() - 0.5) / n;
-    if (!insideArena(cx, cy)) return;
-    made.push_back({std::round(cx), std::round(cy)});
-    if (nearAnyBody(cx, cy, 160)) return;
-  }
-  std::reverse(made.begin(), made.end());
-  ArenaSnake& o = placeSnake(id, sx, sy, heading, made, true);
-  o.nick = name;
-  o.skin = skin;
-  o.cowardice = 84 * (1.5 + random() * 4);
-}
-
 void Arena::decideBots(double now) {
   for (size_t n = snakes_.size(); n-- > 0;) {
     ArenaSnake& o = *snakes_[n];
     if (!o.bot || o.dead) continue;
     BotWorld w{*this, playerNear(o)};
     rules::decideComputerSnake(o, w, now);
-  }
-}
-
-void Arena::removeFarBots() {
-  std::vector<const ArenaSnake*> players;
-  for (const auto& o : snakes_)
-    if (!o->dead && !o->bot) players.push_back(o.get());
-  if (players.empty()) return;  // nobody to be far from: they wait for the next player
-  for (auto& o : snakes_) {
-    if (!o->bot || o->dead) continue;
-    bool near = false;
-    for (const ArenaSnake* p : players) {
-      if (o->maxx >= p->xx - kBotNear && o->minx <= p->xx + kBotNear && o->maxy >= p->yy - kBotNear &&
-          o->miny <= p->yy + kBotNear) {
-        near = true;
-        break;
-      }
-    }
-    if (!near) removeSnake(o->id);
   }
 }
 

@@ -7,8 +7,10 @@
 //   Impl::record       today's longest snake and its owner's message
 #include "server/game_server.h"
 
+#include <algorithm>
 #include <asio.hpp>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <future>
 #include <random>
@@ -18,7 +20,10 @@
 #include "proto/constants.h"
 #include "proto/frame.h"
 #include "proto/messages.h"
+#include "rules/constants.h"
+#include "server/day_scores.h"
 #include "server/event_log.h"
+#include "server/interval_stamps.h"
 #include "server/views.h"
 #include "server/views_messages.h"
 
@@ -42,6 +47,11 @@ constexpr double kFloodRate = 40;
 constexpr size_t kMaxQueued = size_t(8) << 20;
 constexpr double kLeaderboardEveryMs = 1000;
 constexpr int kLeaderboardRows = 10;
+constexpr int kTickReportMs = 10000;
+
+// A fullness as the client reads it back: at most a whole part (the field holds no more), in the
+// field's steps. Scores worked out from it are the ones the clients show.
+double sentFraction(double fam) { return std::round(std::clamp(fam, 0.0, 1.0) * 16777215) / 16777215; }
 
 int64_t dayNumber() {
   using namespace std::chrono;
@@ -110,7 +120,7 @@ class Session : public std::enable_shared_from_this<Session> {
   Bytes challenge_;
   Bytes queued_, inflight_;
   bool writing_ = false;
-  double lastSent_ = -1;
+  IntervalStamps stamps_;
   double tokens_ = kFloodBurst, tokensAt_ = 0;
 };
 
@@ -133,6 +143,7 @@ class Core {
     double fam = 0;
     std::string name, message;
     uint64_t owner = 0;  // the session that set it
+    DayScores games;     // how long the day's games ended
   } record;
   uint64_t sessionSerial = 0;
   // for the operator
@@ -141,9 +152,11 @@ class Core {
 
   explicit Core(const GameServerConfig& c) : cfg(c), arena(c.arena, c.seed) {
     arena.setBotNames(c.botNames);
+    cfg.arena = arena.params();  // with the radius the arena settled on, for "a"
   }
 
   double now() const {
+    if (cfg.clock) return cfg.clock();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }
 
@@ -166,6 +179,7 @@ class Core {
   }
 
   void schedule() {
+    if (cfg.clock) return;  // a test's clock: the test calls for each tick
     timer.expires_after(std::chrono::milliseconds(cfg.tickMs));
     timer.async_wait([this](std::error_code ec) {
       if (ec) return;
@@ -230,12 +244,16 @@ class Core {
     s.deadAt = t;
     s.cx = e.x;
     s.cy = e.y;
-    const int score = arena.lengthScore(e.sct, e.fam);
+    const int score = arena.lengthScore(e.sct, sentFraction(e.fam));
     const Record& r = today();
-    if (score >= cfg.arena.victoryMinScore && score > r.score) {
+    const bool champion = cfg.arena.victoryMinScore >= 0
+                              ? score > r.score && score >= cfg.arena.victoryMinScore
+                              : r.games.qualifies(score, r.score);
+    record.games.note(score);
+    if (champion) {
       record.score = score;
       record.sct = e.sct;
-      record.fam = e.fam;
+      record.fam = sentFraction(e.fam);
       record.name = s.nick;
       record.message.clear();
       record.owner = s.serial;
@@ -267,8 +285,9 @@ class Core {
     std::vector<const ArenaSnake*> live;
     for (const auto& o : arena.snakes())
       if (!o->dead) live.push_back(o.get());
+    // ranked by the scores the clients will work out from the rows, so the board reads in order
     std::vector<int> scores(live.size());
-    for (size_t i = 0; i < live.size(); ++i) scores[i] = arena.lengthScore(*live[i]);
+    for (size_t i = 0; i < live.size(); ++i) scores[i] = arena.lengthScore(live[i]->sct, sentFraction(live[i]->fam));
     std::vector<size_t> order(live.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return scores[a] > scores[b]; });
@@ -280,9 +299,24 @@ class Core {
         rank = int(k) + 1;
         if (k < size_t(kLeaderboardRows)) ownRow = int(k) + 1;
       }
-      if (k < size_t(kLeaderboardRows)) rows.push_back({o.sct, std::min(o.fam, 1.0), msg::skinColour(o.skin), o.nick});
+      if (k < size_t(kLeaderboardRows)) rows.push_back({o.sct, sentFraction(o.fam), msg::skinColour(o.skin), o.nick});
     }
     s.send(msg::leaderboard(ownRow, rank, int(live.size()), rows), t);
+  }
+
+  // The tick times, with who is there, in a log line every kTickReportMs.
+  std::chrono::steady_clock::time_point tickReportAt = std::chrono::steady_clock::now();
+
+  void reportTicks() {
+    const auto end = std::chrono::steady_clock::now();
+    if (end - tickReportAt < std::chrono::milliseconds(kTickReportMs)) return;
+    tickReportAt = end;
+    int players = 0, bots = 0;
+    for (const auto& o : arena.snakes()) (o->bot ? bots : players) += !o->dead;
+    logEvent("ticks").kv("server", cfg.port).kv("p50_ms", tickTimes.percentile(50))
+        .kv("p99_ms", tickTimes.percentile(99)).kv("ticks", uint64_t(tickTimes.count()))
+        .kv("clients", uint64_t(sessions.size())).kv("players", players).kv("bots", bots)
+        .kv("pellets", uint64_t(arena.foodCount()));
   }
 
   void tick() {
@@ -333,6 +367,7 @@ class Core {
       }
     }
     std::erase_if(sessions, [](const std::shared_ptr<Session>& s) { return s->state == Session::State::Closed; });
+    reportTicks();
   }
 
   void dropSnakeOf(Session& s) {
@@ -461,9 +496,7 @@ void Session::send(const Bytes& m, double now) {
     logEvent("message_too_long").kv("server", srv_.cfg.port).kv("bytes", n).kv("header_bytes", outWidth);
     return;
   }
-  double gap = lastSent_ < 0 ? 0 : now - lastSent_;
-  lastSent_ = now;
-  uint32_t stamp = gap <= 0 ? 0 : gap >= 65535 ? 65535 : uint32_t(gap);
+  const uint32_t stamp = stamps_.next(now);
   for (int i = outWidth - 1; i >= 0; --i) queued_.push_back(uint8_t(uint64_t(n) >> (8 * i)));
   queued_.push_back(uint8_t(stamp >> 8));
   queued_.push_back(uint8_t(stamp));
@@ -553,6 +586,16 @@ void GameServer::withArena(const std::function<void(Arena&)>& fn) {
   std::promise<void> done;
   asio::post(impl_->io, [&] {
     fn(impl_->arena);
+    done.set_value();
+  });
+  done.get_future().wait();
+}
+
+void GameServer::tickNow() {
+  if (!impl_) return;
+  std::promise<void> done;
+  asio::post(impl_->io, [&] {
+    impl_->tick();
     done.set_value();
   });
   done.get_future().wait();

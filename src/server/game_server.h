@@ -25,6 +25,9 @@ struct GameServerConfig {
   int deadTimeoutMs = 60000;       // a dead player's connection after "v" 0
   int victoryTimeoutMs = 300000;   // ... and after "v" 1, waiting for the message
   int maxClients = 300;            // connections beyond this are refused
+  // A clock of the test's (ms): when set, the server runs no timer of its own and steps only when
+  // the test calls GameServer::tickNow.
+  std::function<double()> clock;
 };
 
 class GameServer {
@@ -42,6 +45,8 @@ class GameServer {
 
   // Runs fn on the server's thread, between steps, and waits for it (tests and tools).
   void withArena(const std::function<void(Arena&)>& fn);
+  // One tick at the configured clock's time (servers with GameServerConfig::clock).
+  void tickNow();
   // Connected clients, handshaking or playing.
   size_t sessionCount();
   // Players, capacity and the operator's figures, read on the server's thread.

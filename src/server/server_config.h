@@ -20,7 +20,9 @@ struct ServerConfig {
   int serversPerCluster = 2;
   int gamePort = 8500;             // first game port of each cluster host
   int pingPort = 81;
-  int bots = 20;                   // computer snakes per game server
+  int bots = -1;                   // at most this many computer snakes per game server; -1: no cap
+  int targetSnakes = 120;          // snakes per arena, computer snakes filling up for missing players
+  int arenaRadius = 0;             // 0: derived from targetSnakes
   int protocol = 11;
   uint64_t seed = 1;
   std::string log;                 // empty: stderr

@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
       g.port = s.po;
       g.protocol = cfg.protocol;
       g.arena.bots = cfg.bots;
+      g.arena.targetSnakes = cfg.targetSnakes;
+      g.arena.gameRadius = cfg.arenaRadius;
       g.seed = cfg.seed * 1000003 + n++;
       g.botNames = names;
       auto game = std::make_unique<server::GameServer>(g);

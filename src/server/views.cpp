@@ -51,14 +51,17 @@ void View::update(const Arena& a, const std::vector<ArenaEvent>& events, int own
         if (holdsSector(a.sectorOf(e.x), a.sectorOf(e.y))) out.push_back(msg::foodAdd(e.food));
         break;
       case K::FoodEaten:
-        if (holdsSector(a.sectorOf(e.x), a.sectorOf(e.y))) out.push_back(msg::foodEaten(int(e.x), int(e.y), e.id));
+        // the client flies a pellet into its eater only if it holds that snake; for any other
+        // eater it is told the plain form, so the pellet just goes
+        if (holdsSector(a.sectorOf(e.x), a.sectorOf(e.y)))
+          out.push_back(msg::foodEaten(int(e.x), int(e.y), holdsSnake(e.id) ? e.id : -1));
         break;
       case K::PreyMoved:
         if (holdsPrey(e.prey))
           if (const ArenaPrey* p = a.prey(e.prey)) out.push_back(msg::preyMove(*p));
         break;
       case K::PreyGone:
-        if (preys_.erase(e.prey)) out.push_back(msg::preyRemove(e.prey, e.id));
+        if (preys_.erase(e.prey)) out.push_back(msg::preyRemove(e.prey, holdsSnake(e.id) ? e.id : -1));
         break;
     }
   }

@@ -51,10 +51,10 @@ ip netns exec "$web" "$build/wrendal-server" --config "$out/web.json" --bind "$n
   > "$out/web.out" 2>&1 &
 pids+=($!)
 ip netns exec "$g1" "$build/wrendal-server" --config "$out/game.json" --bind "$net.2" --cluster 0 --clusters 1 \
-  --servers-per-cluster 1 --bots 12 --log "$out/g1.log" > "$out/g1.out" 2>&1 &
+  --servers-per-cluster 1 --target-snakes 40 --log "$out/g1.log" > "$out/g1.out" 2>&1 &
 pids+=($!)
 ip netns exec "$g2" "$build/wrendal-server" --config "$out/game.json" --bind "$net.3" --cluster 1 --clusters 1 \
-  --servers-per-cluster 1 --bots 12 --log "$out/g2.log" > "$out/g2.out" 2>&1 &
+  --servers-per-cluster 1 --target-snakes 40 --log "$out/g2.log" > "$out/g2.out" 2>&1 &
 pids+=($!)
 
 logs() { for f in web g1 g2 client; do [ -f "$out/$f.log" ] && { echo "--- $f"; tail -15 "$out/$f.log"; }; done; }

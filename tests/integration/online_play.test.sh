@@ -17,7 +17,7 @@ s=[socket.socket() for _ in range(3)]
 print(*[x.getsockname()[1] for x in s])')
 
 "$build/wrendal-server" --web-port "$web" --ping-port "$ping" --game-port "$game" --clusters 2 \
-  --servers-per-cluster 1 --bots 12 --seed 7 --log "$out/server.log" > "$out/server.out" &
+  --servers-per-cluster 1 --target-snakes 40 --seed 7 --log "$out/server.log" > "$out/server.out" &
 server_pid=$!
 for _ in $(seq 100); do [ "$(grep -c '^game server:' "$out/server.out" 2>/dev/null)" = 2 ] && break; sleep 0.1; done
 [ "$(grep -c '^game server:' "$out/server.out")" = 2 ] || { cat "$out/server.out" "$out/server.log"; exit 1; }

@@ -13,9 +13,12 @@ namespace {
 
 using K = ArenaEvent::Kind;
 
+// The old wide arena, no computer snakes and no pellets but the ones a test lays.
 ArenaParams quiet() {
   ArenaParams p;
+  p.gameRadius = 21600;
   p.bots = 0;
+  p.foodPerSector = 0;
   return p;
 }
 
@@ -253,33 +256,6 @@ TEST(GameServerArena, PreySwimIntoViewAndAreEaten) {
   ASSERT_EQ(j.size(), 16u);
   EXPECT_EQ(1 + 3 * proto::readU16(j.data() + 3), 301u);
   EXPECT_EQ(1 + 3 * proto::readU16(j.data() + 5), 31u);
-}
-
-TEST(GameServerArena, ComputerSnakesComeToPlayersAndLeaveWhenNoneIsNear) {
-  ArenaParams p;
-  p.bots = 4;
-  Arena a(p, 11);
-  a.setBotNames({"Alpha", "Beta"});
-  // no players: nothing is made
-  for (int i = 0; i < 200; ++i) a.step(16.0 * i, 16);
-  EXPECT_TRUE(a.snakes().empty());
-  int id = a.addPlayer("Me", 3);
-  ASSERT_GT(id, 0);
-  int bots = 0;
-  for (int i = 200; i < 800; ++i) a.step(16.0 * i, 16);  // a bot every 800 ms at most
-  for (const auto& o : a.snakes()) bots += o->bot;
-  EXPECT_GE(bots, 2);
-  EXPECT_LE(bots, 4);
-  for (const auto& o : a.snakes())
-    if (o->bot) EXPECT_TRUE(o->nick == "Alpha" || o->nick == "Beta");
-  // the player leaves through the far edge of the world: the bots go too
-  ArenaSnake* me = a.snake(id);
-  ASSERT_TRUE(me);
-  me->xx = me->yy = 21600 + 10000;
-  for (auto& q : me->pts) q.xx = q.yy = 21600 + 10000;
-  size_t removed = 0;
-  for (int i = 800; i < 1000; ++i) removed += countOf(a.step(16.0 * i, 16), K::Removed);
-  EXPECT_GE(removed, size_t(bots));
 }
 
 }  // namespace

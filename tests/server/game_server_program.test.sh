@@ -30,7 +30,8 @@ for line in open(sys.argv[1]):
     c = Conn(host, int(port))
     a = c.login()
     assert len(a) == 26, a
-    assert int.from_bytes(a[3:6], "big") == 21600 and a[25] == 9, a
+    # the default arena is sized for its 120 snakes
+    assert int.from_bytes(a[3:6], "big") == 7817 and a[25] == 9, a
     assert c.width == 2
     own = c.read()
     assert own[2:3] == b"s" and b"Scripted" in own, own

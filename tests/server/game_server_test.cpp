@@ -1,10 +1,13 @@
 // The game server against a loopback client that speaks the protocol as the game client does.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <set>
 
+#include "rules/growth.h"
+#include "server/day_scores.h"
 #include "server/game_server.h"
 #include "game_server_client.h"
 
@@ -51,6 +54,7 @@ std::optional<SnakeSeen> readSnakeAdd(const Bytes& f) {
 GameServerConfig quietConfig(int protocol = 11) {
   GameServerConfig c;
   c.protocol = protocol;
+  c.arena.gameRadius = 21600;
   c.arena.bots = 0;
   c.botNames = {"Bot One", "Bot Two"};
   return c;
@@ -303,6 +307,7 @@ struct StreamChecker {
         auto it = pellets.find({int(proto::readU16(p + 3)), int(proto::readU16(p + 5))});
         if (it == pellets.end()) ++faults;
         else pellets.erase(it);
+        if (P > 4 && !snakes.count(int(proto::readU16(p + 7)))) ++faults;  // an eater we never held
         break;
       }
       case 'w':
@@ -355,6 +360,103 @@ TEST(GameServer, SeveralPlayersAmongComputerSnakesGetAConsistentStream) {
     EXPECT_GT(pongs[i], 0);
     EXPECT_GE(checks[i].snakes.size(), 2u);  // itself and others
   }
+}
+
+// A server stepped by a clock of the test's, a little slower than the 16 ms step as real ticks are.
+struct SimulatedServer {
+  std::atomic<double> clock{1000};
+  GameServer g;
+  explicit SimulatedServer(GameServerConfig c) : g(withClock(std::move(c), clock)) {}
+  static GameServerConfig withClock(GameServerConfig c, std::atomic<double>& clock) {
+    c.clock = [&clock] { return clock.load(); };
+    c.deadTimeoutMs = c.victoryTimeoutMs = 1 << 30;
+    return c;
+  }
+  void advance(double ms) {
+    clock = clock + ms;
+    g.tickNow();
+  }
+};
+
+TEST(GameServer, IntervalStampsAddUpToTheTimeThatPassedOverTenMinutes) {
+  SimulatedServer sim(quietConfig());
+  ASSERT_TRUE(sim.g.start());
+  TestClient t;
+  const double start = sim.clock;
+  logIn(t, sim.g);
+  uint64_t stamps = 0;  // "a" had stamp 0 and began the count
+  auto read = [&](bool untilPong) {
+    for (;;) {
+      auto f = t.next(untilPong ? 5000 : 1);
+      if (!f) return !untilPong;
+      stamps += proto::readU16(f->data());
+      if (untilPong && f->size() == 3 && (*f)[2] == 'p') return true;
+    }
+  };
+  const int ticks = 37500;  // ten minutes at 16.16 ms
+  for (int i = 1; i <= ticks; ++i) {
+    sim.advance(16.16);
+    if (i % 250 == 0) {
+      t.sendFrame({251});
+      ASSERT_TRUE(read(true)) << "no pong at tick " << i;
+    }
+  }
+  const double elapsed = sim.clock - start;
+  EXPECT_NEAR(double(stamps), elapsed, 1.0);
+}
+
+TEST(GameServer, LeaderboardDescendsAsClientsScoreItWithFullSnakes) {
+  SimulatedServer sim(quietConfig());
+  ASSERT_TRUE(sim.g.start());
+  TestClient t;
+  logIn(t, sim.g);
+  // over-full snakes (fullness past a whole part before their next step) beside just-grown ones
+  sim.g.withArena([](Arena& a) {
+    const double fams[] = {1.8, 0.5, 1.3, 0.9, 1.0, 0.2};
+    for (int i = 0; i < 6; ++i) {
+      const double x = 15000 + 600 * i, y = 15000;
+      std::vector<ArenaPoint> pts;
+      for (int k = 10 + i % 2; k >= 1; --k) pts.push_back({x - 42.0 * k, y});
+      pts.push_back({x, y});  // the head lies on its newest point: no growth for a while
+      ArenaSnake& s = a.placeSnake(200 + i, x, y, 0, pts, true);
+      s.fam = fams[i];
+      s.nick = "S" + std::to_string(i);
+    }
+  });
+  sim.advance(1100);  // the next board is due
+  std::optional<Bytes> l;
+  while (auto f = t.next(2000)) {
+    if (f->size() > 8 && (*f)[2] == 'l' && proto::readU16(f->data() + 6) == 7) {  // the board after the placing
+      l = f;
+      break;
+    }
+  }
+  ASSERT_TRUE(l);
+  std::vector<double> fmlts, fpsls;
+  rules::buildGrowthCurve(411, fmlts, fpsls);
+  std::vector<int> shown;
+  for (size_t i = 8; i + 7 <= l->size();) {
+    const int sct = int(proto::readU16(l->data() + i));
+    const double fam = proto::frac24(l->data() + i + 2);
+    shown.push_back(rules::lengthScore(fmlts, fpsls, sct, fam));
+    i += 7 + (*l)[i + 6];
+  }
+  ASSERT_EQ(shown.size(), 7u);
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_GE(shown[i - 1], shown[i]) << "row " << i + 1;
+}
+
+TEST(DayScores, TodaysLongestAsksForAnOrdinaryGameOnAQuietDay) {
+  DayScores d;
+  EXPECT_FALSE(d.qualifies(DayScores::kFloor - 1, 0));  // died on arrival
+  EXPECT_TRUE(d.qualifies(DayScores::kFloor, 0));
+  for (int s : {40, 60, 150, 220, 300}) d.note(s);
+  EXPECT_EQ(d.threshold(), 150);  // the middle of the day's games
+  EXPECT_TRUE(d.qualifies(160, 0));
+  EXPECT_FALSE(d.qualifies(140, 0));
+  EXPECT_FALSE(d.qualifies(160, 180));  // the record stands
+  for (int i = 0; i < 10000; ++i) d.note(i % 2 ? 500 : 50);
+  EXPECT_LE(d.games(), DayScores::kKept);
+  EXPECT_GE(d.threshold(), 50);
 }
 
 }  // namespace

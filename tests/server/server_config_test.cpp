@@ -29,7 +29,7 @@ TEST(ServerConfig, EveryOptionIsAlsoAConfigKey) {
   ServerConfig fromFile;
   std::string error;
   const std::string file = R"({"role": "game", "web-port": 9001, "bind": "10.0.0.2", "clusters": 3, "cluster": 4,
-    "servers-per-cluster": 5, "game-port": 9100, "ping-port": 9081, "bots": 7, "protocol": 9, "seed": 99,
+    "servers-per-cluster": 5, "game-port": 9100, "ping-port": 9081, "bots": 7, "target-snakes": 40, "arena-radius": 9000, "protocol": 9, "seed": 99,
     "buttons": "a.png$b", "register": "http://10.0.0.1:9001", "advertise": "192.0.2.5", "heartbeat-ms": 1500,
     "servers": "/etc/wrendal/servers.txt", "token": "s3cret", "log": "/tmp/w.log"})";
   ASSERT_TRUE(applyConfigJson(file, fromFile, error)) << error;
@@ -42,6 +42,8 @@ TEST(ServerConfig, EveryOptionIsAlsoAConfigKey) {
   EXPECT_EQ(fromFile.gamePort, 9100);
   EXPECT_EQ(fromFile.pingPort, 9081);
   EXPECT_EQ(fromFile.bots, 7);
+  EXPECT_EQ(fromFile.targetSnakes, 40);
+  EXPECT_EQ(fromFile.arenaRadius, 9000);
   EXPECT_EQ(fromFile.protocol, 9);
   EXPECT_EQ(fromFile.seed, 99u);
   EXPECT_EQ(fromFile.buttons, "a.png$b");

@@ -1,0 +1,235 @@
+// How full a game server's arena is: its radius for the target population, computer snakes that
+// fill it up to the target and make room for players, fair starts for every new snake, and
+// pellets kept at a steady density around the snakes.
+//
+//   arenaRadiusFor               the radius a target population gets
+//   Arena::spawnVerdict/findSpawn  fair starts
+//   Arena::createBot/makeRoom    computer snakes in and out
+//   Arena::keepFoodDensity       pellets lying around the snakes
+#include <algorithm>
+#include <cmath>
+
+#include "rules/angles.h"
+#include "rules/constants.h"
+#include "rules/snake_rules.h"
+#include "server/arena.h"
+
+namespace server {
+
+namespace {
+constexpr double kAreaPerSnake = 1.6e6;
+// A snake going straight covers about 170 units a second; from a fair start (at most 0.6 of the
+// radius out, heading roughly inwards) it has more than 1.3 radii of way before the rim.
+constexpr int kMinRadius = 4500;
+constexpr int kMaxRadius = 32000;  // the whole arena within two-byte places
+constexpr int kSpawnTries = 160;
+// Sectors around every head (in each direction) whose pellets are kept up: the widest view.
+constexpr int kFoodReachSectors = 3;
+// Computer snakes that come in during one step, while the arena is below its target.
+constexpr int kBotsPerStep = 8;
+constexpr double kRoomEveryMs = 250;
+}  // namespace
+
+int arenaRadiusFor(int targetSnakes) {
+  const double r = std::sqrt(std::max(1, targetSnakes) * kAreaPerSnake / rules::pi1);
+  return int(std::clamp(r, double(kMinRadius), double(kMaxRadius)));
+}
+
+int Arena::computerSnakes() const {
+  int n = 0;
+  for (const auto& o : snakes_) n += o->bot && !o->dead;
+  return n;
+}
+
+int Arena::players() const {
+  int n = 0;
+  for (const auto& o : snakes_) n += !o->bot && !o->dead;
+  return n;
+}
+
+int Arena::wantedBots() const {
+  int n = std::max(0, p_.targetSnakes - players());
+  return p_.bots >= 0 ? std::min(n, p_.bots) : n;
+}
+
+SpawnVerdict Arena::spawnVerdict(double x, double y, double heading, int parts, double fraction) const {
+  const double c = p_.gameRadius, dx = x - c, dy = y - c;
+  const double inner = (fraction < 0 ? p_.spawnFraction : fraction) * radius98();
+  if (dx * dx + dy * dy > inner * inner) return SpawnVerdict::NearRim;
+  const double ux = std::cos(heading), uy = std::sin(heading);
+  const double tail = std::max(1, parts) * rules::point_spacing;  // the new body trails behind the head
+  const double reach = kSpawnBodyClear + tail + kSpawnPathAhead + kSpawnHeadWatch;
+  SpawnVerdict worst = SpawnVerdict::Fair;
+  auto rank = [](SpawnVerdict v) { return int(v); };
+  auto look = [&](double qx, double qy) {
+    const double rx = qx - x, ry = qy - y;
+    const double along = rx * ux + ry * uy, side = std::fabs(ry * ux - rx * uy);
+    // distance from the point to the new body: the segment from the tail end to the head
+    const double t = std::clamp(along, -tail, 0.0);
+    const double bx = rx - ux * t, by = ry - uy * t;
+    if (bx * bx + by * by < kSpawnBodyClear * kSpawnBodyClear) {
+      worst = SpawnVerdict::BodyNear;
+    } else if (along > 0 && along < kSpawnPathAhead && side < kSpawnPathHalfWidth &&
+               rank(worst) < rank(SpawnVerdict::PathBlocked)) {
+      worst = SpawnVerdict::PathBlocked;
+    }
+  };
+  for (const auto& o : snakes_) {
+    if (o->dead) continue;
+    if (x < o->minx - reach || x > o->maxx + reach || y < o->miny - reach || y > o->maxy + reach) continue;
+    look(o->xx, o->yy);
+    for (const auto& q : o->pts) {
+      look(q.xx, q.yy);
+      if (worst == SpawnVerdict::BodyNear) return worst;
+    }
+    // a head on its way here
+    const double hx = x - o->xx, hy = y - o->yy, d = std::sqrt(hx * hx + hy * hy);
+    if (d < kSpawnHeadWatch && worst == SpawnVerdict::Fair) {
+      const double off = std::fabs(rules::normDiff(std::atan2(hy, hx) - o->ang));
+      if (off < kSpawnHeadCone) worst = SpawnVerdict::HeadComing;
+    }
+  }
+  return worst;
+}
+
+double Arena::clearance(double x, double y, double limit) const {
+  double best = limit * limit;
+  for (const auto& o : snakes_) {
+    if (o->dead) continue;
+    if (x < o->minx - limit || x > o->maxx + limit || y < o->miny - limit || y > o->maxy + limit) continue;
+    auto see = [&](double qx, double qy) { best = std::min(best, (qx - x) * (qx - x) + (qy - y) * (qy - y)); };
+    see(o->xx, o->yy);
+    for (const auto& q : o->pts) see(q.xx, q.yy);
+  }
+  return std::sqrt(best);
+}
+
+void Arena::findSpawn(int parts, double& x, double& y, double& heading, double fraction) {
+  if (fraction < 0) fraction = p_.spawnFraction;
+  const double c = p_.gameRadius, inner = fraction * radius98();
+  double bestRoom = -1;
+  for (int t = 0; t < kSpawnTries; ++t) {
+    const double a = random() * rules::pi2, d = std::sqrt(random()) * inner;
+    const double cx = std::trunc(c + std::cos(a) * d), cy = std::trunc(c + std::sin(a) * d);
+    // roughly for the middle, so a snake left to go straight crosses the arena before the rim
+    const double h = rules::normAngle(d < 1 ? random() * rules::pi2 : a + rules::pi1 + (random() - 0.5) * 1.4);
+    if (spawnVerdict(cx, cy, h, parts, fraction) == SpawnVerdict::Fair) {
+      x = cx;
+      y = cy;
+      heading = h;
+      return;
+    }
+    const double room = clearance(cx, cy, 4 * kSpawnBodyClear);
+    if (room > bestRoom) {
+      bestRoom = room;
+      x = cx;
+      y = cy;
+      heading = h;
+    }
+  }
+}
+
+void Arena::createBot(double now) {
+  const int wanted = wantedBots();
+  int bots = computerSnakes();
+  for (int count = 0; bots < wanted && count < kBotsPerStep; ++count) {
+    lastBotCreation_ = now;
+    int id = 0;
+    for (int t = 0; t < 20 && !id; ++t) {
+      int c = int(10 + random() * 65000);
+      if (!byId_.count(c)) id = c;
+    }
+    if (!id) return;
+    int skin = int(random() * 9);
+    if (random() < 0.85) skin = std::min(rules::max_skin_cv, int(random() * 44));
+    std::string name;
+    if (!botNames_.empty())
+      name = botNames_[std::min(botNames_.size() - 1, size_t(random() * double(botNames_.size())))];
+    const int n = rules::computerSnakeParts(0, random());
+    double x = 0, y = 0, heading = 0;
+    findSpawn(n, x, y, heading, kBotSpawnFraction);
+    // the body, built backwards from the head in a gentle random curve: the first point made is
+    // the newest
+    std::vector<ArenaPoint> made;
+    double a = heading + rules::pi1, cx = x, cy = y;
+    for (int k = 0; k < n; ++k) {
+      cx += std::cos(a) * rules::point_spacing;
+      cy += std::sin(a) * rules::point_spacing;
+      a += 3 * (random() - 0.5) / n;
+      if (!insideArena(cx, cy)) break;
+      made.push_back({std::round(cx), std::round(cy)});
+    }
+    if (made.empty()) continue;
+    std::reverse(made.begin(), made.end());
+    ArenaSnake& o = placeSnake(id, x, y, heading, made, true);
+    o.nick = name;
+    o.skin = skin;
+    o.cowardice = 84 * (1.5 + random() * 4);
+    ++bots;
+  }
+}
+
+void Arena::makeRoom(double now) {
+  // only a crowd above the target makes room (a cap on computer snakes only stops new ones)
+  if (computerSnakes() + players() <= p_.targetSnakes || now - lastRoomMade_ < kRoomEveryMs) return;
+  lastRoomMade_ = now;
+  // the computer snake farthest from every player goes: the least likely to be in anyone's view
+  ArenaSnake* out = nullptr;
+  double outD = -1;
+  for (auto& o : snakes_) {
+    if (!o->bot || o->dead) continue;
+    double nearest = 1e300;
+    for (const auto& p : snakes_)
+      if (!p->bot && !p->dead) nearest = std::min(nearest, std::hypot(p->xx - o->xx, p->yy - o->yy));
+    if (nearest > outD) {
+      outD = nearest;
+      out = o.get();
+    }
+  }
+  if (out) removeSnake(out->id);
+}
+
+void Arena::fillSectorFood(int sx, int sy, int upTo) {
+  const int size = p_.sectorSize;
+  int lying = 0;
+  if (const auto* v = sectorFood(sx, sy))
+    for (const auto& f : *v) lying += !f.fast;
+  for (int tries = 0; lying < upTo && tries < 2 * upTo; ++tries) {
+    const double x = (sx + random()) * size, y = (sy + random()) * size;
+    const int colour = int(random() * 9);
+    if (addFood(x, y, rules::spawnedFoodSize(random()), colour, false)) ++lying;
+  }
+}
+
+void Arena::keepFoodDensity() {
+  const int size = p_.sectorSize;
+  const bool first = !filled_;
+  filled_ = true;
+  if (size <= 0 || p_.foodPerSector <= 0) return;
+  if (first) {
+    // a new arena starts with its pellets lying everywhere
+    const int last = sectorOf(2.0 * p_.gameRadius);
+    for (int sx = 0; sx <= last; ++sx)
+      for (int sy = 0; sy <= last; ++sy) fillSectorFood(sx, sy, p_.foodPerSector);
+    return;
+  }
+  // afterwards, eaten ones grow back around the snakes, a pellet per sector and pass
+  ++foodPassSerial_;
+  for (const auto& o : snakes_) {
+    if (o->dead) continue;
+    const int cx = sectorOf(o->xx), cy = sectorOf(o->yy);
+    for (int sx = std::max(0, cx - kFoodReachSectors); sx <= cx + kFoodReachSectors; ++sx) {
+      for (int sy = std::max(0, cy - kFoodReachSectors); sy <= cy + kFoodReachSectors; ++sy) {
+        uint32_t& seen = sectorTopped_[sectorKey(sx, sy)];
+        if (seen == foodPassSerial_) continue;
+        seen = foodPassSerial_;
+        int lying = 0;
+        if (const auto* v = sectorFood(sx, sy))
+          for (const auto& f : *v) lying += !f.fast;
+        if (lying < p_.foodPerSector) fillSectorFood(sx, sy, lying + 1);
+      }
+    }
+  }
+}
+
+}  // namespace server
