@@ -1,4 +1,5 @@
-// wrendal-loadtest's clients. All of them share one thread and one io_context:
+// wrendal-loadtest's clients, speaking through the shared message codecs of proto/messages.h. All
+// of them share one thread and one io_context:
 //
 //   Client          one protocol client: connect, handshake, the stream it holds, what it sends
 //   Run::pulse      every 25 ms: pings, steering, boosting, reconnects, trial caps
@@ -22,6 +23,7 @@
 #include "proto/challenge.h"
 #include "proto/constants.h"
 #include "proto/frame.h"
+#include "proto/messages.h"
 #include "proto/wire.h"
 #include "rules/constants.h"
 
@@ -87,7 +89,7 @@ class Client : public std::enable_shared_from_this<Client> {
   static asio::io_context& ioOf(Run& r);
   void read();
   void handle(const Bytes& f);
-  void handleGame(const Bytes& f);
+  void handleGame(const uint8_t* body, size_t n);
   void send(Bytes payload);
   void flush();
   void endGame(bool died);
@@ -118,6 +120,8 @@ class Client : public std::enable_shared_from_this<Client> {
   int ownId_ = -1;
   double ownX_ = 0, ownY_ = 0;
   std::unordered_set<int> snakes_;
+  proto::SnakeMessage snake_;       // decoded in place, message after message
+  proto::FoodBatchMessage batch_;
   std::unordered_map<uint32_t, int> pellets_;                 // place (x << 16 | y) → how many lie there
   std::unordered_map<uint32_t, std::vector<uint32_t>> bySector_;
   size_t pelletCount_ = 0;
@@ -195,7 +199,7 @@ void Client::connect() {
     std::error_code ignored;
     socket_.set_option(tcp::no_delay(true), ignored);
     state_ = State::Hello;
-    send({'c'});
+    send(proto::encode(proto::HelloMessage{}, protocol_));
     read();
   });
 }
@@ -272,18 +276,22 @@ void Client::handle(const Bytes& f) {
     challenged_ = true;
     std::string answer = proto::challengeAnswer(f.data(), f.size(), uint32_t(rng_()));
     send(Bytes(answer.begin(), answer.end()));
-    std::string nick = run_.cfg.nickPrefix + std::to_string(index_);
-    Bytes login{'s', 8, uint8_t(rng_() % 9)};
-    login.insert(login.end(), nick.begin(), nick.end());
-    send(login);
+    proto::LoginMessage login;
+    login.skin = int(rng_() % 9);
+    login.nick = run_.cfg.nickPrefix + std::to_string(index_);
+    send(proto::encode(login, protocol_));
     return;
   }
   if (f.size() < 3) return;
+  // the body: the type letter and the payload, after the 2-byte interval stamp
+  const uint8_t* body = f.data() + 2;
+  const size_t n = f.size() - 2;
   if (state_ == State::Hello) {
-    if (f[2] != 'a' || f.size() < 25) return;
-    radius_ = proto::readU24(f.data() + 3);
-    sectorSize_ = std::max<int>(1, int(proto::readU16(f.data() + 8)));
-    protocol_ = f.size() > 25 ? int(f[25]) : 2;
+    proto::SetupMessage a;
+    if (!proto::decode(body, n, 0, a)) return;
+    radius_ = a.gameRadius;
+    sectorSize_ = std::max<int>(1, int(a.sectorSize));
+    protocol_ = a.version >= 0 ? a.version : 2;
     // every frame after "a" has the short header, both ways
     if (protocol_ >= proto::kShortHeaderFromVersion) hbc_ = 2;
     state_ = State::Playing;
@@ -294,65 +302,57 @@ void Client::handle(const Bytes& f) {
     wang_ = random() * rules::pi2;
     return;
   }
-  if (state_ == State::Playing) handleGame(f);
+  if (state_ == State::Playing) handleGame(body, n);
 }
 
-void Client::handleGame(const Bytes& f) {
-  const uint8_t* p = f.data();
-  const size_t P = f.size() - 3;
-  const char type = char(p[2]);
-  auto idAt = [&](size_t o) { return int(proto::readU16(p + o)); };
-  switch (type) {
+void Client::handleGame(const uint8_t* body, size_t n) {
+  switch (char(body[0])) {
     case 's':
-      if (P > 6) {
-        const int id = idAt(3);
-        snakes_.insert(id);
-        if (ownId_ < 0) ownId_ = id;  // the first snake after "a" is our own
-        if (id == ownId_) {
-          ownX_ = proto::coord24(p + 18);
-          ownY_ = proto::coord24(p + 21);
-        }
-      } else if (P >= 2) {
-        if (!snakes_.erase(idAt(3))) ++run_.report.unknownSnakes;
-      }
-      break;
-    case 'g': case 'n': case 'G': case 'N':
-      if (P >= 4 && idAt(3) == ownId_) {
-        if ((type == 'g' || type == 'n') && P >= 6 && protocol_ >= 3) {
-          ownX_ = proto::coord16(p + 5);
-          ownY_ = proto::coord16(p + 7);
-        } else if (type == 'G' || type == 'N') {
-          ownX_ = std::round(ownX_) + p[5] - 128.0;
-          ownY_ = std::round(ownY_) + p[6] - 128.0;
-        } else if (P >= 8) {
-          ownX_ = proto::coord24(p + 5);
-          ownY_ = proto::coord24(p + 8);
+      if (proto::decode(body, n, protocol_, snake_)) {
+        if (snake_.removal) {
+          if (!snakes_.erase(snake_.id)) ++run_.report.unknownSnakes;
+        } else {
+          snakes_.insert(snake_.id);
+          if (ownId_ < 0) ownId_ = snake_.id;  // the first snake after "a" is our own
+          if (snake_.id == ownId_) {
+            ownX_ = snake_.x;
+            ownY_ = snake_.y;
+          }
         }
       }
       break;
+    case 'g': case 'n': case 'G': case 'N': {
+      proto::MoveMessage m;
+      if (proto::decode(body, n, protocol_, m) && m.id == ownId_) {
+        ownX_ = m.relative ? std::round(ownX_) + m.x : m.x;
+        ownY_ = m.relative ? std::round(ownY_) + m.y : m.y;
+      }
+      break;
+    }
     case 'F':
-      for (size_t i = 3; i + 6 <= f.size(); i += 6) addPellet(int(proto::readU16(p + i + 1)), int(proto::readU16(p + i + 3)));
+      if (proto::decode(body, n, protocol_, batch_))
+        for (const auto& p : batch_.pellets) addPellet(p.x, p.y);
       break;
-    case 'b': case 'f':
-      if (P >= 6) addPellet(int(proto::readU16(p + 4)), int(proto::readU16(p + 6)));
+    case 'b': case 'f': {
+      proto::FoodMessage m;
+      if (proto::decode(body, n, protocol_, m) && m.pellet) addPellet(m.pellet->x, m.pellet->y);
       break;
-    case 'c':
-      if (P >= 4) {
-        uint32_t k = proto::readU16(p + 3) << 16 | proto::readU16(p + 5);
-        auto it = pellets_.find(k);
-        if (it != pellets_.end()) {
-          --pelletCount_;
-          if (--it->second == 0) pellets_.erase(it);
-        }
-        if (P >= 6 && !snakes_.count(idAt(7))) ++run_.report.unknownEaters;
+    }
+    case 'c': {
+      proto::FoodEatenMessage m;
+      if (!proto::decode(body, n, protocol_, m)) break;
+      auto it = pellets_.find(uint32_t(m.x) << 16 | uint32_t(m.y));
+      if (it != pellets_.end()) {
+        --pelletCount_;
+        if (--it->second == 0) pellets_.erase(it);
       }
+      if (m.eater && !snakes_.count(*m.eater)) ++run_.report.unknownEaters;
       break;
+    }
     case 'w': {
-      uint32_t key = 0;
-      if (protocol_ >= 8 && P >= 2) key = uint32_t(p[3]) << 16 | p[4];
-      else if (P >= 5) key = proto::readU16(p + 4) << 16 | proto::readU16(p + 6);
-      else break;
-      auto it = bySector_.find(key);
+      proto::SectorDropMessage m;
+      if (!proto::decode(body, n, protocol_, m) || m.mode == 1) break;
+      auto it = bySector_.find(uint32_t(m.sx) << 16 | uint32_t(m.sy));
       if (it == bySector_.end()) break;
       for (uint32_t k : it->second) {
         auto q = pellets_.find(k);
@@ -363,15 +363,18 @@ void Client::handleGame(const Bytes& f) {
       bySector_.erase(it);
       break;
     }
-    case 'p':
-      if (pingAt_ >= 0) {
+    case 'p': {
+      proto::PongMessage m;
+      if (proto::decode(body, n, protocol_, m) && pingAt_ >= 0) {
         const double t = run_.now();
         if (run_.measuring(t)) run_.report.pongMs.push_back(t - pingAt_);
         pingAt_ = -1;
       }
       break;
-    case 'v':
-      if (P >= 1 && p[3] != 2) {
+    }
+    case 'v': {
+      proto::DeathMessage m;
+      if (proto::decode(body, n, protocol_, m) && m.value != 2) {
         endGame(true);
         std::error_code ec;
         socket_.close(ec);
@@ -379,6 +382,7 @@ void Client::handleGame(const Bytes& f) {
         reconnectAt = run_.now() + 300;
       }
       return;
+    }
   }
   if (loginAt_ >= 0 && run_.now() - loginAt_ <= kWindowMs) {
     maxSnakes_ = std::max(maxSnakes_, int(snakes_.size()) - (ownId_ >= 0 ? 1 : 0));
@@ -405,11 +409,10 @@ void Client::pulse(double now) {
     reconnectAt = now + 300;
     return;
   }
-  const bool modern = protocol_ >= 5;
   if (pingAt_ < 0 && now >= nextPing_) {
     pingAt_ = now;
     nextPing_ = now + kPingEveryMs;
-    send(modern ? Bytes{251} : Bytes{'p'});
+    send(proto::encode(proto::PingMessage{}, protocol_));
   }
   if (cfg.idle) return;
   if (now >= nextSteer_) {
@@ -421,18 +424,16 @@ void Client::pulse(double now) {
       wang_ += (random() - 0.5) * 1.6;
     }
     wang_ = std::fmod(std::fmod(wang_, rules::pi2) + rules::pi2, rules::pi2);
-    if (modern) {
-      send({uint8_t(std::min(250L, std::lround(wang_ * 251 / rules::pi2) % 251))});
-    } else {
-      uint32_t a = uint32_t(std::lround(wang_ * 16777215 / rules::pi2)) & 0xFFFFFF;
-      send({'e', uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a)});
-    }
+    proto::HeadingMessage h;
+    h.steps = proto::quantiseHeading(wang_, protocol_);
+    send(proto::encode(h, protocol_));
   }
   if (now >= nextBoost_) {
     boosting_ = !boosting_ && random() < 0.5;
     nextBoost_ = now + (boosting_ ? 300 + random() * 900 : 1500 + random() * 4000);
-    if (modern) send({uint8_t(boosting_ ? 253 : 254)});
-    else send({'m', uint8_t(boosting_ ? 1 : 0)});
+    proto::BoostMessage b;
+    b.on = boosting_;
+    send(proto::encode(b, protocol_));
   }
 }
 

@@ -30,6 +30,7 @@ struct PointsView {
 };
 
 constexpr double kMsl = rules::point_spacing;
+constexpr double kMaxScale = 6;  // no snake's scale goes past this (rules::scaleFor)
 
 }  // namespace
 
@@ -107,6 +108,35 @@ int Arena::newId() {
   return 0;
 }
 
+void Arena::rebuildGrid() const {
+  gridDirty_ = false;
+  ArenaGrid& g = grid_;
+  g.dim = std::max(1, int(std::ceil(2.0 * p_.gameRadius / ArenaGrid::kCell)) + 1);
+  const size_t cells = size_t(g.dim) * size_t(g.dim);
+  g.boxes.resize(cells);
+  g.heads.resize(cells);
+  g.preys.resize(cells);
+  for (auto& v : g.boxes) v.clear();
+  for (auto& v : g.heads) v.clear();
+  for (auto& v : g.preys) v.clear();
+  for (const auto& o : snakes_) {
+    if (o->dead) continue;
+    for (int cx = g.cellOf(o->minx); cx <= g.cellOf(o->maxx); ++cx)
+      for (int cy = g.cellOf(o->miny); cy <= g.cellOf(o->maxy); ++cy) g.boxes[size_t(cx) * g.dim + cy].push_back(o.get());
+    g.heads[size_t(g.cellOf(o->xx)) * g.dim + g.cellOf(o->yy)].push_back(o.get());
+  }
+  for (const auto& p : preys_) g.preys[size_t(g.cellOf(p.xx)) * g.dim + g.cellOf(p.yy)].push_back(p.id);
+}
+
+bool Arena::playerHeadNear(double x, double y, double d) const {
+  const ArenaGrid& g = grid();
+  for (int cx = g.cellOf(x - d); cx <= g.cellOf(x + d); ++cx)
+    for (int cy = g.cellOf(y - d); cy <= g.cellOf(y + d); ++cy)
+      for (const ArenaSnake* o : g.heads[size_t(cx) * g.dim + cy])
+        if (!o->dead && !o->bot && std::fabs(o->xx - x) < d && std::fabs(o->yy - y) < d) return true;
+  return false;
+}
+
 const ArenaSnake* Arena::snake(int id) const {
   auto it = byId_.find(id);
   return it == byId_.end() ? nullptr : it->second;
@@ -160,6 +190,7 @@ ArenaSnake& Arena::placeSnake(int id, double x, double y, double ang, const std:
   o->hlt = true;
   o->born_tm = now_;
   refreshBox(*o);
+  gridDirty_ = true;
   o->sent_ang = o->ang;
   o->sent_wang = o->wang;
   o->sent_dir = 0;
@@ -264,6 +295,7 @@ const std::vector<ArenaEvent>& Arena::step(double now_ms, double dt_ms) {
     noteHeading(*o, now_ms);
   }
   std::erase_if(snakes_, [](const std::unique_ptr<ArenaSnake>& o) { return o->dead; });
+  gridDirty_ = true;
   inStep_ = false;
   return events_;
 }
@@ -284,27 +316,28 @@ bool Arena::collides(ArenaSnake& s) {
   s.ltipx = t2.x;
   s.ltipy = t2.y;
   bool hit = false;
-  for (size_t n = snakes_.size(); n-- > 0 && !hit;) {
-    const ArenaSnake& o = *snakes_[n];
-    if (&o == &s || o.dead) continue;
-    // the box was taken before this step's moves; a head moves at most one spacing a step
+  // the boxes were taken before this step's moves; a head moves at most one spacing a step, and
+  // no snake is wider than kMaxScale
+  const double most = 3.666 * (s.sc + kMaxScale) * 29 / 2 + kMsl;
+  forSnakesIn(t2.x - most, t2.y - most, t2.x + most, t2.y + most, [&](const ArenaSnake& o) {
+    if (hit || &o == &s) return;
     double reach = 3.666 * (s.sc + o.sc) * 29 / 2 + kMsl;
-    if (t2.x < o.minx - reach || t2.x > o.maxx + reach || t2.y < o.miny - reach || t2.y > o.maxy + reach) continue;
+    if (t2.x < o.minx - reach || t2.x > o.maxx + reach || t2.y < o.miny - reach || t2.y > o.maxy + reach) return;
     rules::Vec q{o.ltipx, o.ltipy};
     rules::Vec p{o.xx, o.yy};
     if (rules::headHitsBody(t1, t2, ux, uy, s.sc, o.sc, q, p)) {
       hit = true;
-      break;
+      return;
     }
     for (size_t j = o.pts.size(); j-- > 0;) {
       q = p;
       p = {o.pts[j].xx, o.pts[j].yy};
       if (rules::headHitsBody(t1, t2, ux, uy, s.sc, o.sc, q, p)) {
         hit = true;
-        break;
+        return;
       }
     }
-  }
+  });
   if (hit) {
     dropBodyFood(s);
     return true;
@@ -428,6 +461,7 @@ void Arena::foodPass(double now) {
       emit(e);
     }
   }
+  removeEatenPreys();
 }
 
 void Arena::noteHeading(ArenaSnake& s, double now) {

@@ -3,6 +3,7 @@
 // pellet, and the rules that move them, with the same numbers the offline game uses. It knows
 // nothing of sockets: each step returns what happened, and the views (views.h) turn that into
 // each player's message stream.
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -96,6 +97,7 @@ struct ArenaSnake {
   ArenaFood target;  // the pellet steered to; may be gone
   // box around the head and every point, refreshed each step
   double minx = 0, miny = 0, maxx = 0, maxy = 0;
+  mutable uint32_t visit_stamp = 0;  // ArenaGrid: each snake visited once per search
   // what the views were last told about the heading and speed
   double sent_ang = -1, sent_wang = -1, sent_sp = -1;
   int sent_dir = -1;
@@ -112,6 +114,21 @@ struct ArenaPrey {
   double ang = 0, wang = 0, sp = 0;
   double next_turn_tm = 0;  // when it picks a new way to swim
   double sent_tm = 0;       // when the views were last told where it is
+  bool gone = false;        // eaten in this food pass
+};
+
+// Snakes (by their boxes, heads apart) and prey of the arena filed in square cells, so that a
+// question about one neighbourhood looks at the few things there and not at everything. Rebuilt
+// after every step and whenever something came in between.
+struct ArenaGrid {
+  static constexpr double kCell = 1024;
+  int dim = 0;  // cells per side, covering 0 to twice the radius (places beyond go to the edge cells)
+  std::vector<std::vector<const ArenaSnake*>> boxes, heads;
+  std::vector<std::vector<int>> preys;  // prey ids
+  int cellOf(double v) const {
+    const double c = std::floor(v / kCell);
+    return !(c > 0) ? 0 : c >= dim - 1 ? dim - 1 : int(c);
+  }
 };
 
 // What one step did, in order.
@@ -174,6 +191,31 @@ class Arena {
 
   const std::vector<ArenaPrey>& preys() const { return preys_; }
   const ArenaPrey* prey(int id) const;
+
+  // Every live snake whose box meets the rectangle, once each; every prey in it (by cells: the
+  // caller checks the exact place).
+  template <class Visit>
+  void forSnakesIn(double x0, double y0, double x1, double y1, Visit&& visit) const {
+    const ArenaGrid& g = grid();
+    const uint32_t stamp = ++visitStamp_;
+    for (int cx = g.cellOf(x0); cx <= g.cellOf(x1); ++cx)
+      for (int cy = g.cellOf(y0); cy <= g.cellOf(y1); ++cy)
+        for (const ArenaSnake* o : g.boxes[size_t(cx) * g.dim + cy]) {
+          if (o->visit_stamp == stamp || o->dead) continue;
+          o->visit_stamp = stamp;
+          if (o->maxx >= x0 && o->minx <= x1 && o->maxy >= y0 && o->miny <= y1) visit(*o);
+        }
+  }
+  template <class Visit>
+  void forPreysIn(double x0, double y0, double x1, double y1, Visit&& visit) const {
+    const ArenaGrid& g = grid();
+    for (int cx = g.cellOf(x0); cx <= g.cellOf(x1); ++cx)
+      for (int cy = g.cellOf(y0); cy <= g.cellOf(y1); ++cy)
+        for (int id : g.preys[size_t(cx) * g.dim + cy])
+          if (const ArenaPrey* p = prey(id)) visit(*p);
+  }
+  // Whether a player's head lies within d (in x and y) of (x, y).
+  bool playerHeadNear(double x, double y, double d) const;
   ArenaPrey& placePrey(double x, double y, double ang, double sp);
 
   // For tests and tools: a snake made exactly as given (points oldest first).
@@ -229,6 +271,7 @@ class Arena {
   void spawnPrey();
   void movePreys(double now, double vfr);
   void eatPreys(ArenaSnake& s, double mx, double my);
+  void removeEatenPreys();
   // computer snakes (bots.cpp)
   void createBot(double now);
   void decideBots(double now);
@@ -243,6 +286,16 @@ class Arena {
   std::unordered_map<int, ArenaSnake*> byId_;
   std::unordered_map<uint32_t, std::vector<ArenaFood>> food_;
   std::vector<ArenaPrey> preys_;
+  std::unordered_map<int, size_t> preyAt_;  // prey id → its index in preys_
+  void removePreyAt(size_t i);
+  const ArenaGrid& grid() const {
+    if (gridDirty_) rebuildGrid();
+    return grid_;
+  }
+  void rebuildGrid() const;
+  mutable ArenaGrid grid_;
+  mutable bool gridDirty_ = true;
+  mutable uint32_t visitStamp_ = 0;
   int nextPreyId_ = 1;
   std::vector<ArenaEvent> events_;
   std::vector<ArenaEvent> pending_;  // news from between steps, for the next one

@@ -23,11 +23,13 @@ constexpr double kAreaPerSnake = 1.6e6;
 constexpr int kMinRadius = 4500;
 constexpr int kMaxRadius = 32000;  // the whole arena within two-byte places
 constexpr int kSpawnTries = 160;
-// Sectors around every head (in each direction) whose pellets are kept up: the widest view.
-constexpr int kFoodReachSectors = 3;
+// Sectors around every head (in each direction) whose pellets are kept up: a mouth eats only
+// within its own sector and the ones beside it, and every other sector stays as it was laid.
+constexpr int kFoodReachSectors = 1;
 // Computer snakes that come in during one step, while the arena is below its target.
 constexpr int kBotsPerStep = 8;
 constexpr double kRoomEveryMs = 250;
+constexpr double kRoomFar = 2500;  // beyond this (in x and y) from every player's head
 }  // namespace
 
 int arenaRadiusFor(int targetSnakes) {
@@ -74,33 +76,30 @@ SpawnVerdict Arena::spawnVerdict(double x, double y, double heading, int parts, 
       worst = SpawnVerdict::PathBlocked;
     }
   };
-  for (const auto& o : snakes_) {
-    if (o->dead) continue;
-    if (x < o->minx - reach || x > o->maxx + reach || y < o->miny - reach || y > o->maxy + reach) continue;
-    look(o->xx, o->yy);
-    for (const auto& q : o->pts) {
+  forSnakesIn(x - reach, y - reach, x + reach, y + reach, [&](const ArenaSnake& o) {
+    if (worst == SpawnVerdict::BodyNear) return;
+    look(o.xx, o.yy);
+    for (const auto& q : o.pts) {
       look(q.xx, q.yy);
-      if (worst == SpawnVerdict::BodyNear) return worst;
+      if (worst == SpawnVerdict::BodyNear) return;
     }
     // a head on its way here
-    const double hx = x - o->xx, hy = y - o->yy, d = std::sqrt(hx * hx + hy * hy);
+    const double hx = x - o.xx, hy = y - o.yy, d = std::sqrt(hx * hx + hy * hy);
     if (d < kSpawnHeadWatch && worst == SpawnVerdict::Fair) {
-      const double off = std::fabs(rules::normDiff(std::atan2(hy, hx) - o->ang));
+      const double off = std::fabs(rules::normDiff(std::atan2(hy, hx) - o.ang));
       if (off < kSpawnHeadCone) worst = SpawnVerdict::HeadComing;
     }
-  }
+  });
   return worst;
 }
 
 double Arena::clearance(double x, double y, double limit) const {
   double best = limit * limit;
-  for (const auto& o : snakes_) {
-    if (o->dead) continue;
-    if (x < o->minx - limit || x > o->maxx + limit || y < o->miny - limit || y > o->maxy + limit) continue;
+  forSnakesIn(x - limit, y - limit, x + limit, y + limit, [&](const ArenaSnake& o) {
     auto see = [&](double qx, double qy) { best = std::min(best, (qx - x) * (qx - x) + (qy - y) * (qy - y)); };
-    see(o->xx, o->yy);
-    for (const auto& q : o->pts) see(q.xx, q.yy);
-  }
+    see(o.xx, o.yy);
+    for (const auto& q : o.pts) see(q.xx, q.yy);
+  });
   return std::sqrt(best);
 }
 
@@ -173,20 +172,17 @@ void Arena::makeRoom(double now) {
   // only a crowd above the target makes room (a cap on computer snakes only stops new ones)
   if (computerSnakes() + players() <= p_.targetSnakes || now - lastRoomMade_ < kRoomEveryMs) return;
   lastRoomMade_ = now;
-  // the computer snake farthest from every player goes: the least likely to be in anyone's view
-  ArenaSnake* out = nullptr;
-  double outD = -1;
-  for (auto& o : snakes_) {
-    if (!o->bot || o->dead) continue;
-    double nearest = 1e300;
-    for (const auto& p : snakes_)
-      if (!p->bot && !p->dead) nearest = std::min(nearest, std::hypot(p->xx - o->xx, p->yy - o->yy));
-    if (nearest > outD) {
-      outD = nearest;
-      out = o.get();
+  // computer snakes with no player's head near go first: the least likely to be in anyone's
+  // view; a crowd far above the target (players streaming in) thins faster
+  int excess = computerSnakes() + players() - p_.targetSnakes;
+  int go = std::min(excess, 1 + excess / 8);
+  for (int pass = 0; pass < 2 && go > 0; ++pass)
+    for (auto& o : snakes_) {
+      if (go <= 0) break;
+      if (!o->bot || o->dead || (pass == 0 && playerHeadNear(o->xx, o->yy, kRoomFar))) continue;
+      removeSnake(o->id);
+      --go;
     }
-  }
-  if (out) removeSnake(out->id);
 }
 
 void Arena::fillSectorFood(int sx, int sy, int upTo) {

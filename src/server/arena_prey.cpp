@@ -22,9 +22,18 @@ constexpr double kPreyWorth = 3;
 }  // namespace
 
 const ArenaPrey* Arena::prey(int id) const {
-  for (const auto& p : preys_)
-    if (p.id == id) return &p;
-  return nullptr;
+  auto it = preyAt_.find(id);
+  return it == preyAt_.end() ? nullptr : &preys_[it->second];
+}
+
+void Arena::removePreyAt(size_t i) {
+  preyAt_.erase(preys_[i].id);
+  if (i + 1 != preys_.size()) {
+    preys_[i] = preys_.back();
+    preyAt_[preys_[i].id] = i;
+  }
+  preys_.pop_back();
+  gridDirty_ = true;
 }
 
 ArenaPrey& Arena::placePrey(double x, double y, double ang, double sp) {
@@ -46,7 +55,9 @@ ArenaPrey& Arena::placePrey(double x, double y, double ang, double sp) {
   p.colour = int(random() * rules::palette_size);
   p.next_turn_tm = now_ + 1000 + random() * 2000;
   p.sent_tm = now_;
+  preyAt_[p.id] = preys_.size();
   preys_.push_back(p);
+  gridDirty_ = true;
   return preys_.back();
 }
 
@@ -56,7 +67,9 @@ void Arena::spawnPrey() {
     if (s.dead || s.bot) continue;
     if (!(random() < kPreySpawnChance)) continue;
     int near = 0;
-    for (const auto& p : preys_) near += std::fabs(p.xx - s.xx) < kPreyNear && std::fabs(p.yy - s.yy) < kPreyNear;
+    forPreysIn(s.xx - kPreyNear, s.yy - kPreyNear, s.xx + kPreyNear, s.yy + kPreyNear, [&](const ArenaPrey& p) {
+      near += std::fabs(p.xx - s.xx) < kPreyNear && std::fabs(p.yy - s.yy) < kPreyNear;
+    });
     if (near >= kPreysNearPlayer) continue;
     double a = random() * rules::pi2, d = 500 + random() * 700;
     double x = s.xx + std::cos(a) * d, y = s.yy + std::sin(a) * d;
@@ -94,15 +107,7 @@ void Arena::movePreys(double now, double vfr) {
   // prey far from every player, or out at the edge, go
   for (size_t i = preys_.size(); i-- > 0;) {
     const ArenaPrey& p = preys_[i];
-    bool kept = insideArena(p.xx, p.yy) && p.xx >= 0 && p.yy >= 0;
-    if (kept) {
-      kept = false;
-      for (const auto& o : snakes_)
-        if (!o->dead && !o->bot && std::fabs(p.xx - o->xx) < kPreyKeep && std::fabs(p.yy - o->yy) < kPreyKeep) {
-          kept = true;
-          break;
-        }
-    }
+    const bool kept = insideArena(p.xx, p.yy) && p.xx >= 0 && p.yy >= 0 && playerHeadNear(p.xx, p.yy, kPreyKeep);
     if (kept) continue;
     ArenaEvent e{ArenaEvent::Kind::PreyGone};
     e.prey = p.id;
@@ -110,15 +115,17 @@ void Arena::movePreys(double now, double vfr) {
     e.x = p.xx;
     e.y = p.yy;
     emit(e);
-    preys_[i] = preys_.back();
-    preys_.pop_back();
+    removePreyAt(i);
   }
 }
 
 void Arena::eatPreys(ArenaSnake& s, double mx, double my) {
-  for (size_t i = preys_.size(); i-- > 0;) {
-    const ArenaPrey p = preys_[i];
-    if (!rules::mouthReaches(p.xx - mx, p.yy - my, s.sc13)) continue;
+  // a mouth reaches at most 70 × sc13 either way; the cells are from before this step's swim
+  const double box = 70 * s.sc13 + 8;
+  forPreysIn(mx - box, my - box, mx + box, my + box, [&](const ArenaPrey& cp) {
+    ArenaPrey& p = preys_[preyAt_[cp.id]];
+    if (p.gone || !rules::mouthReaches(p.xx - mx, p.yy - my, s.sc13)) return;
+    p.gone = true;
     s.fam += rules::foodGrowth(growthFactor(s), p.sz * kPreyWorth);
     ArenaEvent e{ArenaEvent::Kind::PreyGone};
     e.prey = p.id;
@@ -126,9 +133,12 @@ void Arena::eatPreys(ArenaSnake& s, double mx, double my) {
     e.x = p.xx;
     e.y = p.yy;
     emit(e);
-    preys_[i] = preys_.back();
-    preys_.pop_back();
-  }
+  });
+}
+
+void Arena::removeEatenPreys() {
+  for (size_t i = preys_.size(); i-- > 0;)
+    if (preys_[i].gone) removePreyAt(i);
 }
 
 }  // namespace server

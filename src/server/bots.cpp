@@ -17,6 +17,7 @@ namespace {
 // How far ahead of a young snake's head its way is kept clear.
 constexpr double kYoungWayAhead = 600;
 constexpr double kPlayerWayAhead = 360, kPlayerWayStep = 120;
+constexpr double kPlayerReach = 4096;
 }  // namespace
 
 // What the shared decisions ask about the world, answered from the arena.
@@ -30,12 +31,10 @@ struct BotWorld {
   void forEachBodyPoint(const ArenaSnake& o, Visit&& visit) {
     // only snakes whose box comes within the largest avoidance reach can matter
     const double reach = o.cowardice * 2 + 1 + kYoungWayAhead;
-    for (const auto& other : a.snakes_) {
-      if (other.get() == &o || other->dead) continue;
-      if (o.xx < other->minx - reach || o.xx > other->maxx + reach || o.yy < other->miny - reach ||
-          o.yy > other->maxy + reach)
-        continue;
-      const bool isPlayer = other.get() == own;
+    a.forSnakesIn(o.xx - reach, o.yy - reach, o.xx + reach, o.yy + reach, [&](const ArenaSnake& snake) {
+      const ArenaSnake* other = &snake;
+      if (other == &o) return;
+      const bool isPlayer = other == own;
       int n = 0;
       if (a.young(*other)) {
         // every point counts, and the head and the way just ahead of it as well
@@ -44,7 +43,7 @@ struct BotWorld {
         for (double d = kPlayerWayStep; d <= kYoungWayAhead; d += kPlayerWayStep)
           visit(other->xx + ux * d, other->yy + uy * d, ++n, false);
         for (size_t j = other->pts.size(); j-- > 0;) visit(other->pts[j].xx, other->pts[j].yy, ++n, false);
-        continue;
+        return;
       }
       if (!other->bot) {
         // a player's way just ahead: computer snakes do not cut across under its nose
@@ -53,7 +52,7 @@ struct BotWorld {
           visit(other->xx + ux * d, other->yy + uy * d, 3, false);
       }
       for (size_t j = other->pts.size(); j-- > 0;) visit(other->pts[j].xx, other->pts[j].yy, ++n, isPlayer);
-    }
+    });
   }
 
   bool foodExists(const ArenaFood& f) {
@@ -121,16 +120,20 @@ struct BotWorld {
 };
 
 const ArenaSnake* Arena::playerNear(const ArenaSnake& s) const {
+  // a computer snake plays against the nearest player within kPlayerReach; farther ones it leaves
   const ArenaSnake* best = nullptr;
   double bestD = 0;
-  for (const auto& o : snakes_) {
-    if (o->dead || o->bot) continue;
-    double dx = o->xx - s.xx, dy = o->yy - s.yy, d = dx * dx + dy * dy;
-    if (!best || d < bestD) {
-      best = o.get();
-      bestD = d;
-    }
-  }
+  const ArenaGrid& g = grid();
+  for (int cx = g.cellOf(s.xx - kPlayerReach); cx <= g.cellOf(s.xx + kPlayerReach); ++cx)
+    for (int cy = g.cellOf(s.yy - kPlayerReach); cy <= g.cellOf(s.yy + kPlayerReach); ++cy)
+      for (const ArenaSnake* o : g.heads[size_t(cx) * g.dim + cy]) {
+        if (o->dead || o->bot) continue;
+        double dx = o->xx - s.xx, dy = o->yy - s.yy, d = dx * dx + dy * dy;
+        if (!best || d < bestD) {
+          best = o;
+          bestD = d;
+        }
+      }
   return best;
 }
 

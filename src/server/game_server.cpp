@@ -48,6 +48,7 @@ constexpr size_t kMaxQueued = size_t(8) << 20;
 constexpr double kLeaderboardEveryMs = 1000;
 constexpr int kLeaderboardRows = 10;
 constexpr int kTickReportMs = 10000;
+constexpr uint64_t kRefreshEvery = 4;
 
 // A fullness as the client reads it back: at most a whole part (the field holds no more), in the
 // field's steps. Scores worked out from it are the ones the clients show.
@@ -89,6 +90,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void start() { read(); }
   void close(const char* why);
+  void flushNow() { flush(); }
 
   // Queues one message with the common header; the stamp is the time since the previous one.
   void send(const Bytes& m, double now);
@@ -132,6 +134,7 @@ class Core {
   asio::steady_timer timer{io};
   std::thread thread;
   Arena arena;
+  ViewIndex viewIndex;  // before the sessions: their views leave it as they go
   std::vector<std::shared_ptr<Session>> sessions;
   std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
   double simTime = 0;  // arena time, in whole steps
@@ -227,7 +230,7 @@ class Core {
     s.cy = own->yy;
     s.viewSct = own->sct;
     s.state = Session::State::Playing;
-    s.view = std::make_unique<View>(cfg.protocol);
+    s.view = std::make_unique<View>(cfg.protocol, &viewIndex);
     s.send(msg::setup(cfg.arena, cfg.protocol), t);
     // the client reads every frame after "a" with 2-byte headers, and writes them so
     if (cfg.protocol >= proto::kShortHeaderFromVersion) s.outWidth = s.inWidth = 2;
@@ -280,28 +283,45 @@ class Core {
     broadcastRecord(t);
   }
 
+  // The arena's snakes by score, worked out once a tick for every board sent in it.
+  std::vector<const ArenaSnake*> ranked;
+  std::unordered_map<int, int> rankOf;  // snake id → place, from 1
+  std::vector<msg::LeaderRow> topRows;
+  double rankedAt = -1;
+
+  void rank(double t) {
+    if (rankedAt == t) return;
+    rankedAt = t;
+    ranked.clear();
+    for (const auto& o : arena.snakes())
+      if (!o->dead) ranked.push_back(o.get());
+    // ranked by the scores the clients will work out from the rows, so the board reads in order
+    std::vector<std::pair<int, size_t>> scored(ranked.size());
+    for (size_t i = 0; i < ranked.size(); ++i)
+      scored[i] = {arena.lengthScore(ranked[i]->sct, sentFraction(ranked[i]->fam)), i};
+    std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<const ArenaSnake*> order(ranked.size());
+    for (size_t k = 0; k < scored.size(); ++k) order[k] = ranked[scored[k].second];
+    ranked.swap(order);
+    rankOf.clear();
+    topRows.clear();
+    for (size_t k = 0; k < ranked.size(); ++k) {
+      const ArenaSnake& o = *ranked[k];
+      if (!o.bot) rankOf[o.id] = int(k) + 1;
+      if (k < size_t(kLeaderboardRows)) topRows.push_back({o.sct, sentFraction(o.fam), msg::skinColour(o.skin), o.nick});
+    }
+  }
+
   void sendLeaderboard(Session& s, double t) {
     s.lastLeaderboard = t;
-    std::vector<const ArenaSnake*> live;
-    for (const auto& o : arena.snakes())
-      if (!o->dead) live.push_back(o.get());
-    // ranked by the scores the clients will work out from the rows, so the board reads in order
-    std::vector<int> scores(live.size());
-    for (size_t i = 0; i < live.size(); ++i) scores[i] = arena.lengthScore(live[i]->sct, sentFraction(live[i]->fam));
-    std::vector<size_t> order(live.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return scores[a] > scores[b]; });
-    int ownRow = 0, rank = 0;
-    std::vector<msg::LeaderRow> rows;
-    for (size_t k = 0; k < order.size(); ++k) {
-      const ArenaSnake& o = *live[order[k]];
-      if (o.id == s.snakeId && s.state == Session::State::Playing) {
-        rank = int(k) + 1;
-        if (k < size_t(kLeaderboardRows)) ownRow = int(k) + 1;
-      }
-      if (k < size_t(kLeaderboardRows)) rows.push_back({o.sct, sentFraction(o.fam), msg::skinColour(o.skin), o.nick});
+    rank(t);
+    int ownRow = 0, place = 0;
+    if (s.state == Session::State::Playing) {
+      auto it = rankOf.find(s.snakeId);
+      if (it != rankOf.end()) place = it->second;
+      if (place <= kLeaderboardRows) ownRow = place;
     }
-    s.send(msg::leaderboard(ownRow, rank, int(live.size()), rows), t);
+    s.send(msg::leaderboard(ownRow, place, int(ranked.size()), topRows), t);
   }
 
   // The tick times, with who is there, in a log line every kTickReportMs.
@@ -319,18 +339,32 @@ class Core {
         .kv("pellets", uint64_t(arena.foodCount()));
   }
 
+  std::vector<View*> concerned;
+  uint64_t stepCount = 0;
+  bool batching = false;  // during a tick: sessions write once, at its end
+
   void tick() {
     const double t = now();
+    batching = true;
+    rankedAt = -1;
     // whole steps of arena time, catching up a little when the thread was held up
     int steps = 0;
     while (simTime + cfg.tickMs <= t && steps < 4) {
       simTime += cfg.tickMs;
       const auto& events = arena.step(simTime, cfg.tickMs);
       ++steps;
+      ++stepCount;
       for (const ArenaEvent& e : events) {
         if (e.kind != ArenaEvent::Kind::Died) continue;
         for (auto& s : sessions)
           if (s->state == Session::State::Playing && s->snakeId == e.id) died(*s, e, t);
+      }
+      // each event only to the views that hold what it is about, in order
+      for (const ArenaEvent& e : events) {
+        const auto* holders = viewIndex.concerned(arena, e);
+        if (!holders || holders->empty()) continue;
+        concerned.assign(holders->begin(), holders->end());  // a view may let go while it is told
+        for (View* v : concerned) v->apply(arena, e, v->outbox);
       }
       std::vector<msg::Bytes> out;
       for (auto& s : sessions) {
@@ -341,10 +375,14 @@ class Core {
             s->cy = own->yy;
             s->viewSct = own->sct;
           }
-        out.clear();
-        s->view->update(arena, events, s->state == Session::State::Playing ? s->snakeId : 0, s->cx, s->cy,
-                        s->viewSct, out);
+        // what comes into or leaves a view is looked for every kRefreshEvery steps, a quarter of
+        // the views at a time: a square that moves 3 units a step can wait that long
+        if ((stepCount + s->serial) % kRefreshEvery == 0)
+          s->view->refresh(arena, s->state == Session::State::Playing ? s->snakeId : 0, s->cx, s->cy, s->viewSct,
+                           s->view->outbox);
+        out.swap(s->view->outbox);  // a send may close the session and drop its view
         for (const auto& m : out) s->send(m, t);
+        out.clear();
       }
     }
     if (simTime + 4 * cfg.tickMs < t) simTime = t - cfg.tickMs;  // too far behind: let it go
@@ -366,6 +404,8 @@ class Core {
           break;
       }
     }
+    batching = false;
+    for (auto& s : sessions) s->flushNow();
     std::erase_if(sessions, [](const std::shared_ptr<Session>& s) { return s->state == Session::State::Closed; });
     reportTicks();
   }
@@ -384,6 +424,7 @@ void Session::close(const char* why) {
   logEvent("closing").kv("server", srv_.cfg.port).kv("peer", peer_).kv("why", why);
   srv_.dropSnakeOf(*this);
   state = State::Closed;
+  view.reset();  // out of the server's index of views at once
   std::error_code ec;
   socket_.shutdown(tcp::socket::shutdown_both, ec);
   socket_.close(ec);
@@ -501,7 +542,7 @@ void Session::send(const Bytes& m, double now) {
   queued_.push_back(uint8_t(stamp >> 8));
   queued_.push_back(uint8_t(stamp));
   queued_.insert(queued_.end(), m.begin(), m.end());
-  flush();
+  if (!srv_.batching) flush();  // a tick writes each client's messages in one go, at its end
 }
 
 void Session::sendRaw(const Bytes& payload) {

@@ -13,13 +13,57 @@ constexpr double kLeaveMargin = 200;
 constexpr size_t kFoodPerFrame = 400;
 }  // namespace
 
+const std::vector<View*>* ViewIndex::concerned(const Arena& a, const ArenaEvent& e) const {
+  using K = ArenaEvent::Kind;
+  switch (e.kind) {
+    case K::FoodAdded:
+    case K::FoodEaten:
+      return holders(Sector, Arena::sectorKey(a.sectorOf(e.x), a.sectorOf(e.y)));
+    case K::PreyMoved:
+    case K::PreyGone:
+      return holders(Prey, uint32_t(e.prey));
+    default:
+      return holders(Snake, uint32_t(e.id));
+  }
+}
+
+View::~View() {
+  if (!index_) return;
+  for (uint32_t k : snakes_) index_->remove(ViewIndex::Snake, k, this);
+  for (uint32_t k : preys_) index_->remove(ViewIndex::Prey, k, this);
+  for (uint32_t k : sectors_) index_->remove(ViewIndex::Sector, k, this);
+}
+
+View::View(View&& o) noexcept
+    : outbox(std::move(o.outbox)), protocol_(o.protocol_), index_(o.index_), snakes_(std::move(o.snakes_)),
+      sectors_(std::move(o.sectors_)), preys_(std::move(o.preys_)) {
+  if (index_) {
+    for (uint32_t k : snakes_) index_->remove(ViewIndex::Snake, k, &o), index_->add(ViewIndex::Snake, k, this);
+    for (uint32_t k : preys_) index_->remove(ViewIndex::Prey, k, &o), index_->add(ViewIndex::Prey, k, this);
+    for (uint32_t k : sectors_) index_->remove(ViewIndex::Sector, k, &o), index_->add(ViewIndex::Sector, k, this);
+  }
+  o.snakes_.clear();
+  o.preys_.clear();
+  o.sectors_.clear();
+}
+
+void View::hold(ViewIndex::Kind k, std::unordered_set<uint32_t>& set, uint32_t key) {
+  if (set.insert(key).second && index_) index_->add(k, key, this);
+}
+
+bool View::release(ViewIndex::Kind k, std::unordered_set<uint32_t>& set, uint32_t key) {
+  if (!set.erase(key)) return false;
+  if (index_) index_->remove(k, key, this);
+  return true;
+}
+
 double View::halfSize(int sct) {
   double zoom = 0.35 + 0.35 / std::max(1.0, (sct + 16) / 36.0);
   return 640 / zoom + 84;
 }
 
 void View::addSnake(const ArenaSnake& s, std::vector<msg::Bytes>& out) {
-  snakes_.insert(s.id);
+  hold(ViewIndex::Snake, snakes_, uint32_t(s.id));
   out.push_back(msg::snakeAdd(s));
   // the addition carries no turn direction: a turning snake is told at once
   if (s.dir != 0) out.push_back(msg::heading(s, protocol_));
@@ -27,74 +71,86 @@ void View::addSnake(const ArenaSnake& s, std::vector<msg::Bytes>& out) {
 
 void View::update(const Arena& a, const std::vector<ArenaEvent>& events, int ownId, double cx, double cy, int ownSct,
                   std::vector<msg::Bytes>& out) {
-  using K = ArenaEvent::Kind;
-  for (const ArenaEvent& e : events) {
-    switch (e.kind) {
-      case K::Move:
-        if (holdsSnake(e.id)) out.push_back(msg::move(e.id, e.x, e.y, e.px, e.py, e.grew, e.fam, protocol_));
-        break;
-      case K::Tail:
-        if (holdsSnake(e.id)) out.push_back(msg::tail(e.id, e.fam));
-        break;
-      case K::Fam:
-        if (holdsSnake(e.id)) out.push_back(msg::fullness(e.id, e.fam));
-        break;
-      case K::Heading:
-        if (holdsSnake(e.id))
-          if (const ArenaSnake* s = a.snake(e.id)) out.push_back(msg::heading(*s, protocol_));
-        break;
-      case K::Died:
-      case K::Removed:
-        if (snakes_.erase(e.id)) out.push_back(msg::snakeRemove(e.id, e.kind == K::Died));
-        break;
-      case K::FoodAdded:
-        if (holdsSector(a.sectorOf(e.x), a.sectorOf(e.y))) out.push_back(msg::foodAdd(e.food));
-        break;
-      case K::FoodEaten:
-        // the client flies a pellet into its eater only if it holds that snake; for any other
-        // eater it is told the plain form, so the pellet just goes
-        if (holdsSector(a.sectorOf(e.x), a.sectorOf(e.y)))
-          out.push_back(msg::foodEaten(int(e.x), int(e.y), holdsSnake(e.id) ? e.id : -1));
-        break;
-      case K::PreyMoved:
-        if (holdsPrey(e.prey))
-          if (const ArenaPrey* p = a.prey(e.prey)) out.push_back(msg::preyMove(*p));
-        break;
-      case K::PreyGone:
-        if (preys_.erase(e.prey)) out.push_back(msg::preyRemove(e.prey, holdsSnake(e.id) ? e.id : -1));
-        break;
-    }
-  }
+  for (const ArenaEvent& e : events) apply(a, e, out);
+  refresh(a, ownId, cx, cy, ownSct, out);
+}
 
-  const double h = halfSize(ownSct);
+void View::apply(const Arena& a, const ArenaEvent& e, std::vector<msg::Bytes>& out) {
+  using K = ArenaEvent::Kind;
+  switch (e.kind) {
+    case K::Move:
+      if (holdsSnake(e.id)) out.push_back(msg::move(e.id, e.x, e.y, e.px, e.py, e.grew, e.fam, protocol_));
+      break;
+    case K::Tail:
+      if (holdsSnake(e.id)) out.push_back(msg::tail(e.id, e.fam));
+      break;
+    case K::Fam:
+      if (holdsSnake(e.id)) out.push_back(msg::fullness(e.id, e.fam));
+      break;
+    case K::Heading:
+      if (holdsSnake(e.id))
+        if (const ArenaSnake* s = a.snake(e.id)) out.push_back(msg::heading(*s, protocol_));
+      break;
+    case K::Died:
+    case K::Removed:
+      if (release(ViewIndex::Snake, snakes_, uint32_t(e.id))) out.push_back(msg::snakeRemove(e.id, e.kind == K::Died));
+      break;
+    case K::FoodAdded:
+      if (holdsSector(a.sectorOf(e.x), a.sectorOf(e.y))) out.push_back(msg::foodAdd(e.food));
+      break;
+    case K::FoodEaten:
+      // the client flies a pellet into its eater only if it holds that snake; for any other
+      // eater it is told the plain form, so the pellet just goes
+      if (holdsSector(a.sectorOf(e.x), a.sectorOf(e.y)))
+        out.push_back(msg::foodEaten(int(e.x), int(e.y), holdsSnake(e.id) ? e.id : -1));
+      break;
+    case K::PreyMoved:
+      if (holdsPrey(e.prey))
+        if (const ArenaPrey* p = a.prey(e.prey)) out.push_back(msg::preyMove(*p));
+      break;
+    case K::PreyGone:
+      if (release(ViewIndex::Prey, preys_, uint32_t(e.prey)))
+        out.push_back(msg::preyRemove(e.prey, holdsSnake(e.id) ? e.id : -1));
+      break;
+  }
+}
+
+void View::refresh(const Arena& a, int ownId, double cx, double cy, int ownSct, std::vector<msg::Bytes>& out) {
+  const double h = halfSize(ownSct), r = h + kLeaveMargin;
   if (ownId > 0 && !holdsSnake(ownId))
     if (const ArenaSnake* own = a.snake(ownId)) addSnake(*own, out);
-  for (const auto& o : a.snakes()) {
-    const ArenaSnake& s = *o;
-    if (s.dead || s.id == ownId) continue;
-    const bool held = holdsSnake(s.id);
-    const double r = held ? h + kLeaveMargin : h;
-    const bool near = s.maxx >= cx - r && s.minx <= cx + r && s.maxy >= cy - r && s.miny <= cy + r;
-    if (near && !held) {
-      addSnake(s, out);
-    } else if (!near && held) {
-      snakes_.erase(s.id);
-      out.push_back(msg::snakeRemove(s.id, false));
-    }
+  // held snakes whose box has left the wider square go ...
+  scratch_.clear();
+  for (uint32_t id : snakes_) {
+    if (int(id) == ownId) continue;
+    const ArenaSnake* s = a.snake(int(id));
+    if (!s) continue;  // its death or leaving is on its way as an event
+    const bool near = s->maxx >= cx - r && s->minx <= cx + r && s->maxy >= cy - r && s->miny <= cy + r;
+    if (!near) scratch_.push_back(id);
   }
+  for (uint32_t id : scratch_) {
+    release(ViewIndex::Snake, snakes_, id);
+    out.push_back(msg::snakeRemove(int(id), false));
+  }
+  // ... and those whose box meets the square come
+  a.forSnakesIn(cx - h, cy - h, cx + h, cy + h, [&](const ArenaSnake& s) {
+    if (s.id != ownId && !holdsSnake(s.id)) addSnake(s, out);
+  });
 
-  for (const ArenaPrey& p : a.preys()) {
-    const bool held = holdsPrey(p.id);
-    const double r = held ? h + kLeaveMargin : h;
-    const bool near = std::fabs(p.xx - cx) <= r && std::fabs(p.yy - cy) <= r;
-    if (near && !held) {
-      preys_.insert(p.id);
-      out.push_back(msg::preyAdd(p));
-    } else if (!near && held) {
-      preys_.erase(p.id);
-      out.push_back(msg::preyRemove(p.id, -1));
-    }
+  scratch_.clear();
+  for (uint32_t id : preys_) {
+    const ArenaPrey* p = a.prey(int(id));
+    if (!p || std::fabs(p->xx - cx) > r || std::fabs(p->yy - cy) > r) scratch_.push_back(id);
   }
+  for (uint32_t id : scratch_) {
+    release(ViewIndex::Prey, preys_, id);
+    out.push_back(msg::preyRemove(int(id), -1));
+  }
+  a.forPreysIn(cx - h, cy - h, cx + h, cy + h, [&](const ArenaPrey& p) {
+    if (holdsPrey(p.id) || std::fabs(p.xx - cx) > h || std::fabs(p.yy - cy) > h) return;
+    hold(ViewIndex::Prey, preys_, uint32_t(p.id));
+    out.push_back(msg::preyAdd(p));
+  });
 
   // pellet sectors overlapping the square (plus the client's food margin)
   const int size = a.params().sectorSize;
@@ -104,19 +160,21 @@ void View::update(const Arena& a, const std::vector<ArenaEvent>& events, int own
   const int sy1 = a.sectorOf(cy - fh), sy2 = a.sectorOf(cy + fh);
   const int lx1 = a.sectorOf(cx - fh - kLeaveMargin), lx2 = a.sectorOf(cx + fh + kLeaveMargin);
   const int ly1 = a.sectorOf(cy - fh - kLeaveMargin), ly2 = a.sectorOf(cy + fh + kLeaveMargin);
-  for (auto it = sectors_.begin(); it != sectors_.end();) {
-    int sx = int(int16_t(*it >> 16)), sy = int(int16_t(*it & 0xFFFF));
-    if (sx < lx1 || sx > lx2 || sy < ly1 || sy > ly2) {
-      out.push_back(msg::sectorDrop(sx, sy, protocol_));
-      it = sectors_.erase(it);
-    } else {
-      ++it;
-    }
+  scratch_.clear();
+  for (uint32_t key : sectors_) {
+    int sx = int(int16_t(key >> 16)), sy = int(int16_t(key & 0xFFFF));
+    if (sx < lx1 || sx > lx2 || sy < ly1 || sy > ly2) scratch_.push_back(key);
+  }
+  for (uint32_t key : scratch_) {
+    release(ViewIndex::Sector, sectors_, key);
+    out.push_back(msg::sectorDrop(int(int16_t(key >> 16)), int(int16_t(key & 0xFFFF)), protocol_));
   }
   for (int sx = sx1; sx <= sx2; ++sx) {
     for (int sy = sy1; sy <= sy2; ++sy) {
       if (sx < 0 || sy < 0) continue;  // no pellet lies at negative coordinates
-      if (!sectors_.insert(Arena::sectorKey(sx, sy)).second) continue;
+      const uint32_t key = Arena::sectorKey(sx, sy);
+      if (sectors_.count(key)) continue;
+      hold(ViewIndex::Sector, sectors_, key);
       if (const auto* v = a.sectorFood(sx, sy))
         for (size_t i = 0; i < v->size(); i += kFoodPerFrame) out.push_back(msg::foodBatch(*v, i, kFoodPerFrame));
     }
