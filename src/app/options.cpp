@@ -12,7 +12,7 @@ const char* usageText() {
          "  --web-host URL          the game's web host (default http://127.0.0.1:8480)\n"
          "  --ping-port N           port of the ping service (default 81)\n"
          "  --data-dir DIR          where the settings store \"game\" lives (default: the user's data folder)\n"
-         "  --size WxH              window size in device pixels (default 1280x720)\n"
+         "  --size WxH              window size in device pixels (default: as last left, else 1280x720)\n"
          "  --fullscreen            full-screen window\n"
          "  --lang xx               language code the game sees (default: the system's)\n"
          "  --device KIND           desktop | android | ios (default desktop)\n"
@@ -55,6 +55,7 @@ bool toDouble(const char* s, double& out) {
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
   Options o;
+  bool sizeGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](const char*& v) {
@@ -72,6 +73,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       o.help = true;
     } else if (a == "--fullscreen") {
       o.host.fullscreen = true;
+      sizeGiven = true;
     } else if (a == "--headless") {
       o.host.headless = true;
     } else if (a == "--debug-sheets") {
@@ -95,6 +97,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         return error = "--size wants WxH, e.g. 1280x720", std::nullopt;
       o.host.width = w;
       o.host.height = h;
+      sizeGiven = true;
     } else if (a == "--lang") {
       if (!value(v)) return std::nullopt;
       o.host.lang = v;
@@ -142,6 +145,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       return std::nullopt;
     }
   }
+  // a window sized on the command line is sized so; otherwise as the player left it
+  o.host.rememberWindow = !sizeGiven;
   return o;
 }
 

@@ -90,6 +90,8 @@ int runApp(int argc, char** argv) {
     return 1;
   }
   base::logf("display: %dx%d, %s", sdl.stageWidth(), sdl.stageHeight(), sdl.glDescription().c_str());
+  // plugged in before the first frame, so that the game has opened it when the script first uses it
+  if (script.usesPad() && !sdl.attachVirtualPad()) base::logf("script: no virtual pad; its pad lines do nothing");
   if (opt.host.seedGiven) sdl.random().reseed(opt.host.seed);
   sdl.setCacheDir(texcache::defaultCacheDir());
 
@@ -148,8 +150,30 @@ int runApp(int argc, char** argv) {
           touch(sdl, kScriptClickId, e.x, e.y, host::TouchPhase::End);
           break;
         case V::Key:
-          if (sdl.onKey) sdl.onKey(e.text);
+          if (sdl.onKey) {
+            sdl.onKey(host::KeyEvent(e.text, true));
+            sdl.onKey(host::KeyEvent(e.text, false));
+          }
           break;
+        case V::KeyDown:
+        case V::KeyUp:
+          if (sdl.onKey) sdl.onKey(host::KeyEvent(e.text, e.verb == V::KeyDown));
+          break;
+        case V::Pointer:
+          if (sdl.onPointer) sdl.onPointer(e.x, e.y);
+          break;
+        case V::MouseDown:
+        case V::MouseUp:
+          // a mouse is where it presses: it moves there first
+          if (sdl.onPointer) sdl.onPointer(e.x, e.y);
+          if (sdl.onMouseButton)
+            sdl.onMouseButton(e.id == 1 ? host::MouseButton::Right : host::MouseButton::Left, e.verb == V::MouseDown,
+                              e.x, e.y);
+          break;
+        case V::Resize: sdl.setWindowSize(int(e.x), int(e.y)); break;
+        case V::PadAxis: sdl.virtualPadAxis(e.text, e.x); break;
+        case V::PadDown:
+        case V::PadUp: sdl.virtualPadButton(e.text, e.verb == V::PadDown); break;
         case V::Text:
           if (sdl.onText) sdl.onText(e.text);
           break;

@@ -48,6 +48,36 @@ Script Script::parse(const std::string& text) {
       e.text = rest;
     } else if (verb == "quit") {
       e.verb = V::Quit;
+    } else if (verb == "pointer") {
+      e.verb = V::Pointer;
+      ok = bool(ls >> e.x >> e.y);
+    } else if (verb == "mousedown" || verb == "mouseup") {
+      e.verb = verb == "mousedown" ? V::MouseDown : V::MouseUp;
+      std::string b;
+      ok = bool(ls >> b >> e.x >> e.y) && (b == "left" || b == "right");
+      e.id = b == "right" ? 1 : 0;
+    } else if (verb == "keydown" || verb == "keyup") {
+      e.verb = verb == "keydown" ? V::KeyDown : V::KeyUp;
+      std::string rest;
+      std::getline(ls, rest);
+      size_t a = rest.find_first_not_of(" \t"), z = rest.find_last_not_of(" \t");
+      ok = a != std::string::npos;
+      if (ok) e.text = rest.substr(a, z - a + 1);
+    } else if (verb == "resize") {
+      e.verb = V::Resize;
+      ok = bool(ls >> e.x >> e.y) && e.x >= 1 && e.y >= 1 && e.x <= 16384 && e.y <= 16384;
+    } else if (verb == "pad") {
+      std::string what;
+      ok = bool(ls >> what);
+      if (ok && what == "axis") {
+        e.verb = V::PadAxis;
+        ok = bool(ls >> e.text >> e.x) && e.x >= -1 && e.x <= 1;
+      } else if (ok && (what == "down" || what == "up")) {
+        e.verb = what == "down" ? V::PadDown : V::PadUp;
+        ok = bool(ls >> e.text);
+      } else {
+        ok = false;
+      }
     } else {
       ok = false;
     }
@@ -72,6 +102,14 @@ bool Script::load(const std::string& path, Script& out) {
   text << in.rdbuf();
   out = parse(text.str());
   return true;
+}
+
+bool Script::usesPad() const {
+  for (const ScriptEvent& e : events_)
+    if (e.verb == ScriptEvent::Verb::PadAxis || e.verb == ScriptEvent::Verb::PadDown ||
+        e.verb == ScriptEvent::Verb::PadUp)
+      return true;
+  return false;
 }
 
 std::vector<ScriptEvent> Script::due(double elapsedMs) {

@@ -7,12 +7,16 @@
 namespace wrendal {
 
 struct ScriptEvent {
-  enum class Verb { Down, Move, Up, Key, Text, Click, Screenshot, Dump, Quit };
+  enum class Verb {
+    Down, Move, Up, Key, Text, Click, Screenshot, Dump, Quit,
+    // the desk: mouse (id 0 left, 1 right), keys by SDL name, the window, a virtual pad
+    Pointer, MouseDown, MouseUp, KeyDown, KeyUp, Resize, PadAxis, PadDown, PadUp,
+  };
   double t = 0;
   Verb verb = Verb::Quit;
   int id = 0;
   double x = 0, y = 0;
-  std::string text;  // key name, typed text or file path
+  std::string text;  // key name, typed text, file path, pad axis or button name
   int line = 0;
 };
 
@@ -26,6 +30,7 @@ class Script {
   std::vector<ScriptEvent> due(double elapsedMs);
   bool finished() const { return next_ >= events_.size(); }
   const std::vector<ScriptEvent>& events() const { return events_; }
+  bool usesPad() const;
 
  private:
   std::vector<ScriptEvent> events_;

@@ -19,6 +19,20 @@ struct TouchEvent {
   TouchPhase phase = TouchPhase::Begin;
 };
 
+// The mouse is one more finger while it works the menus; these ids are no finger's.
+constexpr int kMouseTouchId = 0x40000000;
+
+enum class MouseButton { Left, Right };
+
+struct KeyEvent {
+  KeyEvent(std::string n = {}, bool d = true) : name(std::move(n)), down(d) {}
+  KeyEvent(const char* n, bool d = true) : name(n), down(d) {}
+  std::string name;     // SDL key name ("Space", "A", "Left", "Escape", "F11", "Return")
+  bool down = true;     // pressed (or repeated); false: let go
+  bool repeat = false;  // the key is held and the system repeats it
+  bool alt = false;     // an Alt key is held
+};
+
 // What the command line and the machine tell the host; every field has the documented default.
 struct HostConfig {
   int width = 1280, height = 720;     // window size in device pixels
@@ -31,6 +45,7 @@ struct HostConfig {
   uint64_t seed = 0;
   bool seedGiven = false;
   std::string dataDir;                // empty: the per-user preference folder
+  bool rememberWindow = false;        // start at the remembered window size and fullscreen state
 };
 
 class Host {
@@ -55,6 +70,11 @@ class Host {
   // Folder of the texture cache; empty: no cache (the headless host's default, so tests choose).
   const std::string& cacheDir() const { return cacheDir_; }
   void setCacheDir(std::string d) { cacheDir_ = std::move(d); }
+  // The window: fullscreen or not, and its size in device pixels. A host without a window keeps
+  // the flag only.
+  virtual bool fullscreen() const { return fullscreen_; }
+  virtual void setFullscreen(bool on) { fullscreen_ = on; }
+  virtual void setWindowSize(int /*w*/, int /*h*/) {}
 
   // Milliseconds of the wall clock (or of the virtual clock under --fixed-frame-ms).
   virtual double nowMs() = 0;
@@ -72,14 +92,24 @@ class Host {
   // Event sinks, filled by the game.
   std::function<void(const TouchEvent&)> onTouch;
   std::function<void()> onActivate, onDeactivate;
-  std::function<void(const std::string& keyName)> onKey;
+  std::function<void(const KeyEvent&)> onKey;
   std::function<void(const std::string& text)> onText;
+  // The mouse, in stage pixels: every move (buttons held or not), and its two buttons.
+  std::function<void(double x, double y)> onPointer;
+  std::function<void(MouseButton, bool down, double x, double y)> onMouseButton;
+  // A game pad, by SDL GameController names: axes "leftx", "lefty", "righttrigger"… in -1..1,
+  // buttons "a", "b", "start", "dpup"…. A pad that goes away first lets go of everything.
+  std::function<void(const std::string& axis, double v)> onPadAxis;
+  std::function<void(const std::string& button, bool down)> onPadButton;
+  // The stage changed size (the window was resized, maximised or made fullscreen).
+  std::function<void()> onStageResize;
 
  protected:
   Timers timers_;
   Random random_;
   std::string cacheDir_;
   std::vector<std::function<void()>> pollers_;
+  bool fullscreen_ = false;
 };
 
 // A host without a window: sizes and clock are set by the test.
@@ -99,6 +129,12 @@ class HeadlessHost : public Host {
   double nowMs() override { return now_; }
 
   void setSize(int w, int h) { w_ = w; h_ = h; }
+  // As a window would: the new size, then the resize event.
+  void setWindowSize(int w, int h) override {
+    if (w == w_ && h == h_) return;
+    setSize(w, h);
+    if (onStageResize) onStageResize();
+  }
   void setDpi(double d) { dpi_ = d; }
   void setLang(std::string l) { lang_ = std::move(l); }
   void setVersion(std::string v) { version_ = std::move(v); }

@@ -3,7 +3,12 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <vector>
 
 #include "base/log.h"
@@ -48,6 +53,10 @@ std::string makeVersion(const std::string& device) {
     if (c == '.') c = ',';
   return prefix + " " + v;
 }
+
+const char* const kWindowStateFile = "window.json";
+
+double axisValue(Sint16 v) { return std::clamp(double(v) / 32767.0, -1.0, 1.0); }
 
 }  // namespace
 
@@ -111,12 +120,29 @@ bool SdlHost::open(const HostConfig& cfg) {
     return false;
   }
 
+  if (!cfg_.dataDir.empty()) {
+    dataDir_ = cfg_.dataDir;
+  } else if (char* p = SDL_GetPrefPath("wrendal", "wrendal")) {
+    dataDir_ = p;
+    SDL_free(p);
+  } else {
+    base::logf("SdlHost: no per-user data folder (%s); using the current folder", SDL_GetError());
+    dataDir_ = ".";
+  }
+  while (dataDir_.size() > 1 && dataDir_.back() == '/') dataDir_.pop_back();
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir_, ec);
+  if (ec) base::logf("SdlHost: cannot create %s: %s", dataDir_.c_str(), ec.message().c_str());
+  if (cfg_.rememberWindow) loadWindowState();
+
   const int w = cfg_.width > 0 ? cfg_.width : 1280, h = cfg_.height > 0 ? cfg_.height : 720;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (cfg_.headless)
     flags |= SDL_WINDOW_HIDDEN;
-  else if (cfg_.fullscreen)
-    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  else
+    flags |= SDL_WINDOW_RESIZABLE;
+  if (cfg_.fullscreen && !cfg_.headless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  headlessFullscreen_ = cfg_.fullscreen && cfg_.headless;
   // Smooth edges on a real display; none headless, so that screenshots are the same everywhere.
   const int samples[] = {16, 4, 0};
   for (int s : samples) {
@@ -146,34 +172,57 @@ bool SdlHost::open(const HostConfig& cfg) {
 
   lang_ = cfg_.lang.empty() ? systemLanguage() : cfg_.lang;
   version_ = makeVersion(cfg_.device);
-  if (!cfg_.dataDir.empty()) {
-    dataDir_ = cfg_.dataDir;
-  } else if (char* p = SDL_GetPrefPath("wrendal", "wrendal")) {
-    dataDir_ = p;
-    SDL_free(p);
-  } else {
-    base::logf("SdlHost: no per-user data folder (%s); using the current folder", SDL_GetError());
-    dataDir_ = ".";
+  if (!cfg_.headless) {
+    SDL_SetWindowMinimumSize(window_, kMinWindowW, kMinWindowH);
+    // --size is in device pixels; on a high-density screen a window unit holds several
+    if (!cfg_.fullscreen) {
+      int uw = w, uh = h;
+      toWindowUnits(uw, uh);
+      if (uw != w || uh != h) SDL_SetWindowSize(window_, uw, uh);
+    }
   }
-  while (dataDir_.size() > 1 && dataDir_.back() == '/') dataDir_.pop_back();
-  std::error_code ec;
-  std::filesystem::create_directories(dataDir_, ec);
-  if (ec) base::logf("SdlHost: cannot create %s: %s", dataDir_.c_str(), ec.message().c_str());
+  // Pads are welcome but not needed: a machine without the subsystem plays on. A hidden window
+  // never has the focus, without which SDL would drop every pad event.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, cfg_.headless ? "1" : "0");
+  padsStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!padsStarted_) base::logf("SdlHost: no game pads (%s)", SDL_GetError());
 
   random_.reseed(cfg_.seedGiven ? cfg_.seed : SDL_GetPerformanceCounter());
   clockStart_ = SDL_GetPerformanceCounter();
   lastPresent_ = clockStart_;
   virtualNow_ = 0;
   active_ = true;
-  mouseDown_ = false;
   int sw = 0, sh = 0;
   stageSize(sw, sh);
+  lastStageW_ = sw;
+  lastStageH_ = sh;
+  if (!cfg_.fullscreen || cfg_.headless) {
+    windowedW_ = sw;
+    windowedH_ = sh;
+  } else {
+    windowedW_ = w;
+    windowedH_ = h;
+  }
   base::logf("SdlHost: %s %dx%d via %s, %s", cfg_.headless ? "offscreen" : "window", sw, sh,
        SDL_GetCurrentVideoDriver(), glDescription().c_str());
   return true;
 }
 
 void SdlHost::close() {
+  if (window_) saveWindowState();
+  if (pad_) {
+    SDL_GameControllerClose(static_cast<SDL_GameController*>(pad_));
+    pad_ = nullptr;
+    padId_ = -1;
+  }
+  if (virtualPad_ >= 0) {
+    SDL_JoystickDetachVirtual(virtualPad_);
+    virtualPad_ = -1;
+  }
+  if (padsStarted_) {
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    padsStarted_ = false;
+  }
   if (context_) {
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     renderer_.destroyGl();
@@ -306,6 +355,12 @@ bool SdlHost::pumpEvents() {
   auto touch = [this](int id, double x, double y, TouchPhase phase) {
     if (onTouch) onTouch(TouchEvent{id, x, y, phase});
   };
+  auto mouseButton = [&](const SDL_MouseButtonEvent& b, bool down) {
+    if (b.which == SDL_TOUCH_MOUSEID) return;  // SDL's copy of a finger
+    if (b.button != SDL_BUTTON_LEFT && b.button != SDL_BUTTON_RIGHT) return;
+    if (onMouseButton)
+      onMouseButton(b.button == SDL_BUTTON_LEFT ? MouseButton::Left : MouseButton::Right, down, b.x * mx, b.y * my);
+  };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -324,27 +379,44 @@ bool SdlHost::pumpEvents() {
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        if (mouseDown_) break;
-        mouseDown_ = true;
-        touch(kMouseTouchId, e.button.x * mx, e.button.y * my, TouchPhase::Begin);
+        mouseButton(e.button, true);
         break;
       case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
-        mouseDown_ = false;
-        touch(kMouseTouchId, e.button.x * mx, e.button.y * my, TouchPhase::End);
+        mouseButton(e.button, false);
         break;
       case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-        touch(kMouseTouchId, e.motion.x * mx, e.motion.y * my, TouchPhase::Move);
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        if (onPointer) onPointer(e.motion.x * mx, e.motion.y * my);
         break;
-      case SDL_KEYDOWN: {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
         const char* name = SDL_GetKeyName(e.key.keysym.sym);
-        if (name && *name && onKey) onKey(name);
+        if (!name || !*name || !onKey) break;
+        KeyEvent k(name, e.type == SDL_KEYDOWN);
+        k.repeat = e.key.repeat != 0;
+        k.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        onKey(k);
         break;
       }
       case SDL_TEXTINPUT:
         if (onText) onText(e.text.text);
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        padAdded(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        padRemoved(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.which != padId_ || !onPadAxis) break;
+        if (const char* n = SDL_GameControllerGetStringForAxis(SDL_GameControllerAxis(e.caxis.axis)))
+          onPadAxis(n, axisValue(e.caxis.value));
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        if (e.cbutton.which != padId_ || !onPadButton) break;
+        if (const char* n = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(e.cbutton.button)))
+          onPadButton(n, e.type == SDL_CONTROLLERBUTTONDOWN);
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
@@ -355,6 +427,9 @@ bool SdlHost::pumpEvents() {
           case SDL_WINDOWEVENT_FOCUS_LOST:
           case SDL_WINDOWEVENT_MINIMIZED:
             activate(false);
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            stageResized();
             break;
           default:
             break;
@@ -371,6 +446,188 @@ bool SdlHost::pumpEvents() {
     }
   }
   return keepGoing;
+}
+
+void SdlHost::stageResized() {
+  int sw = 0, sh = 0;
+  stageSize(sw, sh);
+  if (sw <= 0 || sh <= 0 || (sw == lastStageW_ && sh == lastStageH_)) return;
+  lastStageW_ = sw;
+  lastStageH_ = sh;
+  if (!fullscreen()) {
+    windowedW_ = sw;
+    windowedH_ = sh;
+  }
+  if (onStageResize) onStageResize();
+}
+
+void SdlHost::toWindowUnits(int& w, int& h) const {
+  int sw = 0, sh = 0, ww = 0, wh = 0;
+  stageSize(sw, sh);
+  if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+  if (sw <= 0 || sh <= 0 || ww <= 0 || wh <= 0) return;
+  w = std::max(1, int(std::lround(double(w) * ww / sw)));
+  h = std::max(1, int(std::lround(double(h) * wh / sh)));
+}
+
+bool SdlHost::fullscreen() const {
+  if (!window_) return false;
+  if (cfg_.headless) return headlessFullscreen_;
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlHost::setFullscreen(bool on) {
+  if (!window_ || on == fullscreen()) return;
+  if (cfg_.headless) {
+    headlessFullscreen_ = on;  // no screen to fill
+    return;
+  }
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    base::logf("SdlHost: cannot %s fullscreen: %s", on ? "enter" : "leave", SDL_GetError());
+  stageResized();
+}
+
+void SdlHost::setWindowSize(int w, int h) {
+  if (!window_ || w <= 0 || h <= 0) return;
+  if (cfg_.headless) {
+    // The offscreen surface has the size it was made with; a new one replaces it, and the context
+    // (with every texture in it) moves over.
+    Uint32 flags = SDL_GetWindowFlags(window_) & (SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    SDL_Window* fresh = SDL_CreateWindow("Wrendal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!fresh) {
+      base::logf("SdlHost: no %dx%d surface: %s", w, h, SDL_GetError());
+      return;
+    }
+    if (SDL_GL_MakeCurrent(fresh, static_cast<SDL_GLContext>(context_)) != 0) {
+      base::logf("SdlHost: the context does not fit a %dx%d surface: %s", w, h, SDL_GetError());
+      SDL_DestroyWindow(fresh);
+      makeCurrent();
+      return;
+    }
+    SDL_DestroyWindow(window_);
+    window_ = fresh;
+  } else {
+    if (fullscreen()) setFullscreen(false);
+    int uw = w, uh = h;
+    toWindowUnits(uw, uh);
+    SDL_SetWindowSize(window_, uw, uh);
+  }
+  stageResized();
+}
+
+void SdlHost::loadWindowState() {
+  const std::string path = dataDir_ + "/" + kWindowStateFile;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return;  // first run
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+  if (!j.is_object() || !j["w"].is_number_integer() || !j["h"].is_number_integer() || !j["fullscreen"].is_boolean()) {
+    base::logf("SdlHost: %s is not a window state; starting at %dx%d", path.c_str(), cfg_.width, cfg_.height);
+    return;
+  }
+  const long long w = j["w"].get<long long>(), h = j["h"].get<long long>();
+  if (w < 64 || h < 64 || w > 16384 || h > 16384) {
+    base::logf("SdlHost: remembered window %lldx%lld is out of range; starting at %dx%d", w, h, cfg_.width,
+               cfg_.height);
+    return;
+  }
+  cfg_.width = int(w);
+  cfg_.height = int(h);
+  cfg_.fullscreen = j["fullscreen"].get<bool>();
+}
+
+void SdlHost::saveWindowState() const {
+  if (dataDir_.empty() || windowedW_ <= 0 || windowedH_ <= 0) return;
+  nlohmann::json j = {{"w", windowedW_}, {"h", windowedH_}, {"fullscreen", fullscreen()}};
+  // written beside and renamed over, so that a crash never leaves half a file
+  const std::string path = dataDir_ + "/" + kWindowStateFile, tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << j.dump() << '\n';
+    if (!out) {
+      base::logf("SdlHost: cannot write %s", tmp.c_str());
+      return;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) base::logf("SdlHost: cannot write %s: %s", path.c_str(), ec.message().c_str());
+}
+
+void SdlHost::padAdded(int deviceIndex) {
+  if (pad_ || !SDL_IsGameController(deviceIndex)) return;  // one pad at a time
+  SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+  if (!pad) {
+    base::logf("SdlHost: cannot open pad %d: %s", deviceIndex, SDL_GetError());
+    return;
+  }
+  pad_ = pad;
+  padId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+  const char* name = SDL_GameControllerName(pad);
+  base::logf("SdlHost: game pad \"%s\" plugged in", name ? name : "?");
+}
+
+void SdlHost::padRemoved(int instanceId) {
+  if (!pad_ || instanceId != padId_) return;
+  // whatever it held is let go, so that nothing steers or boosts on by itself
+  if (onPadAxis)
+    for (const char* a : {"leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"}) onPadAxis(a, 0);
+  if (onPadButton)
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+      if (SDL_GameControllerGetButton(static_cast<SDL_GameController*>(pad_), SDL_GameControllerButton(b)))
+        if (const char* n = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(b))) onPadButton(n, false);
+  SDL_GameControllerClose(static_cast<SDL_GameController*>(pad_));
+  pad_ = nullptr;
+  padId_ = -1;
+  base::logf("SdlHost: game pad unplugged");
+}
+
+bool SdlHost::attachVirtualPad() {
+  if (virtualPad_ >= 0) return true;
+  if (!padsStarted_) return false;
+  SDL_VirtualJoystickDesc desc;
+  SDL_zero(desc);
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+  desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+  desc.name = "Wrendal script pad";
+  virtualPad_ = SDL_JoystickAttachVirtualEx(&desc);
+  if (virtualPad_ < 0) {
+    base::logf("SdlHost: no virtual pad: %s", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+namespace {
+SDL_Joystick* virtualJoystick(int deviceIndex) {
+  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  SDL_Joystick* j = SDL_JoystickFromInstanceID(id);
+  return j ? j : SDL_JoystickOpen(deviceIndex);  // opened once, kept until the pad goes
+}
+}  // namespace
+
+void SdlHost::virtualPadAxis(const std::string& axis, double v) {
+  if (virtualPad_ < 0) return;
+  SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(axis.c_str());
+  SDL_Joystick* j = virtualJoystick(virtualPad_);
+  if (a == SDL_CONTROLLER_AXIS_INVALID || !j) return;
+  // SDL reads a trigger's whole travel (0..1) off the full range of the virtual axis
+  const bool trigger = a == SDL_CONTROLLER_AXIS_TRIGGERLEFT || a == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+  const double raw = trigger ? std::clamp(v, 0.0, 1.0) * 65535 - 32768 : std::clamp(v, -1.0, 1.0) * 32767;
+  SDL_JoystickSetVirtualAxis(j, a, Sint16(std::clamp(std::lround(raw), -32768L, 32767L)));
+}
+
+void SdlHost::virtualPadButton(const std::string& button, bool down) {
+  if (virtualPad_ < 0) return;
+  SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(button.c_str());
+  SDL_Joystick* j = virtualJoystick(virtualPad_);
+  if (b == SDL_CONTROLLER_BUTTON_INVALID || !j) return;
+  SDL_JoystickSetVirtualButton(j, b, down ? SDL_PRESSED : SDL_RELEASED);
 }
 
 bool SdlHost::makeCurrent() {

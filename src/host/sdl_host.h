@@ -28,8 +28,10 @@ namespace host {
 
 class SdlHost : public Host {
  public:
-  // The mouse's left button acts as one more touch with this id; finger ids stay below it.
-  static constexpr int kMouseTouchId = 0x40000000;
+  // The id the game gives the mouse when it acts as a touch; finger ids stay below it.
+  static constexpr int kMouseTouchId = host::kMouseTouchId;
+  // Smallest window, in window units: room for the menu and a readable game.
+  static constexpr int kMinWindowW = 400, kMinWindowH = 400;
 
   SdlHost();
   ~SdlHost() override;
@@ -44,7 +46,8 @@ class SdlHost : public Host {
   // GL_VERSION / GL_RENDERER of the context, for the log.
   std::string glDescription() const;
 
-  // Delivers pending SDL events to onTouch, onKey, onText, onActivate and onDeactivate.
+  // Delivers pending SDL events to onTouch, onPointer, onMouseButton, onKey, onText, onPadAxis,
+  // onPadButton, onStageResize, onActivate and onDeactivate.
   // False once the user asked to quit.
   bool pumpEvents();
   // Starts a frame: under HostConfig::fixedFrameMs the clock moves on by exactly that much here.
@@ -66,7 +69,18 @@ class SdlHost : public Host {
   void startTextInput();
   void stopTextInput();
 
+  // A game pad made of nothing, for scripts: SDL sees it plugged in (and the game opens it on the
+  // next pump); axes and buttons by GameController names. False when SDL cannot make one.
+  bool attachVirtualPad();
+  bool hasVirtualPad() const { return virtualPad_ >= 0; }
+  void virtualPadAxis(const std::string& axis, double v);
+  void virtualPadButton(const std::string& button, bool down);
+
   // Host
+  bool fullscreen() const override;
+  void setFullscreen(bool on) override;
+  // Device pixels, like --size. Headless, the offscreen surface is made anew at the new size.
+  void setWindowSize(int w, int h) override;
   int stageWidth() const override;
   int stageHeight() const override;
   int fullScreenWidth() const override;
@@ -85,6 +99,12 @@ class SdlHost : public Host {
   bool makeCurrent();
   void activate(bool on);
   void stageSize(int& w, int& h) const;
+  void stageResized();           // onStageResize once per real change of the stage size
+  void toWindowUnits(int& w, int& h) const;  // device pixels to window units (HiDPI)
+  void loadWindowState();        // the remembered size and fullscreen state into cfg_
+  void saveWindowState() const;
+  void padAdded(int deviceIndex);
+  void padRemoved(int instanceId);
 
   HostConfig cfg_;
   SDL_Window* window_ = nullptr;
@@ -94,7 +114,13 @@ class SdlHost : public Host {
   gpu::GlRenderer renderer_;
   std::string lang_, version_, dataDir_;
   bool active_ = true;
-  bool mouseDown_ = false;
+  int lastStageW_ = 0, lastStageH_ = 0;   // the size onStageResize last told
+  int windowedW_ = 0, windowedH_ = 0;     // the last size out of fullscreen, device pixels
+  bool headlessFullscreen_ = false;       // no screen to fill headless: the flag alone
+  void* pad_ = nullptr;                   // SDL_GameController: the one pad we listen to
+  int padId_ = -1;                        // its joystick instance id
+  int virtualPad_ = -1;                   // device index of the scripts' pad, -1: none
+  bool padsStarted_ = false;
   bool drawn_ = false;  // render() ran since the last present()
   bool pace_ = false;  // no vsync: present() sleeps to keep about 60 frames a second
   uint64_t lastPresent_ = 0;

@@ -2,6 +2,7 @@
 // game shows, the heading the steering asks for, boost and the double-tap boost.
 #include <cmath>
 
+#include "input/steering.h"
 #include "shell/main.h"
 #include "world/entities.h"
 
@@ -34,10 +35,8 @@ void Main::showGameControls() {
   bool joystick = control_mode == 3;
   bool button = control_mode == 2 || control_mode == 3;
   if (joystick_bg_ii) joystick_bg_ii->visible = joystick;
-  if (joystick_ii) {
-    joystick_ii->visible = joystick;
-    joystick_ii->setPosition(float(jsx), float(jsy));
-  }
+  if (joystick_ii) joystick_ii->visible = joystick;
+  placeJoystickKnob(std::nullopt);
   if (boost_ii) boost_ii->visible = button;
   if (flippa_ii) flippa_ii->visible = button;
 }
@@ -48,32 +47,54 @@ void Main::resetControls() {
   control_touch_down = false;
   double_tap_accel = false;
   snake_wmd = false;
+  device_boost_on = false;  // a key still held boosts the next game from its first frame
   finger_count = 0;
   cur_finger = nullptr;
 }
 
-double Main::steeringHeading() {
-  double a;
-  bool eyes = true;
-  if (control_mode == 3) {
-    a = std::atan2(ym - jsy, xm - jsx);
-    if (joystick_ii) joystick_ii->setPosition(float(jsx + 24 * std::cos(a)), float(jsy + 24 * std::sin(a)));
-  } else if (control_mode == 2) {
-    a = twang;
-  } else if (xm * xm + ym * ym > 256) {
-    a = std::atan2(ym, xm);
+SteeringInput Main::steeringInput() const {
+  SteeringInput in;
+  in.source = steer_source;
+  in.control_mode = control_mode;
+  in.xm = xm;
+  in.ym = ym;
+  in.twang = twang;
+  in.jsx = jsx;
+  in.jsy = jsy;
+  in.turn = (turn_right ? 1 : 0) - (turn_left ? 1 : 0);
+  in.pad_x = pad_lx;
+  in.pad_y = pad_ly;
+  if (snake) {
+    in.ang = snake->ang;
+    in.wang = snake->wang;
+    // the pointer is seen from the own head as drawn, which the camera keeps near the centre
+    double px = pointer_sx * force_game_scale - mww2, py = pointer_sy * force_game_scale - mhh2;
+    in.pointer_x = px - (snake->xx + snake->fx - view_xx) * gsc;
+    in.pointer_y = py - (snake->yy + snake->fy - view_yy) * gsc;
   } else {
-    // too close to the head to tell a direction: keep what is wanted
-    a = snake ? snake->wang : twang;
-    eyes = false;
+    in.wang = twang;
   }
-  if (a < 0 || a >= pi2) {
-    a = std::fmod(a, pi2);
-    if (a < 0) a += pi2;
-    if (a >= pi2) a = 0;  // a tiny negative rest rounds up to 2pi
-  }
-  if (eyes && snake) snake->eang = a;
-  return a;
+  return in;
+}
+
+bool Main::steeringMoved() const {
+  // touches steer by moving the steering point; the other devices steer relative to a moving head
+  return steer_source != SteerSource::Touch || xm != lsxm || ym != lsym;
+}
+
+double Main::steeringHeading() {
+  Steering s = steeringFromInput(steeringInput());
+  if (s.eyes && snake) snake->eang = s.heading;
+  if (s.knob) placeJoystickKnob(*s.knob);
+  return s.heading;
+}
+
+void Main::placeJoystickKnob(std::optional<double> lean) {
+  if (!joystick_ii) return;
+  if (lean)
+    joystick_ii->setPosition(float(jsx + 24 * std::cos(*lean)), float(jsy + 24 * std::sin(*lean)));
+  else
+    joystick_ii->setPosition(float(jsx), float(jsy));
 }
 
 void Main::setAcceleration(bool on) {

@@ -38,6 +38,7 @@ void Main::liftFingers(std::optional<int> touch_id) {
 }
 
 void Main::animateControls() {
+  stepDesktopInput();
   boost_a = boosting ? std::min(0.6, boost_a + vfr * 0.05) : std::max(0.3, boost_a - vfr * 0.05);
   if (boost_ii) boost_ii->alpha = float(boost_a);
 
@@ -69,6 +70,7 @@ void Main::animateControls() {
 }
 
 void Main::drawFingers() {
+  drawPadFocus();
   if (finger_count > 0) {
     if (!snake || snake->dead) {
       finger_count = 0;

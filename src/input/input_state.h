@@ -2,11 +2,13 @@
 // State of the input subsystem: steering, boost, the arrows of arrow mode and the touch regions the
 // buttons are hit-tested through. control_mode and flipped_controls live in ShellState, because
 // the layout mirrors the controls by them.
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "gpu/display.h"
 #include "input/button.h"
+#include "input/steering.h"
 
 namespace wrendal {
 
@@ -50,6 +52,19 @@ struct InputState {
   double twang = 0;       // heading of arrow mode; lifted arrows fly off along it
   bool control_touch_down = false;  // a steering touch of modes 1 and 3 is down
   int control_touch_id = -1;  // its touch
+
+  // --- desktop devices. Whichever was used last steers (touches follow the control mode).
+  SteerSource steer_source = SteerSource::Touch;
+  double pointer_sx = 0, pointer_sy = 0;   // mouse pointer, stage pixels
+  bool turn_left = false, turn_right = false;  // turning keys held
+  double pad_lx = 0, pad_ly = 0;           // left stick of the game pad
+  bool mouse_touch_down = false;           // the left button went down outside a game: a touch
+  unsigned device_boost = 0;               // held things that boost, one bit each
+  bool device_boost_on = false;            // what they last told setAcceleration
+  Button* pad_focus = nullptr;             // the button the d-pad has lit
+  gpu::Container* pad_focus_layer = nullptr;  // its frame, made on first use
+  // Esc while connecting: filled by the connection code; true when it cancelled the attempt.
+  std::function<bool()> cancel_connect;
 
   // --- boost
   bool boosting = false;  // the boost button is held

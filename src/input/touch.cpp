@@ -125,10 +125,7 @@ void Main::trackTouch(int id, double x, double y) {
   } else if (control_touch_down && id == control_touch_id) {
     xm = round3(x) - mww2;
     ym = round3(y) - mhh2;
-    if (control_mode == 3 && joystick_ii) {
-      double a = std::atan2(ym - jsy, xm - jsx);
-      joystick_ii->setPosition(float(jsx + 24 * std::cos(a)), float(jsy + 24 * std::sin(a)));
-    }
+    if (control_mode == 3) placeJoystickKnob(std::atan2(ym - jsy, xm - jsx));
   }
 
   for (const auto& reg : regionsOf(*this, id)) {

@@ -85,6 +85,8 @@ void Main::clearTouchRegion(Button* tgo) {
   std::erase_if(touch_regions, [tgo](const std::shared_ptr<TouchRegion>& reg) { return reg->tgo == tgo; });
 }
 
+TouchRect Main::boundsInLayout(const gpu::DisplayObject& o) const { return layoutBounds(o); }
+
 TouchRect Main::touchAreaOf(const Button& b) const {
   if (!b.ii) return {};
   TouchRect r = layoutBounds(*b.ii);

@@ -24,7 +24,7 @@ constexpr size_t kMaxVictoryUnits = 140;
 void Main::sendSteeringAndBoost() {
   if (choosing_skin || single_player || !snake) return;
   // heading: at most every 100 ms, only after the steering point moved, only when it changed
-  if (xm != lsxm || ym != lsym) want_e = true;
+  if (steeringMoved()) want_e = true;
   if (want_e && currentTime - last_e_mtm > 100) {
     want_e = false;
     last_e_mtm = currentTime;

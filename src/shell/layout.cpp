@@ -108,6 +108,7 @@ void Main::resize() {
   mhh = std::ceil(hh);
   mww2 = std::ceil(mww / 2);
   mhh2 = std::ceil(mhh / 2);
+  fitMenus();
 
   layoutMenus();
 
@@ -121,12 +122,38 @@ void Main::resize() {
   length_batch->setPosition(float(-mww2), float(mhh2));
   repositionControls();
   flippa_ii->setPosition(0, float(-mhh2 + 6));
-  lbg2_ii->setPosition(float(-mww2 - 10), float(-mhh2 - 10));
+  lbg2_ii->setPosition(float(-menu_ww2 - 10), float(-menu_hh2 - 10));
   if (lbg2_ii->texture.valid() && lbg2_ii->texture.w > 0 && lbg2_ii->texture.h > 0) {
-    lbg2_ii->scaleX = float((mww + 20) / lbg2_ii->texture.w);
-    lbg2_ii->scaleY = float((mhh + 20) / lbg2_ii->texture.h);
+    lbg2_ii->scaleX = float((menu_ww + 20) / lbg2_ii->texture.w);
+    lbg2_ii->scaleY = float((menu_hh + 20) / lbg2_ii->texture.h);
   }
   layoutGameMenus();
+}
+
+void Main::fitMenus() {
+  // 640 x 480 (4:3) is the narrowest screen the menu was drawn for
+  constexpr double kMenuWidth = 640;
+  menu_scale = mww < kMenuWidth ? mww / kMenuWidth : 1;
+  menu_ww = menu_scale < 1 ? kMenuWidth : mww;
+  menu_hh = menu_scale < 1 ? mhh / menu_scale : mhh;
+  menu_ww2 = std::ceil(menu_ww / 2);
+  menu_hh2 = std::ceil(menu_hh / 2);
+  for (gpu::Container* layer : {skin_layer, settings_layer, select_server_layer, play_offline_layer})
+    if (layer) layer->setScale(float(menu_scale));
+  // the menu layer also carries the passage's swell
+  if (login_layer) login_layer->setScale(float(menu_passage_scale * menu_scale));
+}
+
+void Main::onStageResize() {
+  // before the scene exists rootCreated reads the stage itself
+  if (!starfield || stg.stageWidth() <= 0 || stg.stageHeight() <= 0) return;
+  // the same steps as a start at this size: the layout scale, then everything laid out anew
+  force_game_scale = 480.0 / stg.stageHeight();
+  starfield->setScale(float(1.0 / force_game_scale));
+  if (native_overlay) native_overlay->setScale(float(force_game_scale));
+  fitMenuArt();
+  resize();
+  locu_mtm = 0;  // the minimap dot follows the minimap at the next frame
 }
 
 void Main::layoutBackgroundTiles() {
@@ -172,7 +199,7 @@ void Main::repositionControls() {
   }
   if (boost_ii) boost_ii->setPosition(float(bsx), float(bsy));
   if (joystick_bg_ii) joystick_bg_ii->setPosition(float(jsx), float(jsy));
-  if (joystick_ii) joystick_ii->setPosition(float(jsx), float(jsy));
+  placeJoystickKnob(std::nullopt);
   if (minimap_ii) minimap_ii->setPosition(float(mmx), float(mmy));
 }
 

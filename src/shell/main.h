@@ -16,6 +16,7 @@
 #include "host/http.h"
 #include "host/svg_asset.h"
 #include "input/input_state.h"
+#include "input/steering.h"
 #include "net/net_state.h"
 #include "proto/messages.h"
 #include "render/interface_art_state.h"
@@ -72,8 +73,12 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void resize();
   void repositionControls();
   void layoutBackgroundTiles();
+  void fitMenus();         // menu_scale and the menu's own size for the stage
+  // The stage changed size: laid out again exactly as a start at the new size would.
+  void onStageResize();
   void layoutMenus();      // menu buttons, dialogs and text fields (the part of resize that needs no game)
   void layoutGameMenus();  // the share button and other menu parts placed once the game is built
+  void fitMenuArt();       // after a resize: the menu pictures at the size the new shape draws them
 
   // ===== shell: state dump (shell/state_dump.cpp) — JSON text of the fields scripts and tests read
   std::string dumpState();
@@ -340,12 +345,36 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void clearTouchRegion(Button* tgo);
   void refreshTouchRegions();    // every enabled button's region from its picture's bounds
   TouchRect touchAreaOf(const Button& b) const;  // its picture's bounds grown by touch_padding
+  TouchRect boundsInLayout(const gpu::DisplayObject& o) const;  // layout units, top-left origin
   // The heading the steering asks for, in [0, 2pi); also turns the own snake's eyes and the
   // joystick knob. In classic mode near the centre it is the snake's current wanted heading.
   // Needs the own snake.
   double steeringHeading();
+  SteeringInput steeringInput() const;  // what steeringFromInput is asked, from Main's fields
+  bool steeringMoved() const;    // a new heading may be wanted since it was last taken
+  // The only place the joystick knob moves: leaning 24 units towards `lean`, or at rest.
+  void placeJoystickKnob(std::optional<double> lean);
   void animateControls();        // frame step: boost button opacity, arrow fades and glow
   void drawFingers();            // redraw step: the arrows into arrow_batch and arrow_add_batch
+  // mouse, keyboard and game pad (input/desktop_input.cpp, input/pad_focus.cpp)
+  void onPointer(double x, double y);  // stage pixels
+  void onMouseButton(host::MouseButton b, bool down, double x, double y);
+  void onHostKey(const host::KeyEvent& e);
+  void onPadAxis(const std::string& axis, double v);
+  void onPadButton(const std::string& button, bool down);
+  bool ownSnakeSteers() const;   // an own snake alive outside the skin chooser: the devices steer it
+  void steerWith(SteerSource s);  // the device used last takes over the steering
+  void holdBoost(unsigned bit, bool held);
+  void updateDeviceBoost();      // the held mouse buttons, keys and pad buttons boost
+  // Esc and the pad's B: closes the open dialog or the skin chooser, skips the death pause, or
+  // cancels a connect (through cancel_connect). False when there was nothing to back out of.
+  bool escape();
+  void toggleFullscreen();
+  void stepDesktopInput();       // frame step: device boost, the mouse's arrow at the pointer
+  std::vector<Button*> padReachable();  // enabled buttons that are drawn
+  void movePadFocus(int dx, int dy);     // the d-pad's highlight to the next button that way
+  void padPress();               // A in the menus: the lit button is tapped
+  void drawPadFocus();           // redraw step: the frame round the lit button
   // A new arrow for a touch that began at (sx, sy) from the screen centre; it becomes cur_finger.
   Finger& addFinger(int touch_id, double sx, double sy);
   void liftFingers(std::optional<int> touch_id);  // live arrows of that touch (none: of all) fly off

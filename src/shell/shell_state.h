@@ -92,6 +92,12 @@ struct ShellState {
   int bgw = 512, bgh = 512;                                     // background tile size
   // screens squarer than 3:2 get smaller menu pictures
   bool squarish_screen = false;
+  // The menu and its dialogs were made for screens at least as wide as 4:3. A narrower window
+  // shows them scaled by menu_scale about the centre, laid out for menu_ww x menu_hh; otherwise
+  // menu_scale is 1 and these equal mww, mhh, mww2, mhh2.
+  double menu_scale = 1;
+  double menu_ww = 0, menu_hh = 0, menu_ww2 = 0, menu_hh2 = 0;
+  double menu_passage_scale = 1;  // the menu's swell in the passages to and from a game
   // The two stored control settings. Their meaning belongs to the touch controls; they live here
   // because the layout mirrors the controls by them.
   bool flipped_controls = false;

@@ -42,6 +42,13 @@ Main::Main(host::Host& stg_, App* root, bool has_ads_, bool is_android_, bool is
   is_mac = startsWith(stg.versionString(), "MAC");
   // 8. touches are delivered through the host's touch sink
   stg.onTouch = [this](const host::TouchEvent& e) { onHostTouch(e); };
+  // a desk has a mouse, keys and maybe a pad (input/desktop_input.cpp)
+  stg.onPointer = [this](double x, double y) { onPointer(x, y); };
+  stg.onMouseButton = [this](host::MouseButton b, bool down, double x, double y) { onMouseButton(b, down, x, y); };
+  stg.onKey = [this](const host::KeyEvent& e) { onHostKey(e); };
+  stg.onPadAxis = [this](const std::string& a, double v) { onPadAxis(a, v); };
+  stg.onPadButton = [this](const std::string& b, bool down) { onPadButton(b, down); };
+  stg.onStageResize = [this] { onStageResize(); };
   // 9.
   fillAngleTables();
   // 11. text fields are drawn by the host overlay; built with the menus
@@ -74,6 +81,11 @@ Main::~Main() {
   stg.onDeactivate = nullptr;
   stg.onKey = nullptr;
   stg.onText = nullptr;
+  stg.onPointer = nullptr;
+  stg.onMouseButton = nullptr;
+  stg.onPadAxis = nullptr;
+  stg.onPadButton = nullptr;
+  stg.onStageResize = nullptr;
   scene.onRootCreated = nullptr;
   scene.onEnterFrame = nullptr;
 }
@@ -133,6 +145,7 @@ void Main::onStageDeactivate() {
 void Main::onHostTouch(const host::TouchEvent& e) {
   switch (e.phase) {
     case host::TouchPhase::Begin:
+      if (e.id != host::kMouseTouchId) steerWith(SteerSource::Touch);
       // the text fields float above the scene: a touch focuses the one it lands on
       touchTextFields(e.x, e.y);
       startTouch(e.id, e.x, e.y);

@@ -25,6 +25,8 @@ void Main::buildDialogs() {
 }
 
 void Main::layoutDialogs() {
+  // the menu's size (the screen's, or the 4:3 one a narrow screen scales down from)
+  const double mww = menu_ww, mhh = menu_hh;
   // 7. the dialogs' backgrounds cover the screen with 320 units to spare on every side
   for (gpu::Image* bg : {sbg_ii, select_server ? select_server->ssbg_ii : nullptr, pobg_ii}) {
     if (!bg || bg->texture.w <= 0 || bg->texture.h <= 0) continue;

@@ -19,16 +19,18 @@ double heightOf(const Button& b) {
 }  // namespace
 
 void Main::layoutMenus() {
+  // The menu's own size: the screen's, or on a narrow screen the 4:3 one it is scaled down from.
+  const double mww = menu_ww, mhh = menu_hh;
   // 2. the text holders: the stage's horizontal centre, 20 units above its vertical centre
   const double fgs = force_game_scale > 0 ? force_game_scale : 1;
   for (gpu::Container* h : {nick_input_mc, victory_input_mc}) {
     if (!h) continue;
-    h->setScale(float(1 / fgs));
-    h->setPosition(float(ww / 2 / fgs), float((hh / 2 - 20) / fgs));
+    h->setScale(float(menu_passage_scale * menu_scale / fgs));  // the passages swell them too
+    h->setPosition(float(ww / 2 / fgs), float((hh / 2 - 20 * menu_scale) / fgs));
   }
   // the fields rasterise at the size they are seen
-  if (nick_tf) nick_tf->setPixelScale(1 / fgs);
-  if (victory_tf) victory_tf->setPixelScale(1 / fgs);
+  if (nick_tf) nick_tf->setPixelScale(menu_scale / fgs);
+  if (victory_tf) victory_tf->setPixelScale(menu_scale / fgs);
 
   // 3. extra button, bottom left
   if (extrabtn1 && extrabtn1->ii)
@@ -47,8 +49,21 @@ void Main::layoutMenus() {
   layoutDialogs();
 }
 
+void Main::fitMenuArt() {
+  // The menu pictures were drawn once, for the screen shape seen at start-up. Where the shape is
+  // now on the other side of 3:2, they are shown at the size a start at this shape draws them.
+  const bool squarish = stg.fullScreenHeight() > 0 && double(stg.fullScreenWidth()) / stg.fullScreenHeight() < 1.5;
+  const double side = (squarish ? 0.7 : 1) / (squarish_screen ? 0.7 : 1);
+  const double play = (squarish ? 0.8 : 1) / (squarish_screen ? 0.8 : 1);
+  for (Button* b : {&selectserverbtn, &gamecenterbtn, &skinbtn, &settingsbtn})
+    if (b->ii) b->ii->setScale(float(0.5 * side));
+  for (Button* b : {&playbtn, &offlinebtn, &smallSnakebtn, &bigSnakebtn, &dontAskSnakebtn})
+    if (b->ii) b->ii->setScale(float(0.5 * play));
+  if (startWithSprite) startWithSprite->setScale(float(0.65 * play));
+}
+
 void Main::layoutGameMenus() {
-  if (sharebtn.holder) sharebtn.holder->x = float(mww2 - 78);
+  if (sharebtn.holder) sharebtn.holder->x = float(menu_ww2 - 78);
 }
 
 }  // namespace wrendal

@@ -91,7 +91,6 @@ void Main::buildTextFields() {
   victory_input_mc = vh.get();
   victory_input_out = std::move(vh);
 
-  stg.onKey = [this](const std::string& name) { onTextKey(name); };
   stg.onText = [this](const std::string& text) { onTextInput(text); };
 }
 

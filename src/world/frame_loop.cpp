@@ -148,15 +148,16 @@ void Main::stepGameExit() {
 }
 
 void Main::applyPassage(double menuScale, double menuAlpha) {
+  menu_passage_scale = menuScale;
   if (login_layer) {
-    login_layer->setScale(float(menuScale));
+    login_layer->setScale(float(menuScale * menu_scale));
     login_layer->alpha = float(menuAlpha);
   }
   if (connect_spinner_ii) {
     connect_spinner_ii->setScale(float(0.6 + 0.9 * jcfr * jcfr));
     connect_spinner_ii->alpha = float((1 - jcfr) * (1 - jcfr));
   }
-  scaleTextHolders(menuScale / force_game_scale, menuAlpha);
+  scaleTextHolders(menuScale * menu_scale / force_game_scale, menuAlpha);
 }
 
 void Main::turnConnectSpinner(double radians) {

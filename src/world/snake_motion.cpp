@@ -27,23 +27,16 @@ double approach(double v, double target, double step) {
 }  // namespace
 
 void Main::steerOwnSnakeOffline() {
-  if (!snake || (xm == lsxm && ym == lsym)) return;
+  if (!snake || !steeringMoved()) return;
   lsxm = xm;
   lsym = ym;
   Snake& o = *snake;
-  double a;
-  if (control_mode == 3) {
-    a = std::atan2(ym - jsy, xm - jsx);
-    o.eang = a;
-    if (joystick_ii) joystick_ii->setPosition(float(jsx + 24 * std::cos(a)), float(jsy + 24 * std::sin(a)));
-  } else if (control_mode == 2) {
-    a = o.eang = twang;
-  } else if (xm * xm + ym * ym > 256) {
-    a = o.eang = std::atan2(ym, xm);
-  } else {
-    a = o.wang;  // too close to the centre to tell a direction
+  const double a = steeringHeading();
+  // At a desk a wish along the heading means straight on: a key let go ends its turn at once.
+  if (!rules::steerTowards(a, o.ang, o.dir, o.wang) && steer_source != SteerSource::Touch) {
+    o.wang = a;
+    o.dir = 0;
   }
-  rules::steerTowards(a, o.ang, o.dir, o.wang);
 }
 
 void Main::boostRamp() {

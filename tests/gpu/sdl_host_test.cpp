@@ -4,6 +4,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,14 +18,23 @@ namespace {
 
 struct Seen {
   std::vector<host::TouchEvent> touches;
-  std::vector<std::string> keys, texts, activation;
+  std::vector<std::string> keys, texts, activation, mouse, pad;
+  int resizes = 0;
 };
 
 Seen& listen(host::SdlHost& h) {
   static Seen seen;
   seen = Seen{};
   h.onTouch = [](const host::TouchEvent& e) { seen.touches.push_back(e); };
-  h.onKey = [](const std::string& k) { seen.keys.push_back(k); };
+  h.onKey = [](const host::KeyEvent& k) { seen.keys.push_back((k.down ? "+" : "-") + k.name + (k.alt ? "+alt" : "")); };
+  h.onPointer = [](double x, double y) { seen.mouse.push_back("move " + std::to_string(int(x)) + " " + std::to_string(int(y))); };
+  h.onMouseButton = [](host::MouseButton b, bool down, double x, double y) {
+    seen.mouse.push_back(std::string(b == host::MouseButton::Left ? "left " : "right ") + (down ? "down " : "up ") +
+                         std::to_string(int(x)) + " " + std::to_string(int(y)));
+  };
+  h.onPadAxis = [](const std::string& a, double v) { seen.pad.push_back(a + " " + std::to_string(std::lround(v * 100))); };
+  h.onPadButton = [](const std::string& b, bool down) { seen.pad.push_back(b + (down ? " down" : " up")); };
+  h.onStageResize = [] { ++seen.resizes; };
   h.onText = [](const std::string& t) { seen.texts.push_back(t); };
   h.onActivate = [] { seen.activation.push_back("on"); };
   h.onDeactivate = [] { seen.activation.push_back("off"); };
@@ -70,7 +82,7 @@ SDL_Event windowEvent(Uint8 what) {
   return e;
 }
 
-TEST(SdlHost, FingersAndLeftMouseBecomeTouchesInStagePixels) {
+TEST(SdlHost, FingersBecomeTouchesAndTheMouseStaysAMouseInStagePixels) {
   host::SdlHost& h = glHost();
   ASSERT_TRUE(h.pumpEvents());  // whatever the window said at birth
   Seen& seen = listen(h);
@@ -93,13 +105,13 @@ TEST(SdlHost, FingersAndLeftMouseBecomeTouchesInStagePixels) {
     double x, y;
     host::TouchPhase phase;
   };
-  const int m = host::SdlHost::kMouseTouchId;
   const Want want[] = {
       {3, 0.5 * kW, 0.25 * kH, host::TouchPhase::Begin}, {3, 0.75 * kW, 0.5 * kH, host::TouchPhase::Move},
       {3, 0.75 * kW, 0.5 * kH, host::TouchPhase::End},   {7, 0, kH, host::TouchPhase::Begin},
-      {m, 10, 20, host::TouchPhase::Begin},              {m, 30, 40, host::TouchPhase::Move},
-      {m, 32, 42, host::TouchPhase::End},
   };
+  // SDL's copies of fingers are left out; the game decides what a mouse press means
+  EXPECT_EQ(seen.mouse, (std::vector<std::string>{"move 1 1", "right down 5 5", "left down 10 20", "move 30 40",
+                                                  "left up 32 42", "move 50 50"}));
   ASSERT_EQ(seen.touches.size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {
     EXPECT_EQ(seen.touches[i].id, want[i].id) << i;
@@ -118,6 +130,10 @@ TEST(SdlHost, KeysTextActivationAndQuit) {
   k.key.keysym.sym = SDLK_BACKSPACE;
   push(k);
   k.key.keysym.sym = SDLK_RETURN;
+  k.key.keysym.mod = KMOD_LALT;
+  push(k);
+  k.type = SDL_KEYUP;
+  k.key.keysym.mod = 0;
   push(k);
   SDL_Event t{};
   t.type = SDL_TEXTINPUT;
@@ -132,7 +148,7 @@ TEST(SdlHost, KeysTextActivationAndQuit) {
   app.type = SDL_APP_DIDENTERFOREGROUND;
   push(app);
   ASSERT_TRUE(h.pumpEvents());
-  EXPECT_EQ(seen.keys, (std::vector<std::string>{"Backspace", "Return"}));
+  EXPECT_EQ(seen.keys, (std::vector<std::string>{"+Backspace", "+Return+alt", "-Return"}));
   EXPECT_EQ(seen.texts, (std::vector<std::string>{"Ä"}));
   EXPECT_EQ(seen.activation, (std::vector<std::string>{"off", "on", "off", "on"}));
 
@@ -204,6 +220,88 @@ TEST(SdlHost, ConfigOverridesAndDeviceKinds) {
   root.addChild(imageOf(solid(4, 4, 0xFF00FF00), 0, 0));
   Frame f = renderAndRead(root);
   EXPECT_EQ(f.at(1, 1)[1], 255);
+}
+
+// Headless, a new size is a new offscreen surface: the stage, the drawing and the textures already
+// uploaded all carry over, and the game hears of it once.
+TEST(SdlHost, WindowSizeChangesTheStageAndKeepsTheTextures) {
+  host::SdlHost& shared = glHost();
+  {
+    host::SdlHost h;
+    host::HostConfig cfg;
+    cfg.headless = true;
+    cfg.width = 160;
+    cfg.height = 120;
+    cfg.dataDir = testing::TempDir() + "wrendal-host-resize";
+    std::filesystem::remove_all(cfg.dataDir);
+    ASSERT_TRUE(h.open(cfg)) << h.error();
+    Seen& seen = listen(h);
+    gpu::Container root;
+    root.addChild(imageOf(solid(8, 8, 0xFF0000FF), 0, 0));
+    h.render(root);  // the texture is uploaded into the context now
+    h.setWindowSize(90, 200);
+    EXPECT_EQ(h.stageWidth(), 90);
+    EXPECT_EQ(h.stageHeight(), 200);
+    EXPECT_EQ(seen.resizes, 1);
+    h.setWindowSize(90, 200);  // no change, no news
+    ASSERT_TRUE(h.pumpEvents());
+    EXPECT_EQ(seen.resizes, 1);
+    h.render(root);
+    std::vector<uint8_t> rgba;
+    int w = 0, hh = 0;
+    ASSERT_TRUE(h.renderer().readPixels(rgba, w, hh));
+    ASSERT_EQ(w, 90);
+    ASSERT_EQ(hh, 200);
+    EXPECT_EQ(rgba[(size_t(1) * 90 + 1) * 4 + 2], 255) << "the old texture draws into the new surface";
+    h.setFullscreen(true);  // headless there is no screen to fill: the flag only
+    EXPECT_TRUE(h.fullscreen());
+    EXPECT_EQ(h.stageWidth(), 90);
+  }
+  // what the window last was is where the next start begins, unless the command line says otherwise
+  {
+    host::SdlHost h;
+    host::HostConfig cfg;
+    cfg.headless = true;
+    cfg.dataDir = testing::TempDir() + "wrendal-host-resize";
+    cfg.rememberWindow = true;
+    ASSERT_TRUE(h.open(cfg)) << h.error();
+    EXPECT_EQ(h.stageWidth(), 90);
+    EXPECT_EQ(h.stageHeight(), 200);
+    EXPECT_TRUE(h.fullscreen());
+  }
+  for (const char* junk : {"", "{\"w\": 1e9, \"h\": 5, \"fullscreen\": true}", "[1, 2]", "{\"w\": \"wide\"}"}) {
+    {
+      std::ofstream(testing::TempDir() + "wrendal-host-resize/window.json", std::ios::trunc) << junk;
+    }
+    host::SdlHost h;
+    host::HostConfig cfg;
+    cfg.headless = true;
+    cfg.width = 200;
+    cfg.height = 100;
+    cfg.dataDir = testing::TempDir() + "wrendal-host-resize";
+    cfg.rememberWindow = true;
+    ASSERT_TRUE(h.open(cfg)) << h.error();
+    EXPECT_EQ(h.stageWidth(), 200) << junk;
+    EXPECT_FALSE(h.fullscreen()) << junk;
+  }
+  ASSERT_TRUE(shared.isOpen());
+}
+
+// A pad made of nothing is plugged in, opened on the next pump, and speaks GameController names.
+TEST(SdlHost, VirtualPadIsPluggedInAndHeard) {
+  host::SdlHost& h = glHost();
+  ASSERT_TRUE(h.attachVirtualPad());
+  Seen& seen = listen(h);
+  ASSERT_TRUE(h.pumpEvents());  // plugged in: opened
+  h.virtualPadAxis("leftx", -1);
+  h.virtualPadAxis("righttrigger", 0.5);
+  h.virtualPadButton("a", true);
+  h.virtualPadButton("dpup", true);
+  h.virtualPadButton("nosuchbutton", true);
+  ASSERT_TRUE(h.pumpEvents());
+  h.virtualPadButton("a", false);
+  ASSERT_TRUE(h.pumpEvents());
+  EXPECT_EQ(seen.pad, (std::vector<std::string>{"leftx -100", "righttrigger 50", "a down", "dpup down", "a up"}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole program, headless, played through its menu as a person would: tap the nickname field,
-# type a name with a stray character in it, tap play offline; the game must start under that name
-# with the menu buttons put away. The button places come from a first run's state dump.
+# type a name with a stray character in it, tap play offline (Enter would be Play online); the game
+# must start under that name with the menu buttons put away. The button places come from a first run's state dump.
 set -euo pipefail
 build="$1"
 out="$(mktemp -d)"
@@ -31,7 +31,7 @@ open(f"{out}/second.txt", "w").write(f"""\
 300 click 640 330
 350 text Coil\u00e9d Cobra
 400 key Backspace
-450 key Return
+450 pointer 10 10
 500 click {x + w / 2:.1f} {y + h / 2:.1f}
 600 dump {out}/game.json
 650 quit
