@@ -118,12 +118,13 @@ int runApp(int argc, char** argv) {
 
   // F3 shows the performance overlay; every other key goes where it went before
   PerfOverlay perf;
-  auto keyAfterPerf = [&perf, &sdl](std::function<void(const std::string&)> inner) {
-    return [&perf, inner](const std::string& name) {
-      if (name == "F3")
-        perf.toggle();
-      else if (inner)
-        inner(name);
+  auto keyAfterPerf = [&perf](std::function<void(const host::KeyEvent&)> inner) {
+    return [&perf, inner](const host::KeyEvent& e) {
+      if (e.name == "F3") {
+        if (e.down && !e.repeat) perf.toggle();
+      } else if (inner) {
+        inner(e);
+      }
     };
   };
   sdl.onKey = keyAfterPerf(sdl.onKey);
