@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "host/bitmap.h"
 #include "base/log.h"
 #include "host/svg_asset.h"
+#include "render/texture_cache.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -45,14 +47,51 @@ std::shared_ptr<gpu::Texture> makeLoadScreenPicture(int w, int h) {
 }
 
 // The load screen art rendered to cover the stage; our procedural ring when the art cannot be read.
-std::shared_ptr<gpu::Texture> loadScreenPicture(int stageW, int stageH) {
+// Drawing the art costs more than the rest of a warm start, so the picture is kept in the cache
+// folder beside the texture sheets, keyed by the art, the stage size and the drawing code.
+std::shared_ptr<gpu::Texture> loadScreenPicture(const std::string& cacheDir, int stageW, int stageH) {
+  const std::string art = host::assetPath("art/loadscreen.svg");
+  texcache::Hasher key;
+  key.add("loadscreen 1");
+  texcache::addProgramIdentity(key);
+  texcache::addFile(key, art);
+  key.addU64(uint64_t(std::max(0, stageW)));
+  key.addU64(uint64_t(std::max(0, stageH)));
+  texcache::Index idx;
+  idx.kind = "loadscreen";
+  idx.key = key.digest();
+  const std::string entry = cacheDir.empty() ? std::string() : texcache::entryPath(cacheDir, idx.key, idx.kind);
+  if (!entry.empty()) {
+    texcache::Index found;
+    std::string why;
+    std::vector<uint32_t> side;
+    if (texcache::readIndex(entry, idx.key, found, why) && found.records.size() == 1 && found.records[0].placed &&
+        found.records[0].x == 0 && found.records[0].y == 0 && texcache::readSheet(entry, idx.key, 0, side, why)) {
+      const int w = found.records[0].w, h = found.records[0].h, n = found.sheetSize;
+      std::vector<uint32_t> px(size_t(w) * size_t(h));
+      for (int y = 0; y < h; ++y) std::memcpy(&px[size_t(y) * w], &side[size_t(y) * n], size_t(w) * 4);
+      return std::make_shared<gpu::Texture>(w, h, std::move(px), false);
+    }
+  }
+
   host::Picture pic = host::Picture::load("loadscreen", 0, 0);
   if (pic.isStandIn() || pic.width() <= 0 || pic.height() <= 0) return makeLoadScreenPicture(512, 512);
   double scale = std::clamp(std::max(stageW / pic.width(), stageH / pic.height()), 0.05, 4.0);
   int w = std::max(1, int(pic.width() * scale)), h = std::max(1, int(pic.height() * scale));
   host::Bitmap bm(w, h);
   pic.draw(bm, host::Affine::scaling(scale));
-  return std::make_shared<gpu::Texture>(w, h, bm.premultipliedPixels(), false);
+  std::vector<uint32_t> px = bm.premultipliedPixels();
+  if (!entry.empty() && !px.empty()) {
+    // stored as a square "sheet" holding the one picture at its corner
+    idx.sheetSize = std::max(w, h);
+    idx.sheetCount = 1;
+    idx.records.push_back({"loadscreen", 0, true, 0, 0, w, h});
+    std::vector<uint32_t> square(size_t(idx.sheetSize) * size_t(idx.sheetSize), 0);
+    for (int y = 0; y < h; ++y) std::memcpy(&square[size_t(y) * size_t(idx.sheetSize)], &px[size_t(y) * w], size_t(w) * 4);
+    std::string why;
+    if (!texcache::write(cacheDir, idx, {&square}, why)) base::logf("load screen: not cached: %s", why.c_str());
+  }
+  return std::make_shared<gpu::Texture>(w, h, std::move(px), false);
 }
 
 App::App(host::Host& host, gpu::Scene& scene, const Options& options)
@@ -114,7 +153,7 @@ void App::loadInitialData() {
 }
 
 void App::drawLoadScreen(gpu::Container& into, int stageW, int stageH) {
-  if (!loadscreen_tex_) loadscreen_tex_ = loadScreenPicture(stageW, stageH);
+  if (!loadscreen_tex_) loadscreen_tex_ = loadScreenPicture(host_.cacheDir(), stageW, stageH);
   auto img = std::make_unique<gpu::Image>(gpu::SubTexture(loadscreen_tex_));
   float s = std::min(float(stageW) / loadscreen_tex_->width(), float(stageH) / loadscreen_tex_->height());
   img->setScale(std::min(1.0f, s));

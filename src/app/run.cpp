@@ -1,14 +1,24 @@
 // The run loop of the desktop program: one thread, once per displayed frame: SDL events → socket
 // and download pollers → due timers → the game's frame → render → present.
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "app/app.h"
 #include "app/options.h"
+#include "app/perf_overlay.h"
 #include "app/script.h"
 #include "base/log.h"
 #include "host/sdl_host.h"
+#include "render/texture_cache.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -32,6 +42,23 @@ void touch(host::Host& h, int id, double x, double y, host::TouchPhase phase) {
   e.y = y;
   e.phase = phase;
   h.onTouch(e);
+}
+
+// Milliseconds since the process started, as the kernel counts it (to a clock tick).
+double msSinceLaunch() {
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');  // the command name may hold spaces
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(stat.substr(close + 2));
+  std::string field;
+  unsigned long long start = 0;
+  for (int i = 3; i <= 22 && rest >> field; ++i)
+    if (i == 22) start = std::strtoull(field.c_str(), nullptr, 10);
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const double ticks = double(sysconf(_SC_CLK_TCK));
+  return (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(start) / ticks) * 1000.0;
 }
 
 }  // namespace
@@ -66,6 +93,7 @@ int runApp(int argc, char** argv) {
   // plugged in before the first frame, so that the game has opened it when the script first uses it
   if (script.usesPad() && !sdl.attachVirtualPad()) base::logf("script: no virtual pad; its pad lines do nothing");
   if (opt.host.seedGiven) sdl.random().reseed(opt.host.seed);
+  sdl.setCacheDir(texcache::defaultCacheDir());
 
   gpu::Scene scene;
   App app(sdl, scene, opt);
@@ -87,6 +115,20 @@ int runApp(int argc, char** argv) {
     else
       base::logf("texture sheets could not be written to %s", opt.exportSheets.c_str());
   }
+
+  // F3 shows the performance overlay; every other key goes where it went before
+  PerfOverlay perf;
+  auto keyAfterPerf = [&perf](std::function<void(const host::KeyEvent&)> inner) {
+    return [&perf, inner](const host::KeyEvent& e) {
+      if (e.name == "F3") {
+        if (e.down && !e.repeat) perf.toggle();
+      } else if (inner) {
+        inner(e);
+      }
+    };
+  };
+  sdl.onKey = keyAfterPerf(sdl.onKey);
+  auto lastFrameStart = std::chrono::steady_clock::now();
 
   double firstFrameMs = -1;
   long long frames = 0;
@@ -144,12 +186,25 @@ int runApp(int argc, char** argv) {
 
     scene.enterFrame();
     app.frame(sdl.stageWidth(), sdl.stageHeight());
+    {
+      const auto now = std::chrono::steady_clock::now();
+      perf.record(std::chrono::duration<double, std::milli>(now - lastFrameStart).count(),
+                  sdl.glRenderer().lastFrame());
+      lastFrameStart = now;
+      if (scene.rootExists()) perf.draw(m, *scene.root(), sdl.stageWidth());
+    }
     if (scene.running()) sdl.render(*scene.root());
     for (auto& path : shots)
       if (!sdl.screenshot(path)) base::logf("screenshot %s failed", path.c_str());
     for (auto& path : dumps)
       if (!writeText(path, m.dumpState())) base::logf("dump %s failed", path.c_str());
     sdl.present();
+    if (frames == 0) {
+      base::logf("first frame shown %.0f ms after launch", msSinceLaunch());
+      // A script's clock runs from the first frame shown: the first frame uploads the sheets, which
+      // takes a while on a slow machine, and must not eat into the script's waits.
+      firstFrameMs = sdl.nowMs();
+    }
 
     ++frames;
     if (opt.exitAfterFrames >= 0 && frames >= opt.exitAfterFrames) quit = true;

@@ -40,7 +40,7 @@ void takeGlReleases(std::vector<std::pair<GlKind, GlName>>& out) {
 Texture::~Texture() { releaseGlName(GlKind::Texture, gl); }
 
 Texture::Texture(const Texture& o)
-    : width_(o.width_), height_(o.height_), mipmaps_(o.mipmaps_), pixels_(o.pixels_) {}
+    : width_(o.width_), height_(o.height_), mipmaps_(o.mipmaps_), pixels_(o.pixels_), source_(o.source_) {}
 
 Texture& Texture::operator=(const Texture& o) {
   if (this == &o) return *this;
@@ -48,19 +48,37 @@ Texture& Texture::operator=(const Texture& o) {
   height_ = o.height_;
   mipmaps_ = o.mipmaps_;
   pixels_ = o.pixels_;
+  source_ = o.source_;
   ++version_;  // keeps our GL texture, with the new pixels
   return *this;
 }
 
-Texture::Texture(int width, int height, std::vector<uint32_t> px, bool mipmaps)
+Texture::Texture(int width, int height, std::vector<uint32_t> px, bool mipmaps, bool zeroFill)
     : width_(width), height_(height), mipmaps_(mipmaps), pixels_(std::move(px)) {
-  pixels_.resize(size_t(std::max(0, width_)) * size_t(std::max(0, height_)), 0);
+  if (zeroFill || !pixels_.empty()) pixels_.resize(size_t(std::max(0, width_)) * size_t(std::max(0, height_)), 0);
 }
 
 void Texture::setPixels(std::vector<uint32_t> px) {
   pixels_ = std::move(px);
   pixels_.resize(size_t(width_) * size_t(height_), 0);
   ++version_;
+}
+
+bool Texture::ensurePixels() {
+  if (pixelsResident()) return true;
+  if (!source_) return false;
+  std::vector<uint32_t> px;
+  if (!source_(px) || px.size() != size_t(width_) * size_t(height_)) {
+    base::logf("Texture %dx%d: its pixels could not be read back", width_, height_);
+    return false;
+  }
+  pixels_ = std::move(px);
+  return true;
+}
+
+void Texture::dropPixels() {
+  if (!source_) return;
+  std::vector<uint32_t>().swap(pixels_);
 }
 
 SubTexture::SubTexture(std::shared_ptr<Texture> t) : texture(std::move(t)) {
@@ -146,16 +164,6 @@ QuadBatch& QuadBatch::operator=(const QuadBatch& o) {
 
 void QuadBatch::reserve(size_t quads) {
   if (store_.size() < quads * 4) store_.resize(quads * 4);
-}
-
-inline void QuadBatch::put(const Vertex* q) {
-  if (store_.size() < count_ + 4) store_.resize(count_ + 4);
-  Vertex* dst = store_.data() + count_;
-  // While the rebuilt quads equal what the GPU holds, the upload can be skipped; the first
-  // difference ends that.
-  if (count_ < gpuValid_ && std::memcmp(dst, q, 4 * sizeof(Vertex)) != 0) gpuValid_ = count_;
-  std::memcpy(dst, q, 4 * sizeof(Vertex));
-  count_ += 4;
 }
 
 void QuadBatch::addImage(const Image& img, float alphaMul) { addImage(img, alphaMul, nullptr); }

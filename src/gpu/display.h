@@ -4,6 +4,8 @@
 //
 // Pixels are 32-bit premultiplied ARGB words (0xAARRGGBB), the layout of cairo's ARGB32 surfaces.
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -37,7 +39,9 @@ void takeGlReleases(std::vector<std::pair<GlKind, GlName>>& out);
 // context); the pixels are kept so that can happen at any time.
 class Texture {
  public:
-  Texture(int width, int height, std::vector<uint32_t> premultipliedArgb, bool mipmaps);
+  // Pixels shorter than width × height are padded with transparent black, unless zeroFill is false:
+  // then an empty list stays empty until a pixel source fills it (see setPixelSource).
+  Texture(int width, int height, std::vector<uint32_t> premultipliedArgb, bool mipmaps, bool zeroFill = true);
   ~Texture();
   // A copy has the same pixels but no GL texture of its own yet.
   Texture(const Texture& o);
@@ -45,9 +49,23 @@ class Texture {
   int width() const { return width_; }
   int height() const { return height_; }
   bool mipmaps() const { return mipmaps_; }
+  // Empty while they are let go (see setPixelSource); ensurePixels() brings them back.
   const std::vector<uint32_t>& pixels() const { return pixels_; }
   // Replaces the pixels (same size); the renderer uploads them again.
   void setPixels(std::vector<uint32_t> premultipliedArgb);
+
+  // Where the pixels can be read again (the texture cache on disk). With a source, the renderer
+  // lets the CPU copy go once the GPU holds it, and asks the source again after a lost context.
+  using PixelSource = std::function<bool(std::vector<uint32_t>& premultipliedArgb)>;
+  void setPixelSource(PixelSource source) { source_ = std::move(source); }
+  bool hasPixelSource() const { return bool(source_); }
+  bool pixelsResident() const { return !pixels_.empty() || width_ <= 0 || height_ <= 0; }
+  // Reads the pixels back from the source if they were let go. False when they cannot be had.
+  bool ensurePixels();
+  // Lets the pixels go; only when a source can bring them back.
+  void dropPixels();
+  // The renderer's upload may reuse the pixel storage when it is about to drop it anyway.
+  std::vector<uint32_t>& mutablePixels() { return pixels_; }
 
   // Renderer bookkeeping.
   GlName gl;
@@ -58,6 +76,7 @@ class Texture {
   int width_, height_;
   bool mipmaps_;
   std::vector<uint32_t> pixels_;
+  PixelSource source_;
   uint64_t version_ = 1;
 };
 
@@ -183,6 +202,15 @@ class QuadBatch : public DisplayObject {
   void addImage(const Image& img, float alphaMul, const Matrix& outer);
   // Appends every quad of another batch (same texture rule), transformed by `outer`, alpha × alphaMul.
   void addBatch(const QuadBatch& other, float alphaMul, const Matrix& outer);
+  // Fast path for code that writes its quads itself (see writeQuad): the batch takes t as its
+  // texture if it has none; false, and nothing may be added, when it already has another.
+  bool useTexture(const std::shared_ptr<Texture>& t) {
+    if (!t) return false;
+    if (!texture_) texture_ = t;
+    return texture_ == t;
+  }
+  // Appends one quad of 4 vertices of this batch's texture.
+  void addQuad(const Vertex* q) { put(q); }
   void clear();  // remove every quad (keeps capacity)
   void reserve(size_t quads);
   size_t numQuads() const { return count_ / 4; }
@@ -203,7 +231,15 @@ class QuadBatch : public DisplayObject {
 
  private:
   void addImage(const Image& img, float alphaMul, const Matrix* outer);
-  void put(const Vertex* q);  // appends one quad (4 vertices)
+  void put(const Vertex* q) {  // appends one quad (4 vertices)
+    if (store_.size() < count_ + 4) store_.resize(count_ + 4 + count_ / 2);
+    Vertex* dst = store_.data() + count_;
+    // While the rebuilt quads equal what the GPU holds, the upload can be skipped; the first
+    // difference ends that.
+    if (count_ < gpuValid_ && std::memcmp(dst, q, 4 * sizeof(Vertex)) != 0) gpuValid_ = count_;
+    std::memcpy(dst, q, 4 * sizeof(Vertex));
+    count_ += 4;
+  }
 
   std::vector<Vertex> store_;  // grows only; entries past count_ still mirror the GPU up to gpuValid_
   size_t count_ = 0;

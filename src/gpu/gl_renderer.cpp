@@ -142,6 +142,8 @@ bool GlRenderer::setup() {
   uintCapable_ = desktop || epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_OES_element_index_uint");
   uintIndices_ = uintCapable_ && !shortIndicesOnly_;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+  syncCapable_ = desktop ? (epoxy_gl_version() >= 32 || epoxy_has_gl_extension("GL_ARB_sync")) : epoxy_gl_version() >= 30;
+  fences_.clear();
   base::logf("GlRenderer: %s / %s, max texture %d, %s indices", (const char*)glGetString(GL_VERSION),
              (const char*)glGetString(GL_RENDERER), maxTextureSize_, uintIndices_ ? "32-bit" : "16-bit");
   return true;
@@ -291,27 +293,77 @@ bool GlRenderer::bindTexture(Texture& t) {
   return true;
 }
 
+namespace {
+// One level down: every texel the rounded mean of its 2 × 2 parent texels, per byte (premultiplied
+// bytes average like straight ones). Two channels per 32-bit lane keeps the loop vectorisable.
+void halve(const uint32_t* src, int w, int h, uint32_t* dst) {
+  const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+  for (int y = 0; y < nh; ++y) {
+    const uint32_t* r0 = src + size_t(std::min(2 * y, h - 1)) * size_t(w);
+    const uint32_t* r1 = src + size_t(std::min(2 * y + 1, h - 1)) * size_t(w);
+    uint32_t* out = dst + size_t(y) * size_t(nw);
+    for (int x = 0; x < nw; ++x) {
+      const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+      const uint32_t a = r0[x0], b = r0[x1], c = r1[x0], d = r1[x1];
+      const uint32_t lo = (a & 0x00FF00FFu) + (b & 0x00FF00FFu) + (c & 0x00FF00FFu) + (d & 0x00FF00FFu) + 0x00020002u;
+      const uint32_t hi = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu) + ((c >> 8) & 0x00FF00FFu) +
+                          ((d >> 8) & 0x00FF00FFu) + 0x00020002u;
+      out[x] = ((lo >> 2) & 0x00FF00FFu) | (((hi >> 2) & 0x00FF00FFu) << 8);
+    }
+  }
+}
+}  // namespace
+
+// The software driver builds mipmaps slowly (a tenth of a second per sheet); a box filter here
+// costs a few milliseconds, and a GPU driver takes the levels as they come.
+void GlRenderer::uploadMipmaps(const uint32_t* level0, int w, int h) {
+  std::vector<uint32_t> a, b;
+  const uint32_t* src = level0;
+  for (int level = 1; w > 1 || h > 1; ++level) {
+    std::vector<uint32_t>& dst = (level % 2) ? a : b;
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    dst.resize(size_t(nw) * size_t(nh));
+    halve(src, w, h, dst.data());
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, dst.data());
+    stats_.bytesUploaded += dst.size() * 4;
+    src = dst.data();
+    w = nw;
+    h = nh;
+  }
+}
+
 void GlRenderer::uploadTexture(Texture& t) {
   const int w = t.width(), h = t.height();
+
+  if (!t.ensurePixels()) {
+    t.uploadedVersion = t.version();  // asked once; it stays blank rather than failing every frame
+    return;
+  }
+  // 0xAARRGGBB words to bytes r, g, b, a (little-endian words: swap the red and blue bytes). A
+  // texture whose pixels go away after the upload is converted in place, without a second copy.
+  const bool dropAfter = t.hasPixelSource();
+  std::vector<uint32_t> converted;
+  std::vector<uint32_t>& rgba = dropAfter ? t.mutablePixels() : converted;
   const std::vector<uint32_t>& px = t.pixels();
-  // 0xAARRGGBB words to bytes r, g, b, a (little-endian words: swap the red and blue bytes).
-  std::vector<uint32_t> rgba(px.size());
+  if (!dropAfter) converted.resize(px.size());
   for (size_t i = 0; i < px.size(); ++i) {
     const uint32_t c = px[i];
     rgba[i] = (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  stats_.bytesUploaded += rgba.size() * 4;
   // GLES 2 allows mipmaps only on power-of-two sizes.
   const bool mips = t.mipmaps() && isPow2(w) && isPow2(h);
   if (t.mipmaps() && !mips && t.uploadedVersion == 0)
     base::logf("GlRenderer: %dx%d texture is not a power of two; drawn without mipmaps", w, h);
-  if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mips) uploadMipmaps(rgba.data(), w, h);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   t.uploadedVersion = t.version();
+  if (dropAfter) t.dropPixels();
   ++stats_.textureUploads;
   ++totalTextureUploads_;
 }
@@ -366,7 +418,9 @@ void GlRenderer::uploadBatch(QuadBatch& b) {
     if (v.size() > b.glCapacity) b.glCapacity = std::max(v.size() + v.size() / 4, size_t(64));
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.glCapacity * sizeof(Vertex)), nullptr, GL_DYNAMIC_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(v.size() * sizeof(Vertex)), v.data());
+    stats_.bytesUploaded += v.size() * sizeof(Vertex);
   } else {
+    stats_.bytesUploaded += (v.size() - from) * sizeof(Vertex);
     glBufferSubData(GL_ARRAY_BUFFER, GLintptr(from * sizeof(Vertex)), GLsizeiptr((v.size() - from) * sizeof(Vertex)),
                     v.data() + from);
   }
@@ -387,6 +441,7 @@ void GlRenderer::drawRange(unsigned buffer, size_t firstQuad, size_t quads) {
                           reinterpret_cast<const void*>(base + offsetof(Vertex, rgba)));
     glDrawElements(GL_TRIANGLES, GLsizei(n * 6), uintIndices_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
     ++stats_.drawCalls;
+    stats_.quads += n;
   }
 }
 
@@ -437,6 +492,7 @@ void GlRenderer::render(DisplayObject& root, int w, int h) {
     // fresh storage each frame, so the last frame's draws need not finish first
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboQuads_ * 4 * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(stream_.size() * sizeof(Vertex)), stream_.data());
+    stats_.bytesUploaded += stream_.size() * sizeof(Vertex);
     stats_.streamedQuads = quads;
   }
 
@@ -505,6 +561,27 @@ bool GlRenderer::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
   return glGetError() == GL_NO_ERROR;
 }
 
+void GlRenderer::frameSubmitted() {
+  if (!program_) return;
+  if (!syncCapable_) {
+    glFinish();  // no fences: one frame in flight, the safe bound
+    return;
+  }
+  GLsync f = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (!f) {
+    glFinish();
+    return;
+  }
+  fences_.push_back(f);
+  while (fences_.size() > kMaxFramesInFlight) {
+    GLsync oldest = static_cast<GLsync>(fences_.front());
+    // a second at most: a wedged driver must not hang the game for good
+    glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
+    glDeleteSync(oldest);
+    fences_.erase(fences_.begin());
+  }
+}
+
 void GlRenderer::useShortIndicesOnly(bool on) {
   shortIndicesOnly_ = on;
   uintIndices_ = uintCapable_ && !on;
@@ -518,11 +595,14 @@ void GlRenderer::contextLost() {
   setupFailed_ = false;
   rendered_ = false;
   draws_.clear();
+  fences_.clear();  // they died with the context
   // Queued names belong to the old context; deleteReleased will skip them.
 }
 
 void GlRenderer::destroyGl() {
   deleteReleased();
+  for (void* f : fences_) glDeleteSync(static_cast<GLsync>(f));
+  fences_.clear();
   if (program_) glDeleteProgram(program_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);

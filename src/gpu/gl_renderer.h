@@ -33,6 +33,13 @@ class GlRenderer : public Renderer {
   // destroys the context); the renderer can be used again afterwards, as after contextLost().
   void destroyGl();
 
+  // Call right after the swap. The software driver happily queues frame after frame, each holding
+  // its vertex storage, so this waits until at most kMaxFramesInFlight frames are unfinished.
+  void frameSubmitted();
+  static constexpr size_t kMaxFramesInFlight = 2;
+  // Frames queued and not known to be finished (for the performance overlay).
+  size_t framesInFlight() const { return fences_.size(); }
+
   // Draws with 16-bit indices only, as GLES 2 without OES_element_index_uint must (a batch of more
   // than 16383 quads then takes several draws). Tests use it to cover that path.
   void useShortIndicesOnly(bool on);
@@ -47,6 +54,8 @@ class GlRenderer : public Renderer {
     int batchUploads = 0;    // quad batches whose vertices were sent this frame
     size_t streamedQuads = 0;  // loose images drawn through the stream buffer
     int namesDeleted = 0;    // GL names of dead textures and batches deleted this frame
+    size_t quads = 0;        // quads drawn
+    size_t bytesUploaded = 0;  // vertex and texture bytes sent
     unsigned glError = 0;    // first GL error of the frame, 0 if none
   };
   const Stats& lastFrame() const { return stats_; }
@@ -70,6 +79,7 @@ class GlRenderer : public Renderer {
   FlatCache& flatCache(Container& c);
   bool bindTexture(Texture& t);
   void uploadTexture(Texture& t);
+  void uploadMipmaps(const uint32_t* level0, int w, int h);
   void ensureIndices(size_t quads);
   void uploadBatch(QuadBatch& b);
   void drawRange(unsigned buffer, size_t firstQuad, size_t quads);
@@ -88,6 +98,8 @@ class GlRenderer : public Renderer {
   int vw_ = 0, vh_ = 0;
   bool rendered_ = false;
 
+  std::vector<void*> fences_;  // GLsync of each unfinished frame, oldest first
+  bool syncCapable_ = false;
   std::vector<Draw> draws_;
   std::vector<Vertex> stream_;
   std::vector<std::pair<GlKind, GlName>> releases_;

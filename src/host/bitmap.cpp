@@ -216,6 +216,15 @@ std::vector<uint32_t> Bitmap::premultipliedPixels() const {
   return out;
 }
 
+Bitmap Bitmap::fromPremultiplied(int w, int h, const uint32_t* src) {
+  Bitmap bm(w, h);
+  if (bm.empty() || !src) return bm;
+  uint32_t* dst = bm.words();
+  for (int y = 0; y < h; ++y) std::memcpy(dst + size_t(y) * bm.stride_, src + size_t(y) * w, size_t(w) * 4);
+  bm.markDirty();
+  return bm;
+}
+
 void Bitmap::fill(uint32_t argb) { fillRect(0, 0, w_, h_, argb); }
 
 void Bitmap::fillRect(int x, int y, int w, int h, uint32_t argb) {

@@ -139,6 +139,8 @@ class Bitmap {
   void markDirty();
   // The pixels as one premultiplied vector of exactly width × height words (texture upload).
   std::vector<uint32_t> premultipliedPixels() const;
+  // A bitmap of w × h premultiplied words, row after row (the inverse of premultipliedPixels).
+  static Bitmap fromPremultiplied(int w, int h, const uint32_t* words);
 
   // --- whole-area operations (replace pixels, no blending)
   void fill(uint32_t argb);

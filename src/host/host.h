@@ -67,6 +67,9 @@ class Host {
   // Folder where the settings store lives (created on demand).
   virtual std::string dataDir() const = 0;
 
+  // Folder of the texture cache; empty: no cache (the headless host's default, so tests choose).
+  const std::string& cacheDir() const { return cacheDir_; }
+  void setCacheDir(std::string d) { cacheDir_ = std::move(d); }
   // The window: fullscreen or not, and its size in device pixels. A host without a window keeps
   // the flag only.
   virtual bool fullscreen() const { return fullscreen_; }
@@ -104,6 +107,7 @@ class Host {
  protected:
   Timers timers_;
   Random random_;
+  std::string cacheDir_;
   std::vector<std::function<void()>> pollers_;
   bool fullscreen_ = false;
 };

@@ -671,7 +671,10 @@ void SdlHost::present() {
   // swapping in an undefined back buffer, and keep time by sleeping.
   const bool swap = drawn_;
   drawn_ = false;
-  if (swap) SDL_GL_SwapWindow(window_);
+  if (swap) {
+    SDL_GL_SwapWindow(window_);
+    renderer_.frameSubmitted();
+  }
   const bool asFastAsPossible = cfg_.headless && cfg_.fixedFrameMs > 0;
   if (pace_ || (!swap && !asFastAsPossible)) {
     const uint64_t freq = SDL_GetPerformanceFrequency();

@@ -10,6 +10,11 @@
 
 namespace host {
 
+std::string drawingLibrariesVersion() {
+  return std::string("cairo ") + cairo_version_string() + ", librsvg " + std::to_string(rsvg_major_version) + "." +
+         std::to_string(rsvg_minor_version) + "." + std::to_string(rsvg_micro_version);
+}
+
 std::string assetPath(const std::string& relative) { return base::assetDir() + "/" + relative; }
 
 namespace {

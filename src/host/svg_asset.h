@@ -9,6 +9,9 @@
 
 namespace host {
 
+// The versions of cairo and librsvg in use: a new one may draw the same art a little differently.
+std::string drawingLibrariesVersion();
+
 // A file of the assets folder (base::assetDir()).
 std::string assetPath(const std::string& relative);
 

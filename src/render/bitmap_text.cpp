@@ -28,12 +28,17 @@ void Main::makeFontGlyphs() {
   for (int c = 32; c <= 126; ++c) {
     // the advance between two bars includes the glyph's spacing against its neighbours
     double a = host::textAdvance(fmt, std::string("|") + char(c) + "|") - bars;
-    host::Bitmap bm(int(std::ceil(a + 12)), int(std::ceil(chars_lh + 12)));
-    host::drawText(bm, fmt, std::string(1, char(c)), 6, 6);
+    const int w = int(std::ceil(a + 12)), h = int(std::ceil(chars_lh + 12));
     Char& ch = chars[size_t(c)];
     ch.sz = chsz;
-    ch.w = bm.width() - (c == 32 ? 11 : 12);
-    ch.t = prepareTexture(std::move(bm), 0, "char_" + std::to_string(c));
+    ch.w = w - (c == 32 ? 11 : 12);
+    ch.t = prepareTexturePainted(
+        [fmt, w, h, c] {
+          host::Bitmap bm(w, h);
+          host::drawText(bm, fmt, std::string(1, char(c)), 6, 6);
+          return bm;
+        },
+        0, "char_" + std::to_string(c), true);
   }
 }
 

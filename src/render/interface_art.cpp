@@ -157,8 +157,7 @@ void Main::makeInterfaceTextures() {
   tempScale2 = squarish_screen ? 0.8 : 1;
 
   auto clip = [&](const char* asset, double scale, int sheet, const char* name) {
-    host::Picture pic = host::Picture::load(asset, 200, 100);
-    return prepareTextureFromClip(pic, scale, sheet, name);
+    return prepareClipPainted(asset, scale, sheet, name);
   };
   logo_t = clip("logo", 0.5, 1, "logo");
   changeskin_t = clip("menu_changeskin", 0.7 * tempScale, 0, "changeskin");
@@ -182,7 +181,7 @@ void Main::makeInterfaceTextures() {
   ssbg_t = panel("ssbg");
   pobg_t = panel("pobg");
 
-  // control-mode pictures with their captions
+  // control-mode pictures with their captions (text: drawn on the main thread)
   struct Mode {
     TextureRecord** rec;
     const char* asset;
@@ -194,54 +193,75 @@ void Main::makeInterfaceTextures() {
                {&sff_t, "ctl_finger", 30, 35, 1, "sff"},
                {&sfj_t, "ctl_joystick", 50, 45, 3, "sfj"}};
   for (const Mode& m : modes) {
-    host::Picture pic = host::Picture::load(m.asset, 300, 200);
-    int w = int(std::ceil(pic.width() * 0.75));
-    int h = int(std::ceil(pic.height() * 0.75)) + m.extra;
-    host::Bitmap bm(w, h);
-    pic.draw(bm, host::Affine::scaling(0.75));
-    std::string text = controlModeCaption(lang, m.mode);
-    double th = captionHeight(text, m.captionSize, w - 24);
-    caption(bm, text, m.captionSize, 0xCCFFCC, 12, w - 24, h - (th + 10));
-    *m.rec = prepareTexture(std::move(bm), 1, m.name);
+    const std::string asset = m.asset, text = controlModeCaption(lang, m.mode);
+    const int extra = m.extra;
+    const double captionSize = m.captionSize;
+    *m.rec = prepareTexturePainted(
+        [asset, text, extra, captionSize] {
+          host::Picture pic = host::Picture::load(asset, 300, 200);
+          int w = int(std::ceil(pic.width() * 0.75));
+          int h = int(std::ceil(pic.height() * 0.75)) + extra;
+          host::Bitmap bm(w, h);
+          pic.draw(bm, host::Affine::scaling(0.75));
+          double th = captionHeight(text, captionSize, w - 24);
+          caption(bm, text, captionSize, 0xCCFFCC, 12, w - 24, h - (th + 10));
+          return bm;
+        },
+        1, m.name, true);
   }
 
-  arrow_t = prepareTexture(makeArrowBitmap(), 0, "arrow");
-  next_t = prepareTexture(makeNextArrowBitmap(), 0, "next");
+  arrow_t = prepareTexturePainted(makeArrowBitmap, 0, "arrow");
+  next_t = prepareTexturePainted(makeNextArrowBitmap, 0, "next");
 
-  {
-    host::Picture bg = host::Picture::load("login_bg", 1136, 640);
-    host::Bitmap bm(1136 + 40, 640 + 40);
-    bg.draw(bm, host::Affine::translation(20, 20));
-    host::applyShadow(bm, host::glowFilter(16));
-    lbg2_t = prepareTexture(std::move(bm), 5, "lbg2");
-    lbg2_t->inset = 6;
-  }
+  lbg2_t = prepareTexturePainted(
+      [] {
+        host::Picture bg = host::Picture::load("login_bg", 1136, 640);
+        host::Bitmap bm(1136 + 40, 640 + 40);
+        bg.draw(bm, host::Affine::translation(20, 20));
+        host::applyShadow(bm, host::glowFilter(16));
+        return bm;
+      },
+      5, "lbg2");
+  lbg2_t->inset = 6;
 
-  minimap_t = prepareTexture(makeMinimapBitmap(), 0, "minimap");
+  minimap_t = prepareTexturePainted(makeMinimapBitmap, 0, "minimap");
+  boost_t = prepareTexturePainted(
+      [] {
+        host::Picture pic = host::Picture::load("boost", 200, 200);
+        host::Bitmap bm(int(std::ceil(pic.width())), int(std::ceil(pic.height())));
+        pic.draw(bm);
+        return bm;
+      },
+      0, "boost");
+  joystick_bg_t = prepareTexturePainted(
+      [] {
+        host::Bitmap base = disc(168, 64, 0x808080);
+        host::applyShadow(base, host::glowFilter(14));
+        return base;
+      },
+      0, "joystick_bg");
+  joystick_t = prepareTexturePainted(
+      [] {
+        host::Bitmap knob = disc(128, 48, 0xFFFFFF);
+        host::applyShadow(knob, host::glowFilter(14));
+        return knob;
+      },
+      0, "joystick");
   {
-    host::Picture pic = host::Picture::load("boost", 200, 200);
-    host::Bitmap bm(int(std::ceil(pic.width())), int(std::ceil(pic.height())));
-    pic.draw(bm);
-    boost_t = prepareTexture(std::move(bm), 0, "boost");
+    const std::string text = moveControlsCaption(lang);
+    flippa_t = prepareTexturePainted(
+        [text] {
+          host::Picture pic = host::Picture::load("move_controls", 120, 80);
+          int w = int(std::ceil(pic.width())) + 166, h = int(std::ceil(pic.height())) + 41;
+          host::Bitmap bm(w, h);
+          pic.draw(bm, host::Affine::translation(83, 41));
+          caption(bm, text, 20, 0xFFFFFF, 0, w, 0);
+          return bm;
+        },
+        0, "flippa", true);
   }
-  {
-    host::Bitmap base = disc(168, 64, 0x808080);
-    host::applyShadow(base, host::glowFilter(14));
-    joystick_bg_t = prepareTexture(std::move(base), 0, "joystick_bg");
-    host::Bitmap knob = disc(128, 48, 0xFFFFFF);
-    host::applyShadow(knob, host::glowFilter(14));
-    joystick_t = prepareTexture(std::move(knob), 0, "joystick");
-  }
-  {
-    host::Picture pic = host::Picture::load("move_controls", 120, 80);
-    int w = int(std::ceil(pic.width())) + 166, h = int(std::ceil(pic.height())) + 41;
-    host::Bitmap bm(w, h);
-    pic.draw(bm, host::Affine::translation(83, 41));
-    caption(bm, moveControlsCaption(lang), 20, 0xFFFFFF, 0, w, 0);
-    flippa_t = prepareTexture(std::move(bm), 0, "flippa");
-  }
-  myloc_t = prepareTexture(disc(10, 3, 0xFFFFFF), 0, "myloc");
-  connect_spinner_t = prepareTexture(makeSpinnerBitmap(), 0, "connect_spinner");
+  myloc_t = prepareTexturePainted([] { return disc(10, 3, 0xFFFFFF); }, 0, "myloc");
+  connect_spinner_t = prepareTexturePainted(makeSpinnerBitmap, 0, "connect_spinner");
 }
 
 void Main::makeInterfaceImages() {

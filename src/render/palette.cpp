@@ -112,29 +112,35 @@ void drawStars(host::Bitmap& bm, int entry) {
   }
 }
 
+// One shaded disc: the anti-aliased black disc's coverage, shaded and starred.
+host::Bitmap bodyDisc(int entry, int shade, int r, int g, int b) {
+  host::Bitmap bm(kDisc, kDisc);
+  bm.fillCircle(32, 32, 32, 0x000000, 1);
+  shadeDisc(bm, entry, shade, r, g, b);
+  drawStars(bm, entry);
+  return bm;
+}
+
 }  // namespace
 
 void Main::makeBodyTextures() {
   const size_t n = rrs.size();
   kmc_ts.assign(n, {});
   kmc_add_ts.assign(n, nullptr);
-  // one black disc is the coverage of every shade
-  host::Bitmap disc(kDisc, kDisc);
-  disc.fillCircle(32, 32, 32, 0x000000, 1);
   for (size_t i = 0; i < n; ++i) {
-    const TextureRecord* shade6 = nullptr;
-    for (int j = 0; j < 7; ++j) {
-      host::Bitmap bm = disc.clone();
-      shadeDisc(bm, int(i), j, rrs[i], ggs[i], bbs[i]);
-      drawStars(bm, int(i));
-      TextureRecord* t = prepareTexture(std::move(bm), 0, "kmc_" + std::to_string(i) + "_" + std::to_string(j));
-      kmc_ts[i].push_back(t);
-      if (j == 6) shade6 = t;
-    }
-    host::Bitmap glow(96, 96);
-    glow.copyPixels(shade6->bm, 16, 16);
-    host::blur(glow, 24, 24, 3);
-    kmc_add_ts[i] = prepareTexture(std::move(glow), 0, "kmc_add_" + std::to_string(i));
+    const int e = int(i), r = rrs[i], g = ggs[i], b = bbs[i];
+    for (int j = 0; j < 7; ++j)
+      kmc_ts[i].push_back(prepareTexturePainted([=] { return bodyDisc(e, j, r, g, b); }, 0,
+                                                "kmc_" + std::to_string(i) + "_" + std::to_string(j)));
+    // the glow is the darkest shade, blurred
+    kmc_add_ts[i] = prepareTexturePainted(
+        [=] {
+          host::Bitmap glow(96, 96);
+          glow.copyPixels(bodyDisc(e, 6, r, g, b), 16, 16);
+          host::blur(glow, 24, 24, 3);
+          return glow;
+        },
+        0, "kmc_add_" + std::to_string(i));
   }
 }
 
@@ -156,20 +162,22 @@ void Main::makeWorldTextures() {
 
   // Background tile: the 512-px pattern four times over 520 px, so the 8-px overlap repeats the
   // pattern's start and neighbouring tiles meet without a seam; then darkened.
-  host::Bitmap tile(520, 520, 0xFF080808);
-  {
-    // rendered once and stamped four times: the vector renderer is the slow part
-    host::Picture pattern = host::Picture::load("bg_pattern", 512, 512);
-    host::Bitmap once(512, 512);
-    pattern.draw(once);
-    for (int oy = 0; oy <= 512; oy += 512)
-      for (int ox = 0; ox <= 512; ox += 512) tile.draw(once, host::Affine::translation(ox, oy), false);
-  }
-  host::ColorTransform dim;
-  dim.rMul = dim.gMul = dim.bMul = 0.6;
-  dim.rAdd = dim.gAdd = dim.bAdd = 4;
-  host::applyColorTransform(tile, dim);
-  bgp_t = prepareTexture(std::move(tile), 0, "bgp");
+  bgp_t = prepareTexturePainted(
+      [] {
+        host::Bitmap tile(520, 520, 0xFF080808);
+        // rendered once and stamped four times: the vector renderer is the slow part
+        host::Picture pattern = host::Picture::load("bg_pattern", 512, 512);
+        host::Bitmap once(512, 512);
+        pattern.draw(once);
+        for (int oy = 0; oy <= 512; oy += 512)
+          for (int ox = 0; ox <= 512; ox += 512) tile.draw(once, host::Affine::translation(ox, oy), false);
+        host::ColorTransform dim;
+        dim.rMul = dim.gMul = dim.bMul = 0.6;
+        dim.rAdd = dim.gAdd = dim.bAdd = 4;
+        host::applyColorTransform(tile, dim);
+        return tile;
+      },
+      0, "bgp");
   bgp_t->inset = 1;
   bgw = bgh = 512;
   bgw2 = bgh2 = 256;

@@ -9,8 +9,10 @@ namespace wrendal {
 namespace {
 
 // A disc of diameter d in its colour with a strong glow around it, on a side of 2d + 24.
+int pelletSide(double d) { return int(std::ceil(2 * d + 24)); }
+
 host::Bitmap pellet(double d, uint32_t rgb) {
-  int s = int(std::ceil(2 * d + 24));
+  const int s = pelletSide(d);
   host::Bitmap bm(s, s);
   bm.fillCircle(s / 2.0, s / 2.0, d / 2, rgb, 1);
   host::applyShadow(bm, host::glowFilter(12, rgb, 1, 2));
@@ -26,15 +28,14 @@ void Main::makePerColorTextures() {
     pc.cs = uint32_t(rrs[i] << 16 | ggs[i] << 8 | bbs[i]);
     const std::string n = std::to_string(i);
 
-    host::Bitmap food = pellet(23, pc.cs);
-    double s = food.width();
-    pc.textures.push_back(prepareTexture(std::move(food), 0, "food_" + n));
+    const uint32_t cs = pc.cs;
+    double s = pelletSide(23);
+    pc.textures.push_back(prepareTexturePainted([cs] { return pellet(23, cs); }, 0, "food_" + n));
     pc.fws.push_back(s), pc.fhs.push_back(s);
     pc.fw2s.push_back(s / 2), pc.fh2s.push_back(s / 2);
 
-    host::Bitmap prey = pellet(28, pc.cs);
-    s = prey.width();
-    pc.pr_textures.push_back(prepareTexture(std::move(prey), 0, "prey_" + n));
+    s = pelletSide(28);
+    pc.pr_textures.push_back(prepareTexturePainted([cs] { return pellet(28, cs); }, 0, "prey_" + n));
     pc.pr_fws.push_back(s), pc.pr_fhs.push_back(s);
     pc.pr_fw2s.push_back(s / 2), pc.pr_fh2s.push_back(s / 2);
   }

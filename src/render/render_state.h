@@ -4,6 +4,7 @@
 // Sections: texture sheets · palette and per-colour pictures · bitmap font.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ namespace wrendal {
 // pointer prepareTexture hands out.
 struct TextureRecord {
   host::Bitmap bm;    // the source picture; disposed once copied into its sheet
+  // A picture registered by its recipe instead (Main::prepareTexturePainted): drawn by finishTextures,
+  // on the worker pool unless it needs the main thread (text), and not at all when the texture
+  // cache already holds the sheets.
+  std::function<host::Bitmap()> paint;
+  bool paintOnMainThread = false;
   int sheet = 0;      // 0..9
   int inset = 0;      // pixels taken off each side of the region (0: none)
   std::string name;   // for --export-sheets and log lines ("kmc_3_0", "char_65", ...)
@@ -85,6 +91,14 @@ struct RenderState {
   std::vector<std::unique_ptr<TextureRecord>> texture_records;   // every record ever made (owner)
   bool had_textures_before = false;  // finishTextures has run once
   gpu::Container* sheet_inspector = nullptr;  // non-final builds: the sheets at 1/8, over everything
+  // The texture cache on disk (render/texture_cache.h): the folder (empty: no cache), the key of
+  // this pass's inputs, and how the last pass went.
+  std::string texture_cache_dir;
+  uint64_t texture_key = 0;
+  bool textures_from_cache = false;
+  bool texture_cache_written = false;
+  double texture_pass_ms = 0;
+  int texture_workers = 0;  // threads that painted on the last miss
 
   // --- palette pictures (the palette itself, rrs/ggs/bbs, is WorldState's)
   // body discs: kmc_ts[colour][shade], shades 0..6; glow per colour

@@ -17,9 +17,17 @@ bool Main::exportSheets(const std::string& dir) {
     return false;
   }
   bool ok = true;
-  for (size_t s = 0; s < texture_sheets.size(); ++s) {
+  for (size_t s = 0; s < sprite_textures.size(); ++s) {
     std::string path = dir + "/sheet" + std::to_string(s) + ".png";
-    if (!texture_sheets[s].savePng(path)) ok = false;
+    // the sheet's pixels may live only on the GPU and in the texture cache by now
+    gpu::Texture* tex = sprite_textures[s].get();
+    if (!tex || !tex->ensurePixels()) {
+      base::logf("export-sheets: sheet %zu has no pixels to write", s);
+      ok = false;
+      continue;
+    }
+    const host::Bitmap sheet = host::Bitmap::fromPremultiplied(tex->width(), tex->height(), tex->pixels().data());
+    if (!sheet.savePng(path)) ok = false;
   }
   nlohmann::json records = nlohmann::json::object();
   for (const auto& rec : texture_records) {
@@ -39,7 +47,7 @@ bool Main::exportSheets(const std::string& dir) {
     base::logf("export-sheets: cannot write %s", path.c_str());
     ok = false;
   }
-  base::logf("export-sheets: %zu sheets, %zu records to %s", texture_sheets.size(), records.size(), dir.c_str());
+  base::logf("export-sheets: %zu sheets, %zu records to %s", sprite_textures.size(), records.size(), dir.c_str());
   return ok;
 }
 

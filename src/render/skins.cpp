@@ -5,7 +5,6 @@
 //   makeSkinImages     their shared images once the sheets are packed
 //   drawAntenna        chain physics, links and the picture at the tip
 //   drawEyes           whites, then pupils
-#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -40,15 +39,6 @@ host::Bitmap skinPicture(int picture) {
   return bm;
 }
 
-// The pictures are the same for every game object of the process, and rendering and haloing 44
-// of them is the costliest step of the texture pass, so each is made once and copied after that.
-const host::Bitmap& cachedSkinPicture(int picture) {
-  static std::array<host::Bitmap, 45> cache;
-  host::Bitmap& bm = cache[size_t(picture)];
-  if (bm.empty()) bm = skinPicture(picture);
-  return bm;
-}
-
 }  // namespace
 
 void Main::makeSkinTextures() {
@@ -67,7 +57,7 @@ void Main::makeSkinTextures() {
   antenna_segment_t->inset = 1;
 
   for (int s = 1; s <= skin_count; ++s)
-    texture_skin[size_t(s)] = prepareTexture(cachedSkinPicture(s).clone(), skinSheet(s), "skin" + std::to_string(s));
+    texture_skin[size_t(s)] = prepareTexturePainted([s] { return skinPicture(s); }, skinSheet(s), "skin" + std::to_string(s));
 }
 
 void Main::makeSkinImages() {

@@ -1,12 +1,16 @@
 // Texture sheets: every picture is registered as a TextureRecord, then packed onto 2048 × 2048
 // sheets, one GPU texture each, so that a batch draws everything of its sheet in one call.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <thread>
 
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb/stb_rect_pack.h>
 
 #include "base/log.h"
+#include "render/texture_cache.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -33,19 +37,13 @@ TextureRecord* Main::prepareTexture(host::Bitmap bm, int sheet, const std::strin
   return t;
 }
 
+namespace {
+host::Bitmap drawClip(const host::Picture& pic, double scale);
+}  // namespace
+
 TextureRecord* Main::prepareTextureFromClip(const host::Picture& pic, double scale, int sheet,
                                             const std::string& name) {
-  host::Rect b = pic.bounds();
-  base::logf("prepareTextureFromClip: (x=%g, y=%g, w=%g, h=%g)", b.x, b.y, b.w, b.h);
-  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
-  int w = int(std::ceil(std::ceil(b.w + 2) * scale));
-  int h = int(std::ceil(std::ceil(b.h + 2) * scale));
-  host::Bitmap bm(w, h);
-  // one picture pixel of margin at the top-left, then the scale
-  host::Affine m = host::Affine::translation(1 - std::floor(b.x), 1 - std::floor(b.y));
-  if (scale != 1) m = m.then(host::Affine::scaling(scale));
-  pic.draw(bm, m);
-  TextureRecord* t = prepareTexture(std::move(bm), 0, name);
+  TextureRecord* t = prepareTexture(drawClip(pic, scale), 0, name);
   t->sheet = sheet;
   checkSheetExistence(sheet);
   return t;
@@ -73,14 +71,95 @@ void inspectorPosition(size_t s, float& x, float& y) {
 
 }  // namespace
 
+namespace {
+
+// Runs the pending recipes: the main thread takes those that need it (text: the font faces are
+// not shared between threads), a few workers the rest. Only the start-up texture pass uses this;
+// the game loop itself stays on one thread.
+int paintPending(const std::vector<TextureRecord*>& records) {
+  std::vector<TextureRecord*> pool, mainOnly;
+  for (TextureRecord* t : records) {
+    if (!t->paint || !t->bm.empty()) continue;
+    (t->paintOnMainThread ? mainOnly : pool).push_back(t);
+  }
+  if (pool.empty() && mainOnly.empty()) return 0;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < pool.size();) pool[i]->bm = pool[i]->paint();
+  };
+  const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+  const size_t workers = std::min<size_t>({pool.size(), size_t(hw > 1 ? hw - 1 : 0), 6});
+  std::vector<std::thread> threads;
+  threads.reserve(workers);
+  for (size_t i = 0; i < workers; ++i) threads.emplace_back(work);
+  for (TextureRecord* t : mainOnly) t->bm = t->paint();
+  work();  // the main thread helps once its own share is done
+  for (auto& th : threads) th.join();
+  for (TextureRecord* t : records) t->paint = nullptr;
+  return int(workers) + 1;
+}
+
+// A picture asset drawn as prepareTextureFromClip draws it.
+host::Bitmap drawClip(const host::Picture& pic, double scale) {
+  host::Rect b = pic.bounds();
+  base::logf("prepareTextureFromClip: (x=%g, y=%g, w=%g, h=%g)", b.x, b.y, b.w, b.h);
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+  int w = int(std::ceil(std::ceil(b.w + 2) * scale));
+  int h = int(std::ceil(std::ceil(b.h + 2) * scale));
+  host::Bitmap bm(w, h);
+  // one picture pixel of margin at the top-left, then the scale
+  host::Affine m = host::Affine::translation(1 - std::floor(b.x), 1 - std::floor(b.y));
+  if (scale != 1) m = m.then(host::Affine::scaling(scale));
+  pic.draw(bm, m);
+  return bm;
+}
+
+// Reads sheet s back from the cache entry: after a lost context, or at its first upload.
+gpu::Texture::PixelSource sheetFromCache(const std::string& path, uint64_t key, size_t s) {
+  return [path, key, s](std::vector<uint32_t>& out) {
+    std::string err;
+    if (texcache::readSheet(path, key, int(s), out, err)) return true;
+    base::logf("texture cache: sheet %zu of %s cannot be read back: %s", s, path.c_str(), err.c_str());
+    return false;
+  };
+}
+
+void applyRegion(TextureRecord& t, const std::shared_ptr<gpu::Texture>& tex) {
+  int x = t.r.x, y = t.r.y, w = t.r.w, h = t.r.h;
+  if (t.inset > 0) {
+    x += t.inset;
+    y += t.inset;
+    w = std::max(0, w - 2 * t.inset);
+    h = std::max(0, h - 2 * t.inset);
+  }
+  t.texture = gpu::SubTexture(tex, float(x), float(y), float(w), float(h));
+}
+
+}  // namespace
+
+TextureRecord* Main::prepareTexturePainted(std::function<host::Bitmap()> paint, int sheet, const std::string& name,
+                                           bool mainThread) {
+  TextureRecord* t = prepareTexture(host::Bitmap(), sheet, name);
+  t->paint = std::move(paint);
+  t->paintOnMainThread = mainThread;
+  return t;
+}
+
+TextureRecord* Main::prepareClipPainted(const std::string& asset, double scale, int sheet, const std::string& name) {
+  // SVG text goes through the font machinery: main thread
+  return prepareTexturePainted(
+      [asset, scale] { return drawClip(host::Picture::load(asset, 200, 100), scale); }, sheet, name, true);
+}
+
+void Main::paintTextures() { texture_workers = std::max(texture_workers, paintPending(textures)); }
+
 void Main::finishTextures() {
   // a rebuild starts from empty sheets
-  if (had_textures_before) {
-    sprite_textures.clear();
-    for (auto& sh : texture_sheets) sh.fill(0);
-  }
+  if (had_textures_before) sprite_textures.clear();
   had_textures_before = true;
+  paintTextures();
 
+  const size_t side = size_t(kSheetSize);
   sprite_textures.resize(texture_sheets.size());
   std::vector<stbrp_node> nodes(kSheetSize + kSheetPadding);
   for (size_t s = 0; s < texture_sheets.size(); ++s) {
@@ -123,48 +202,132 @@ void Main::finishTextures() {
     }
     base::logf("packer.rectangleCount = %d", placed);
 
-    // 2.4 copy into the sheet, release the sources
-    host::Bitmap& sheet = texture_sheets[s];
+    // 2.4 copy into the sheet (a plain copy: the sheet is transparent and nothing overlaps), release
+    // the sources. The sheet's only CPU copy is the texture's pixels.
+    std::vector<uint32_t> px(side * side, 0);
     for (TextureRecord* t : recs) {
-      if (t->placed) sheet.copyPixels(t->bm, t->r.x, t->r.y);
+      if (t->placed) {
+        const uint32_t* src = t->bm.words();
+        for (int y = 0; y < t->r.h; ++y)
+          std::memcpy(&px[(size_t(t->r.y) + size_t(y)) * side + size_t(t->r.x)],
+                      src + size_t(y) * size_t(t->bm.strideWords()), size_t(t->r.w) * 4);
+      }
       t->bm.dispose();
     }
     // 2.5 one mipmapped GPU texture per sheet
-    auto tex = std::make_shared<gpu::Texture>(kSheetSize, kSheetSize, sheet.premultipliedPixels(), true);
+    auto tex = std::make_shared<gpu::Texture>(kSheetSize, kSheetSize, std::move(px), true);
     sprite_textures[s] = tex;
     // 2.6 regions after the inset
-    for (TextureRecord* t : recs) {
-      if (!t->placed) continue;
-      int x = t->r.x, y = t->r.y, w = t->r.w, h = t->r.h;
-      if (t->inset > 0) {
-        x += t->inset;
-        y += t->inset;
-        w = std::max(0, w - 2 * t->inset);
-        h = std::max(0, h - 2 * t->inset);
-      }
-      t->texture = gpu::SubTexture(tex, float(x), float(y), float(w), float(h));
+    for (TextureRecord* t : recs)
+      if (t->placed) applyRegion(*t, tex);
+  }
+  buildSheetInspector();
+}
+
+bool Main::finishTexturesFromCache() {
+  textures_from_cache = false;
+  if (texture_cache_dir.empty()) return false;
+  const std::string path = texcache::entryPath(texture_cache_dir, texture_key);
+  texcache::Index idx;
+  std::string why;
+  bool ok = texcache::readIndex(path, texture_key, idx, why);
+  if (ok && (idx.sheetSize != kSheetSize || idx.sheetCount != int(texture_sheets.size()) ||
+             idx.records.size() != textures.size())) {
+    ok = false;
+    why = "holds other pictures";
+  }
+  for (size_t i = 0; ok && i < textures.size(); ++i) {
+    const TextureRecord& t = *textures[i];
+    const texcache::Placement& p = idx.records[i];
+    // a picture drawn at once must still have the size it was stored with
+    if (p.name != t.name || p.sheet != t.sheet || (!t.bm.empty() && p.placed && (p.w != t.bm.width() || p.h != t.bm.height()))) {
+      ok = false;
+      why = "holds other pictures";
     }
+  }
+  if (!ok) {
+    base::logf("texture cache: %s: %s; drawing the pictures", path.c_str(), why.c_str());
+    return false;
   }
 
-  // non-final builds: every sheet at 1/8 over a translucent red, so the packing can be judged
-  if (!final_build && starfield) {
-    auto holder = std::make_unique<gpu::Container>();
-    holder->name = "sheet_inspector";
-    // the holder works in stage pixels whatever the root's scale
-    holder->setScale(float(force_game_scale));
-    const int small = kSheetSize / 8;
-    for (size_t s = 0; s < texture_sheets.size(); ++s) {
-      host::Bitmap view(small, small, 0x40FF0000);
-      view.draw(texture_sheets[s], host::Affine::scaling(1.0 / 8), true);
-      auto tex = std::make_shared<gpu::Texture>(small, small, view.premultipliedPixels(), false);
-      auto img = std::make_unique<gpu::Image>(gpu::SubTexture(tex));
-      img->name = "sheet" + std::to_string(s);
-      inspectorPosition(s, img->x, img->y);
-      holder->addChild(std::move(img));
-    }
-    if (sheet_inspector && sheet_inspector->parent) sheet_inspector->parent->disposeChild(sheet_inspector);
-    sheet_inspector = starfield->addChild(std::move(holder));
+  if (had_textures_before) sprite_textures.clear();
+  had_textures_before = true;
+  sprite_textures.resize(texture_sheets.size());
+  const uint64_t key = texture_key;
+  for (size_t s = 0; s < texture_sheets.size(); ++s) {
+    // the pixels are read when the sheet is first uploaded, and again after a lost context
+    auto tex = std::make_shared<gpu::Texture>(kSheetSize, kSheetSize, std::vector<uint32_t>(), true, false);
+    tex->setPixelSource(sheetFromCache(path, key, s));
+    sprite_textures[s] = tex;
   }
+  for (size_t i = 0; i < textures.size(); ++i) {
+    TextureRecord& t = *textures[i];
+    const texcache::Placement& p = idx.records[i];
+    t.bm.dispose();
+    t.paint = nullptr;
+    t.placed = p.placed;
+    t.r.x = p.x, t.r.y = p.y, t.r.w = p.w, t.r.h = p.h;
+    if (t.placed) applyRegion(t, sprite_textures[size_t(t.sheet)]);
+  }
+  textures_from_cache = true;
+  buildSheetInspector();
+  return true;
+}
+
+void Main::writeTextureCache() {
+  texture_cache_written = false;
+  if (texture_cache_dir.empty()) return;
+  texcache::Index idx;
+  idx.key = texture_key;
+  idx.sheetSize = kSheetSize;
+  idx.sheetCount = int(sprite_textures.size());
+  for (const TextureRecord* t : textures) {
+    texcache::Placement p;
+    p.name = t->name;
+    p.sheet = t->sheet;
+    p.placed = t->placed && t->sheet >= 0 && t->sheet < idx.sheetCount;
+    p.x = t->r.x, p.y = t->r.y, p.w = t->r.w, p.h = t->r.h;
+    idx.records.push_back(std::move(p));
+  }
+  std::vector<const std::vector<uint32_t>*> sheets;
+  for (const auto& tex : sprite_textures) sheets.push_back(tex ? &tex->pixels() : nullptr);
+  std::string why;
+  if (!texcache::write(texture_cache_dir, idx, sheets, why)) {
+    // the game runs on; the sheets simply stay in memory so a lost context can be recovered
+    base::logf("texture cache: not written to %s: %s", texture_cache_dir.c_str(), why.c_str());
+    return;
+  }
+  texture_cache_written = true;
+  const std::string path = texcache::entryPath(texture_cache_dir, texture_key);
+  const uint64_t key = texture_key;
+  for (size_t s = 0; s < sprite_textures.size(); ++s) {
+    sprite_textures[s]->setPixelSource(sheetFromCache(path, key, s));
+  }
+}
+
+void Main::buildSheetInspector() {
+  // non-final builds: every sheet at 1/8 over a translucent red, so the packing can be judged
+  if (final_build || !starfield) return;
+  auto holder = std::make_unique<gpu::Container>();
+  holder->name = "sheet_inspector";
+  // the holder works in stage pixels whatever the root's scale
+  holder->setScale(float(force_game_scale));
+  const int small = kSheetSize / 8;
+  for (size_t s = 0; s < sprite_textures.size(); ++s) {
+    host::Bitmap view(small, small, 0x40FF0000);
+    gpu::Texture& src = *sprite_textures[s];
+    if (src.ensurePixels()) {
+      host::Bitmap sheet = host::Bitmap::fromPremultiplied(kSheetSize, kSheetSize, src.pixels().data());
+      view.draw(sheet, host::Affine::scaling(1.0 / 8), true);
+    }
+    auto tex = std::make_shared<gpu::Texture>(small, small, view.premultipliedPixels(), false);
+    auto img = std::make_unique<gpu::Image>(gpu::SubTexture(tex));
+    img->name = "sheet" + std::to_string(s);
+    inspectorPosition(s, img->x, img->y);
+    holder->addChild(std::move(img));
+  }
+  if (sheet_inspector && sheet_inspector->parent) sheet_inspector->parent->disposeChild(sheet_inspector);
+  sheet_inspector = starfield->addChild(std::move(holder));
 }
 
 }  // namespace wrendal

@@ -2,8 +2,10 @@
 // State of the world and HUD renderers and of the snake head decorations: the skin pictures, the
 // eye disc and antenna link, and the fill index of the segment pool.
 #include <array>
+#include <vector>
 
 #include "gpu/display.h"
+#include "render/stamp.h"
 
 namespace wrendal {
 
@@ -25,6 +27,17 @@ struct WorldRenderState {
 
   // Segment pool fill index; restarts at 0 for every snake drawn.
   int sgp = 0;
+  // Per segment of the pool: the cosine and sine of its turn (filled with the segment).
+  std::vector<float> seg_cos, seg_sin;
+  // cosf and sinf of every at2lt entry (world/tables.cpp)
+  std::vector<float> at2cos, at2sin;
+  // Scratch of the body curve, reused snake after snake: the head and the body points newest
+  // first, their midpoints, the curve samples and the lengths of the chords between them.
+  // The frame's sprites of the shadow ring and of the body discs (colour × 7 shades).
+  static constexpr size_t kShadesPerColour = 7;
+  Sprite shadow_sprite;
+  std::vector<Sprite> disc_sprites;
+  std::vector<double> body_x, body_y, mid_x, mid_y, samp_x, samp_y, chord_len;
 };
 
 }  // namespace wrendal

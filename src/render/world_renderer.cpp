@@ -91,10 +91,51 @@ void Main::drawPreys() {
 Segment& Main::nextSegment() {
   if (sgp == sgc) {
     segments.emplace_back();
+    seg_cos.push_back(1);
+    seg_sin.push_back(0);
     ++sgc;
   }
   return segments[size_t(sgp++)];
 }
+
+namespace {
+
+// Grows a scratch list to at least n entries; it never shrinks, so a frame allocates nothing once
+// the biggest snake has been drawn.
+inline double* room(std::vector<double>& v, size_t n) {
+  if (v.size() < n) v.resize(n + n / 4);
+  return v.data();
+}
+
+// dist16t's entries for components below 15, folded on its diagonal (the table is symmetric):
+// 29k floats instead of 64k doubles stay in the cache while a body is sampled.
+struct FoldedLengths {
+  static constexpr int kSide = 240;  // 15 × 16
+  float v[kSide * (kSide + 1) / 2];
+  FoldedLengths() {
+    for (int hi = 0; hi < kSide; ++hi)
+      for (int lo = 0; lo <= hi; ++lo)
+        v[hi * (hi + 1) / 2 + lo] = float(std::sqrt(((hi + 0.5) * (hi + 0.5) + (lo + 0.5) * (lo + 0.5)) / 256));
+  }
+};
+const FoldedLengths& foldedLengths() {
+  static const FoldedLengths t;
+  return t;
+}
+
+// Length of a chord from the table in sixteenths, as shortLength gives it, without a square root.
+inline double chordLength(const FoldedLengths& t, double dx, double dy) {
+  dx = std::fabs(dx);
+  dy = std::fabs(dy);
+  if (dx < 15 && dy < 15) {
+    int a = int(dx * 16), b = int(dy * 16);
+    if (a < b) std::swap(a, b);
+    return t.v[a * (a + 1) / 2 + b];
+  }
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
 
 void Main::buildSegments(Snake& o) {
   sgp = 0;
@@ -106,6 +147,9 @@ void Main::buildSegments(Snake& o) {
     s.y = hy;
     s.ang = o.ang + o.fa;
     s.iiv = inBodyBox(hx, hy);
+    const float r = float(s.ang);
+    seg_cos[0] = std::cos(r);
+    seg_sin[0] = std::sin(r);
   }
   // the phase keeps every disc at a fixed place relative to the head as the head advances
   const double h = o.chl + o.fchl;
@@ -119,93 +163,150 @@ void Main::buildSegments(Snake& o) {
   else if (o.sep > o.wsep)
     o.sep = std::max(o.wsep, o.sep - 0.003);
   const double sep = o.sep >= kMinSpacing ? o.sep : kMinSpacing;
+  const bool tables = at2lt.size() == 65536 && at2cos.size() == 65536;
 
-  // quadratic pieces from midpoint to midpoint, each point the control of its piece
-  double ax = hx, ay = hy, a0x = hx, a0y = hy;
-  double lx = hx, ly = hy, mx = hx, my = hy;
-  double c = 0;  // curve length since the last disc
-  const double ts[4] = {n, n + km, n + 2 * km, n + 3 * km};
   // Discs on the chord from (x0, y0) to (x1, y1), d long (the table's length), every sep.
+  double c = 0;  // curve length since the last disc
   auto chord = [&](double x0, double y0, double x1, double y1, double d) {
     if (c + d < sep) {
       c += d;
       return;
     }
     const double dx = x1 - x0, dy = y1 - y0;
-    const double ang = segmentAngle(at2lt, dx, dy);  // toward the tail
+    // toward the tail; the turn's cosine and sine come with the table's angle
+    double ang;
+    float cs, sn;
+    int row = -1, col = 0;
+    if (tables) {
+      if (dx >= -15 && dx < 15 && dy >= -15 && dy < 15) {
+        row = int(dy * 8 + 128), col = int(dx * 8 + 128);
+      } else if (dx >= -127 && dx < 127 && dy >= -127 && dy < 127) {
+        row = int(dy + 128), col = int(dx + 128);
+      }
+      if (row < 0 || row > 255 || col < 0 || col > 255) row = -1;
+    }
+    if (row >= 0) {
+      const size_t i = size_t(row * 256 + col);
+      ang = at2lt[i];
+      cs = at2cos[i];
+      sn = at2sin[i];
+    } else {
+      ang = std::atan2(dy, dx);
+      cs = std::cos(float(ang));
+      sn = std::sin(float(ang));
+    }
     double last = 0;
+    const double inv = 1 / d;
     for (double s = sep - c; s <= d && sgp < kMaxSegmentsPerSnake; s += sep) {
-      const double f = s / d;
+      const double f = s * inv;
+      const int at = sgp;
       Segment& g = nextSegment();
       g.x = x0 + dx * f;
       g.y = y0 + dy * f;
       g.ang = ang;
       g.iiv = inBodyBox(g.x, g.y);
+      seg_cos[size_t(at)] = cs;
+      seg_sin[size_t(at)] = sn;
       last = s;
     }
     c = d - last;
   };
-  bool ended = false;
-  for (size_t k = o.pts.size(); k-- > 0 && rl > -km;) {
-    // points live all over the heap: ask for the next ones early
-    if (k >= 2) __builtin_prefetch(o.pts[k - 2].get());
-    const SnakePoint& p = *o.pts[k];
-    const double px = p.xx + p.fx, py = p.yy + p.fy;
-    const double m2x = (px + lx) / 2, m2y = (py + ly) / 2;
-    if (rl >= 1) {
-      // Not the tail yet: the four samples are independent, so their lengths are worked out
-      // together and the square roots overlap instead of waiting on each other.
-      double sx[5], sy[5], sd[4];
-      sx[0] = ax;
-      sy[0] = ay;
-      for (int q = 0; q < 4; ++q) {
-        const double t = ts[q];
-        const double q1x = mx + (lx - mx) * t, q1y = my + (ly - my) * t;
-        const double q2x = lx + (m2x - lx) * t, q2y = ly + (m2y - ly) * t;
-        sx[q + 1] = q1x + (q2x - q1x) * t;
-        sy[q + 1] = q1y + (q2y - q1y) * t;
-      }
-      for (int q = 0; q < 4; ++q) sd[q] = shortLength(sx[q + 1] - sx[q], sy[q + 1] - sy[q]);
-      for (int q = 0; q < 4; ++q) chord(sx[q], sy[q], sx[q + 1], sy[q + 1], sd[q]);
-      a0x = sx[3];
-      a0y = sy[3];
-      ax = sx[4];
-      ay = sy[4];
-      rl -= 1;
-    } else {
-      // the tail: quarter steps count down, the last one pulled back to the length's fraction
-      for (int q = 0; q < 4; ++q) {
-        const double t = ts[q];
-        a0x = ax;
-        a0y = ay;
-        const double q1x = mx + (lx - mx) * t, q1y = my + (ly - my) * t;
-        const double q2x = lx + (m2x - lx) * t, q2y = ly + (m2y - ly) * t;
-        ax = q1x + (q2x - q1x) * t;
-        ay = q1y + (q2y - q1y) * t;
-        if (rl < 0) {
-          ax += (ax - a0x) * rl / km;
-          ay += (ay - a0y) * rl / km;
-        }
-        chord(a0x, a0y, ax, ay, shortLength(ax - a0x, ay - a0y));
-        rl -= km;
-        if (rl <= -km) {
-          ended = true;
-          break;
-        }
-      }
-      if (ended) break;
+
+  // quadratic pieces from midpoint to midpoint, each point the control of its piece. The points
+  // are gathered into flat lists first (newest first, the head before them), so the samples and
+  // chord lengths of the whole pieces are worked out in straight loops over memory.
+  const size_t np = o.pts.size();
+  double* qx = room(body_x, np + 1);
+  double* qy = room(body_y, np + 1);
+  qx[0] = hx;
+  qy[0] = hy;
+  for (size_t k = 0; k < np; ++k) {
+    if (k + 12 < np) __builtin_prefetch(o.pts[np - 13 - k].get());
+    const SnakePoint& p = *o.pts[np - 1 - k];
+    qx[k + 1] = p.xx + p.fx;
+    qy[k + 1] = p.yy + p.fy;
+  }
+  // pieces while the remaining length is a whole piece or more
+  size_t whole = 0;
+  {
+    double rw = rl;
+    while (whole < np && rw > -km && rw >= 1) {
+      ++whole;
+      rw -= 1;
     }
-    mx = m2x;
-    my = m2y;
+  }
+  const double ts[4] = {n, n + km, n + 2 * km, n + 3 * km};
+  double* mx = room(mid_x, np + 1);
+  double* my = room(mid_y, np + 1);
+  for (size_t k = 0; k < np; ++k) {
+    mx[k] = (qx[k + 1] + qx[k]) / 2;
+    my[k] = (qy[k + 1] + qy[k]) / 2;
+  }
+  double* sx = room(samp_x, 4 * whole + 1);
+  double* sy = room(samp_y, 4 * whole + 1);
+  double* sd = room(chord_len, 4 * whole + 1);
+  sx[0] = hx;
+  sy[0] = hy;
+  for (size_t k = 0; k < whole; ++k) {
+    const double lx = qx[k], ly = qy[k];
+    const double m0x = k ? mx[k - 1] : hx, m0y = k ? my[k - 1] : hy;
+    const double m2x = mx[k], m2y = my[k];
+    for (int q = 0; q < 4; ++q) {
+      const double t = ts[q];
+      const double q1x = m0x + (lx - m0x) * t, q1y = m0y + (ly - m0y) * t;
+      const double q2x = lx + (m2x - lx) * t, q2y = ly + (m2y - ly) * t;
+      sx[1 + 4 * k + size_t(q)] = q1x + (q2x - q1x) * t;
+      sy[1 + 4 * k + size_t(q)] = q1y + (q2y - q1y) * t;
+    }
+  }
+  const FoldedLengths& lengths = foldedLengths();
+  for (size_t i = 0; i < 4 * whole; ++i) sd[i] = chordLength(lengths, sx[i + 1] - sx[i], sy[i + 1] - sy[i]);
+  for (size_t i = 0; i < 4 * whole; ++i) chord(sx[i], sy[i], sx[i + 1], sy[i + 1], sd[i]);
+
+  double ax = sx[4 * whole], ay = sy[4 * whole];
+  double a0x = whole ? sx[4 * whole - 1] : hx, a0y = whole ? sy[4 * whole - 1] : hy;
+  double lx = qx[whole], ly = qy[whole];
+  double m0x = whole ? mx[whole - 1] : hx, m0y = whole ? my[whole - 1] : hy;
+  for (size_t k = 0; k < whole; ++k) rl -= 1;
+
+  // the tail: quarter steps count down, the last one pulled back to the length's fraction
+  bool ended = false;
+  for (size_t k = whole; k < np && rl > -km && !ended; ++k) {
+    const double px = qx[k + 1], py = qy[k + 1];
+    const double m2x = mx[k], m2y = my[k];
+    for (int q = 0; q < 4; ++q) {
+      const double t = ts[q];
+      a0x = ax;
+      a0y = ay;
+      const double q1x = m0x + (lx - m0x) * t, q1y = m0y + (ly - m0y) * t;
+      const double q2x = lx + (m2x - lx) * t, q2y = ly + (m2y - ly) * t;
+      ax = q1x + (q2x - q1x) * t;
+      ay = q1y + (q2y - q1y) * t;
+      if (rl < 0) {
+        ax += (ax - a0x) * rl / km;
+        ay += (ay - a0y) * rl / km;
+      }
+      chord(a0x, a0y, ax, ay, chordLength(lengths, ax - a0x, ay - a0y));
+      rl -= km;
+      if (rl <= -km) {
+        ended = true;
+        break;
+      }
+    }
+    m0x = m2x;
+    m0y = m2y;
     lx = px;
     ly = py;
   }
   // the tail end
+  const int at = sgp;
   Segment& g = nextSegment();
   g.x = ax;
   g.y = ay;
   g.ang = segmentAngle(at2lt, ax - a0x, ay - a0y);
   g.iiv = inBodyBox(ax, ay);
+  seg_cos[size_t(at)] = std::cos(float(g.ang));
+  seg_sin[size_t(at)] = std::sin(float(g.ang));
 }
 
 void Main::drawSnake(Snake& o) {
@@ -232,21 +333,43 @@ void Main::drawSnake(Snake& o) {
 
   if (snake_batch) {
     gpu::QuadBatch& b = *snake_batch;
-    const bool shadows = o.has_shadow && ksmc_ii.texture.valid();
-    // 1. near the head the shadows lie under everything
+    // the regions of the pictures this snake uses, taken once for all its discs
+    shadow_sprite = spriteOf(ksmc_ii);
+    if (disc_sprites.size() < kmc_iis.size() * kShadesPerColour) disc_sprites.resize(kmc_iis.size() * kShadesPerColour);
+    for (int j = 0; j < rbl; ++j) {
+      const int c = colourAt(j);
+      if (c < 0) continue;
+      for (size_t sh = 0; sh < kShadesPerColour; ++sh)
+        disc_sprites[size_t(c) * kShadesPerColour + sh] =
+            sh < kmc_iis[size_t(c)].size() ? spriteOf(kmc_iis[size_t(c)][sh]) : Sprite{};
+    }
+    const float k = float(lsz);
+    const Sprite& ring = shadow_sprite;
+    const bool shadows = o.has_shadow && ring.valid();
+    auto shadow = [&](const Segment& s, double alpha) {
+      if (b.useTexture(*ring.tex)) putSprite(b, ring, float(s.x), float(s.y), 1, 0, k, gpu::packColor(0xFFFFFF, float(alpha)));
+    };
+    // near the head the shadows lie under everything
     if (shadows) {
       for (int j = std::min(8, sgp - 1); j >= 0; --j) {
         const Segment& s = segments[size_t(j)];
-        if (s.iiv) stamp(b, ksmc_ii, s.x, s.y, 0, lsz, lsz, 0xFFFFFF, am * 0.4 * (1 - j / 9.0));
+        if (s.iiv) shadow(s, am * 0.4 * (1 - j / 9.0));
       }
     }
-    // 2. tail to head; each shadow covers the discs behind it and lies under its own disc and
+    // tail to head; each shadow covers the discs behind it and lies under its own disc and
     // the two in front of it
+    const uint32_t discColour = gpu::packColor(0xFFFFFF, float(aa));
+    const uint32_t farShadow = gpu::packColor(0xFFFFFF, float(am * 0.4));
     for (int j = sgp - 1; j >= 0; --j) {
       if (shadows && j >= 2) {
-        const int k = j - 2;
-        const Segment& s = segments[size_t(k)];
-        if (s.iiv) stamp(b, ksmc_ii, s.x, s.y, 0, lsz, lsz, 0xFFFFFF, am * 0.4 * (k < 9 ? k / 9.0 : 1.0));
+        const int q = j - 2;
+        const Segment& s = segments[size_t(q)];
+        if (s.iiv) {
+          if (q < 9)
+            shadow(s, am * 0.4 * (q / 9.0));
+          else if (b.useTexture(*ring.tex))
+            putSprite(b, ring, float(s.x), float(s.y), 1, 0, k, farShadow);
+        }
       }
       const Segment& s = segments[size_t(j)];
       if (!s.iiv) continue;
@@ -254,7 +377,9 @@ void Main::drawSnake(Snake& o) {
       if (shade >= 6) shade = 11 - shade;
       const int c = colourAt(j);
       if (c < 0 || shade >= int(kmc_iis[size_t(c)].size())) continue;
-      stamp(b, kmc_iis[size_t(c)][size_t(shade)], s.x, s.y, s.ang, lsz, lsz, 0xFFFFFF, aa);
+      const Sprite& disc = disc_sprites[size_t(c) * kShadesPerColour + size_t(shade)];
+      if (disc.valid() && b.useTexture(*disc.tex))
+        putSprite(b, disc, float(s.x), float(s.y), seg_cos[size_t(j)], seg_sin[size_t(j)], k, discColour);
     }
   }
 

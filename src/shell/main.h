@@ -282,7 +282,20 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // Renders a picture asset at `scale` into a new bitmap and registers it.
   TextureRecord* prepareTextureFromClip(const host::Picture& pic, double scale = 1, int sheet = 0,
                                         const std::string& name = {});
+  // Registers a picture by its recipe: `paint` runs in finishTextures (maybe on a worker thread, so it
+  // may touch nothing of Main; text needs mainThread), and never when the cache holds the sheets.
+  TextureRecord* prepareTexturePainted(std::function<host::Bitmap()> paint, int sheet = 0, const std::string& name = {},
+                                       bool mainThread = false);
+  // A picture asset at `scale`, as prepareTextureFromClip draws it, registered by its recipe.
+  TextureRecord* prepareClipPainted(const std::string& asset, double scale, int sheet, const std::string& name);
   void finishTextures();
+  // Draws the pictures registered by recipe that are not drawn yet (finishTextures does it first).
+  void paintTextures();
+  // The texture cache: the key of every input of the texture pass, and the hit path of finishing.
+  uint64_t textureInputsKey() const;
+  bool finishTexturesFromCache();
+  void writeTextureCache();
+  void buildSheetInspector();
   // interface art (render/interface_art.cpp)
   void makeInterfaceTextures();  // menu, dialog and control pictures
   void makeInterfaceImages();    // after finishTextures: the layer tree's images take their pictures

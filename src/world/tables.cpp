@@ -59,6 +59,14 @@ void Main::buildRendererTables() {
       dist16t[size_t(y * 256 + x)] = std::sqrt(((x + 0.5) * (x + 0.5) + (y + 0.5) * (y + 0.5)) / 256);
     }
   }
+  // the turn of a disc placed at a table angle, worked out once instead of per disc
+  at2cos.resize(65536);
+  at2sin.resize(65536);
+  for (size_t i = 0; i < 65536; ++i) {
+    const float a = float(at2lt[i]);
+    at2cos[i] = std::cos(a);
+    at2sin[i] = std::sin(a);
+  }
 }
 
 void Main::setMscps(int n) {

@@ -6,8 +6,8 @@ using wrendal::testing::TextureMain;
 
 namespace {
 
-// The body, pellet and world pictures of all 29 colours, made once for the suite (before packing,
-// so their bitmaps can be read).
+// The body, pellet and world pictures of all 29 colours, made once for the suite (drawn but not
+// packed, so their bitmaps can be read).
 class PaletteArt : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -18,6 +18,7 @@ class PaletteArt : public ::testing::Test {
     m.makeBodyTextures();
     m.makePerColorTextures();
     m.makeWorldTextures();
+    m.paintTextures();  // pictures are drawn from their recipes; read them before packing
   }
   static void TearDownTestSuite() {
     delete g;

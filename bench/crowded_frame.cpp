@@ -1,0 +1,144 @@
+// The crowded frame (crowded_world.h), three ways, in one binary so the ratio is fair:
+//   BM_CrowdedFrameCpu    world update + redraw, null renderer: the client's CPU cost of a frame
+//   BM_CrowdedFrame       the same, drawn by the real GL renderer: one draw per batch, uploads
+//                         only of batches that changed
+//   BM_CrowdedFrameNaive  the same quads drawn one draw call per sprite, as a plain sprite engine
+//                         would (each sprite its own batch)
+// GL runs on the headless context into a 64 x 36 target, so pixel filling does not count. The
+// naive run prints how many times slower it is than ours.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "base/log.h"
+#include "crowded_world.h"
+#include "host/sdl_host.h"
+
+namespace {
+
+using benchworld::DrawnWorld;
+
+host::SdlHost* glHost(benchmark::State& state) {
+  static host::SdlHost* h = [] {
+    auto* s = new host::SdlHost();
+    host::HostConfig cfg;
+    cfg.headless = true;
+    cfg.width = 64;
+    cfg.height = 36;
+    cfg.fixedFrameMs = 16;  // no pacing
+    if (!s->open(cfg)) base::logf("bench: %s", s->error().c_str());
+    return s;
+  }();
+  if (!h->isOpen()) state.SkipWithError("no GL context");
+  return h;
+}
+
+double g_oursMs = 0;  // wall time per frame of BM_CrowdedFrame, for the naive run's ratio
+
+double msPerFrame(std::chrono::steady_clock::time_point t0, long frames) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / double(frames);
+}
+
+void BM_CrowdedFrameCpu(benchmark::State& state) {
+  DrawnWorld w;
+  for (int i = 0; i < 30; ++i) w.frame();
+  for (auto _ : state) {
+    w.frame();
+    w.renderer.render(*w.scene.root(), 1280, 720);
+  }
+  state.counters["quads"] = double(w.m->snake_batch->numQuads() + w.m->snake_add_batch->numQuads());
+}
+BENCHMARK(BM_CrowdedFrameCpu)->Unit(benchmark::kMillisecond);
+
+void BM_CrowdedFrame(benchmark::State& state) {
+  host::SdlHost* h = glHost(state);
+  if (!h->isOpen()) return;
+  DrawnWorld w;
+  for (int i = 0; i < 30; ++i) {
+    w.frame();
+    h->render(*w.scene.root());
+    h->present();
+  }
+  long frames = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    w.frame();
+    h->render(*w.scene.root());
+    h->present();
+    ++frames;
+  }
+  g_oursMs = msPerFrame(t0, frames);
+  state.counters["draw_calls"] = h->glRenderer().lastFrame().drawCalls;
+  state.counters["frame_ms"] = g_oursMs;
+}
+BENCHMARK(BM_CrowdedFrame)->Unit(benchmark::kMillisecond);
+
+// Every quad of the world's per-frame batches as a batch of its own, placed like the world.
+struct NaiveScene {
+  gpu::Container root;
+  gpu::Container* sprites;
+  std::vector<gpu::QuadBatch*> pool;
+  NaiveScene() { sprites = root.addChild(std::make_unique<gpu::Container>()); }
+
+  void rebuild(wrendal::Main& m) {
+    size_t used = 0;
+    const gpu::Container* g = m.game_layer;
+    const gpu::Container* holder = m.gameholder_layer;
+    sprites->x = holder->x + g->x * holder->scaleX;
+    sprites->y = holder->y + g->y * holder->scaleY;
+    sprites->setScale(holder->scaleX);
+    std::vector<gpu::QuadBatch*> batches;
+    if (m.food_layer)
+      for (size_t i = 0; i < m.food_layer->numChildren(); ++i)
+        if (m.food_layer->childAt(i)->kind == gpu::DisplayObject::Kind::QuadBatch)
+          batches.push_back(static_cast<gpu::QuadBatch*>(m.food_layer->childAt(i)));
+    for (gpu::QuadBatch* b : {m.moving_food_batch, m.snake_batch, m.snake_skin_batch_1, m.snake_skin_batch_2,
+                              m.snake_skin_batch_3, m.snake_add_batch})
+      batches.push_back(b);
+    for (gpu::QuadBatch* b : batches) {
+      if (!b || !b->texture()) continue;
+      auto v = b->vertices();
+      for (size_t q = 0; q + 4 <= v.size(); q += 4) {
+        if (used == pool.size()) pool.push_back(sprites->addChild(std::make_unique<gpu::QuadBatch>()));
+        gpu::QuadBatch& one = *pool[used++];
+        one.clear();
+        one.additive = b->additive;
+        one.useTexture(b->texture());
+        one.addQuad(&v[q]);
+      }
+    }
+    for (size_t i = used; i < pool.size(); ++i) pool[i]->clear();
+  }
+};
+
+void BM_CrowdedFrameNaive(benchmark::State& state) {
+  host::SdlHost* h = glHost(state);
+  if (!h->isOpen()) return;
+  DrawnWorld w;
+  NaiveScene naive;
+  auto frame = [&] {
+    w.frame();
+    naive.rebuild(*w.m);
+    h->render(naive.root);
+    h->present();
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  long frames = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    frame();
+    ++frames;
+  }
+  const double naiveMs = msPerFrame(t0, frames);
+  state.counters["draw_calls"] = h->glRenderer().lastFrame().drawCalls;
+  state.counters["frame_ms"] = naiveMs;
+  if (g_oursMs > 0) {
+    state.counters["times_slower_than_ours"] = naiveMs / g_oursMs;
+    std::printf("crowded frame: naive %.2f ms, ours %.2f ms: ours is %.1fx faster\n", naiveMs, g_oursMs,
+                naiveMs / g_oursMs);
+  }
+}
+BENCHMARK(BM_CrowdedFrameNaive)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
