@@ -84,7 +84,7 @@ void PerfOverlay::draw(Main& m, gpu::Container& root, int stageW) {
   char line[96];
   float y = kTop + kGraphH + 6;
   auto say = [&](const char* s) {
-    m.drawText(s, text_, kLeft, y, 14, 0xFFFFFF, 1, 0);
+    m.drawText(s, text_, kLeft, y, {.size = 14, .colour = 0xFFFFFF});
     y += 16;
   };
   std::snprintf(line, sizeof line, "%.0f fps  %.1f ms", fps(), lastMs());
