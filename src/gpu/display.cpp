@@ -40,13 +40,19 @@ void takeGlReleases(std::vector<std::pair<GlKind, GlName>>& out) {
 Texture::~Texture() { releaseGlName(GlKind::Texture, gl); }
 
 Texture::Texture(const Texture& o)
-    : width_(o.width_), height_(o.height_), mipmaps_(o.mipmaps_), pixels_(o.pixels_), source_(o.source_) {}
+    : width_(o.width_),
+      height_(o.height_),
+      mipmaps_(o.mipmaps_),
+      repeat_(o.repeat_),
+      pixels_(o.pixels_),
+      source_(o.source_) {}
 
 Texture& Texture::operator=(const Texture& o) {
   if (this == &o) return *this;
   width_ = o.width_;
   height_ = o.height_;
   mipmaps_ = o.mipmaps_;
+  repeat_ = o.repeat_;
   pixels_ = o.pixels_;
   source_ = o.source_;
   ++version_;  // keeps our GL texture, with the new pixels
@@ -74,6 +80,15 @@ bool Texture::ensurePixels() {
   }
   pixels_ = std::move(px);
   return true;
+}
+
+bool Texture::copyPixels(std::vector<uint32_t>& out) const {
+  if (pixelsResident()) {
+    out = pixels_;
+    return true;
+  }
+  if (!source_ || !source_(out)) return false;
+  return out.size() == size_t(width_) * size_t(height_);
 }
 
 void Texture::dropPixels() {

@@ -66,15 +66,25 @@ class Texture {
   void dropPixels();
   // The renderer's upload may reuse the pixel storage when it is about to drop it anyway.
   std::vector<uint32_t>& mutablePixels() { return pixels_; }
+  // The pixels as they are now or as the source gives them back, without keeping a read-back copy.
+  bool copyPixels(std::vector<uint32_t>& out) const;
+  const PixelSource& pixelSource() const { return source_; }
+
+  // Texture coordinates outside 0..1 wrap round, so one quad can tile the picture. Only
+  // power-of-two sizes may repeat on GLES 2; others are clamped like every other texture.
+  void setRepeat(bool on) { repeat_ = on; }
+  bool repeat() const { return repeat_; }
 
   // Renderer bookkeeping.
   GlName gl;
   uint64_t uploadedVersion = 0;
+  bool glMinLinear = false;  // the mipmapped texture's minifying filter is plain linear just now
   uint64_t version() const { return version_; }
 
  private:
   int width_, height_;
   bool mipmaps_;
+  bool repeat_ = false;
   std::vector<uint32_t> pixels_;
   PixelSource source_;
   uint64_t version_ = 1;
@@ -169,6 +179,9 @@ class Image : public DisplayObject {
   SubTexture texture;
   uint32_t color = 0xFFFFFF;  // tint, 0xRRGGBB, multiplied into the texture
   bool additive = false;
+  // Every texel of the region is fully opaque. Drawn at full alpha it needs no blending, and when
+  // it covers the whole view the renderer skips everything drawn before it: nothing of that shows.
+  bool opaque = false;
 
   float width() const { return texture.w * scaleX; }
   float height() const { return texture.h * scaleY; }

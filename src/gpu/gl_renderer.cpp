@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -183,21 +184,47 @@ void GlRenderer::addBatchDraw(QuadBatch& b, const Matrix& m, float alpha) {
   draws_.push_back(Draw{b.texture().get(), b.additive, &b, 0, uint32_t(b.numQuads()), m, alpha});
 }
 
+// Whether the image's quad, placed by m, contains the whole viewport.
+bool GlRenderer::coversView(const Image& img, const Matrix& m) const {
+  const float w = img.texture.w, h = img.texture.h;
+  // the quad is the parallelogram m(0,0) + s * (a, b) * w + t * (c, d) * h, s and t in 0..1
+  const float ux = m.a * w, uy = m.b * w, vx = m.c * h, vy = m.d * h;
+  const float det = ux * vy - uy * vx;
+  if (!(std::fabs(det) > 0.0f)) return false;
+  const float corners[4][2] = {{0, 0}, {float(vw_), 0}, {0, float(vh_)}, {float(vw_), float(vh_)}};
+  for (const auto& p : corners) {
+    const float px = p[0] - m.tx, py = p[1] - m.ty;
+    const float s = (px * vy - py * vx) / det, t = (ux * py - uy * px) / det;
+    if (!(s >= 0.0f && s <= 1.0f && t >= 0.0f && t <= 1.0f)) return false;
+  }
+  return true;
+}
+
 void GlRenderer::streamImage(const Image& img, const Matrix& m, float alpha) {
   Texture* t = img.texture.texture.get();
   if (!t || t->width() <= 0 || t->height() <= 0) return;
+  const uint32_t rgba = packColor(img.color, alpha);
+  const bool opaque = img.opaque && !img.additive && (rgba >> 24) == 0xFF;
+  // Nothing drawn so far shows through an opaque picture over the whole view.
+  if (opaque && coversView(img, m)) {
+    draws_.clear();
+    stream_.clear();
+  }
+  // A texel spans a pixel or more: the magnifying filter alone decides, no mipmap level is read.
+  const bool magnified = std::hypot(m.a, m.b) >= 1.0f && std::hypot(m.c, m.d) >= 1.0f;
   const size_t at = stream_.size();
   stream_.resize(at + 4);
-  writeQuad(img.texture, m, packColor(img.color, alpha), &stream_[at]);
+  writeQuad(img.texture, m, rgba, &stream_[at]);
   const uint32_t quad = uint32_t(at / 4);
   if (!draws_.empty()) {
     Draw& last = draws_.back();
-    if (!last.batch && last.texture == t && last.additive == img.additive && last.first + last.quads == quad) {
+    if (!last.batch && last.texture == t && last.additive == img.additive && last.opaque == opaque &&
+        last.magnified == magnified && last.first + last.quads == quad) {
       ++last.quads;
       return;
     }
   }
-  draws_.push_back(Draw{t, img.additive, nullptr, quad, 1, Matrix{}, 1.0f});
+  draws_.push_back(Draw{t, img.additive, nullptr, quad, 1, Matrix{}, 1.0f, opaque, magnified});
 }
 
 namespace {
@@ -353,15 +380,20 @@ void GlRenderer::uploadTexture(Texture& t) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   stats_.bytesUploaded += rgba.size() * 4;
-  // GLES 2 allows mipmaps only on power-of-two sizes.
-  const bool mips = t.mipmaps() && isPow2(w) && isPow2(h);
+  // GLES 2 allows mipmaps and repeating only on power-of-two sizes.
+  const bool pow2 = isPow2(w) && isPow2(h);
+  const bool mips = t.mipmaps() && pow2;
   if (t.mipmaps() && !mips && t.uploadedVersion == 0)
     base::logf("GlRenderer: %dx%d texture is not a power of two; drawn without mipmaps", w, h);
+  if (t.repeat() && !pow2 && t.uploadedVersion == 0)
+    base::logf("GlRenderer: %dx%d texture is not a power of two; clamped, not repeated", w, h);
   if (mips) uploadMipmaps(rgba.data(), w, h);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  t.glMinLinear = !mips;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  const GLint wrap = t.repeat() && pow2 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   t.uploadedVersion = t.version();
   if (dropAfter) t.dropPixels();
   ++stats_.textureUploads;
@@ -502,7 +534,6 @@ void GlRenderer::render(DisplayObject& root, int w, int h) {
   glEnableVertexAttribArray(kPos);
   glEnableVertexAttribArray(kUv);
   glEnableVertexAttribArray(kColor);
-  glEnable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   int blend = -1;
@@ -510,13 +541,23 @@ void GlRenderer::render(DisplayObject& root, int w, int h) {
   const Matrix proj{2.0f / float(vw_), 0, 0, -2.0f / float(vh_), -1.0f, 1.0f};
   for (Draw& d : draws_) {
     if (!bindTexture(*d.texture)) continue;
-    const int want = d.additive ? 1 : 0;
+    // Magnified, the mipmapped filter reads level 0 only, exactly as plain linear filtering does;
+    // telling the driver so spares the software one its per-pixel level arithmetic.
+    Texture& t = *d.texture;
+    if (t.mipmaps() && isPow2(t.width()) && isPow2(t.height()) && t.glMinLinear != d.magnified) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, d.magnified ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR);
+      t.glMinLinear = d.magnified;
+    }
+    // 0 normal, 1 additive, 2 opaque: what is drawn replaces what was there, so blending is skipped
+    const int want = d.opaque ? 2 : d.additive ? 1 : 0;
     if (want != blend) {
+      if (want == 2) {
+        glDisable(GL_BLEND);
+      } else {
+        if (blend == 2 || blend < 0) glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, d.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+      }
       blend = want;
-      if (d.additive)
-        glBlendFunc(GL_ONE, GL_ONE);
-      else
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
     const Matrix c = Matrix::multiply(proj, d.m);
     glUniform3f(locRow0_, c.a, c.c, c.tx);

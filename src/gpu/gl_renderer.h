@@ -69,6 +69,8 @@ class GlRenderer : public Renderer {
     uint32_t first, quads;  // stream range in quads
     Matrix m;          // batch space to stage pixels (stream: identity)
     float alpha;
+    bool opaque = false;     // stream images that cover what is under them: drawn without blending
+    bool magnified = false;  // stream images drawn at a texel or more per pixel: no mipmap is read
   };
   struct FlatCache;
 
@@ -76,6 +78,7 @@ class GlRenderer : public Renderer {
   void walk(DisplayObject& o, const Matrix& parent, float parentAlpha);
   void addBatchDraw(QuadBatch& b, const Matrix& m, float alpha);
   void streamImage(const Image& img, const Matrix& m, float alpha);
+  bool coversView(const Image& img, const Matrix& m) const;
   FlatCache& flatCache(Container& c);
   bool bindTexture(Texture& t);
   void uploadTexture(Texture& t);

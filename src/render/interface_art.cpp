@@ -264,6 +264,19 @@ void Main::makeInterfaceTextures() {
   connect_spinner_t = prepareTexturePainted(makeSpinnerBitmap, 0, "connect_spinner");
 }
 
+void Main::giveMenuPicture() {
+  if (!lbg2_ii) return;
+  lbg2_ii->setTexture(artOf(lbg2_t, 1136 + 40, 640 + 40));
+  lbg2_ii->opaque = false;
+  gpu::SubTexture& r = lbg2_ii->texture;
+  const float glow = lbg2_t ? 20 - float(lbg2_t->inset) : 0;
+  if (!r.valid() || !(r.w > 2 * glow && r.h > 2 * glow)) return;
+  // Only the picture itself, without the glow round it: the glow was only ever drawn off screen,
+  // and what is left is opaque, so the menu's picture hides the world under it at no cost.
+  r = gpu::SubTexture(r.texture, r.x + glow, r.y + glow, r.w - 2 * glow, r.h - 2 * glow);
+  lbg2_ii->opaque = true;
+}
+
 void Main::makeInterfaceImages() {
   // the images the layer tree already holds take their pictures now
   auto give = [](gpu::Image* ii, TextureRecord* t) {
@@ -284,7 +297,7 @@ void Main::makeInterfaceImages() {
     flippa_ii->pivotX = flippa_ii->texture.w / 2;  // top centre
     flippa_ii->pivotY = 0;
   }
-  give(lbg2_ii, lbg2_t);
+  giveMenuPicture();
   give(logo_ii, logo_t);
   if (logo_ii) {
     logo_ii->pivotX = logo_ii->texture.w / 2;  // bottom centre

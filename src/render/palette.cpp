@@ -16,6 +16,48 @@ constexpr int kDisc = 64;
 
 inline double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
+// The n × n square at (x, y) of a side × side sheet's pixels.
+std::vector<uint32_t> cutSquare(const std::vector<uint32_t>& sheet, int side, int x, int y, int n) {
+  std::vector<uint32_t> out(size_t(n) * size_t(n));
+  for (int row = 0; row < n; ++row)
+    std::copy_n(&sheet[(size_t(y) + size_t(row)) * size_t(side) + size_t(x)], n, &out[size_t(row) * size_t(n)]);
+  return out;
+}
+
+// The background tile's period (its first n × n pixels from the region's corner: the pattern
+// repeats every n) as a mipmapped, repeating texture of its own. Its pixels come from the sheet:
+// at once if the sheet holds them, else when the sheet's first upload reads them from the texture
+// cache; after a lost context they are cut from the sheet again.
+std::shared_ptr<gpu::Texture> repeatingTile(const gpu::SubTexture& region, int n) {
+  const std::shared_ptr<gpu::Texture>& sheet = region.texture;
+  const int side = sheet ? sheet->width() : 0;
+  const int x = int(region.x), y = int(region.y);
+  if (!sheet || sheet->height() != side || n <= 0 || x < 0 || y < 0 || x + n > side || y + n > side ||
+      region.w < n || region.h < n)
+    return nullptr;
+  auto tile = std::make_shared<gpu::Texture>(n, n, std::vector<uint32_t>(), true, false);
+  tile->setRepeat(true);
+  std::weak_ptr<gpu::Texture> sheetRef = sheet, tileRef = tile;
+  tile->setPixelSource([sheetRef, side, x, y, n](std::vector<uint32_t>& out) {
+    auto s = sheetRef.lock();
+    std::vector<uint32_t> px;
+    if (!s || !s->copyPixels(px) || px.size() != size_t(side) * size_t(side)) return false;
+    out = cutSquare(px, side, x, y, n);
+    return true;
+  });
+  if (sheet->pixelsResident()) {
+    tile->setPixels(cutSquare(sheet->pixels(), side, x, y, n));
+  } else if (gpu::Texture::PixelSource read = sheet->pixelSource()) {
+    sheet->setPixelSource([read, tileRef, side, x, y, n](std::vector<uint32_t>& out) {
+      if (!read(out)) return false;
+      auto t = tileRef.lock();
+      if (t && !t->pixelsResident() && out.size() == size_t(side) * size_t(side)) t->setPixels(cutSquare(out, side, x, y, n));
+      return true;
+    });
+  }
+  return tile;
+}
+
 // The per-pixel profiles every disc shares: the cylinder-plus-radial brightness and the two rim
 // weights. Worked out once instead of 203 times.
 struct DiscProfiles {
@@ -225,7 +267,10 @@ void Main::makeWorldImages() {
   border_ii = imageOf(border_t);
   border_ii.pivotX = 0;
   border_ii.pivotY = 6;
-  if (bgp_t) bg_texture = bgp_t->texture;
+  if (bgp_t) {
+    bg_texture = bgp_t->texture;
+    bg_tile_texture = repeatingTile(bg_texture, bgw);
+  }
   // the world's view of the pellets: its images and sizes by size class
   for (size_t i = 0; i < per_color_imgs.size() && i < pellet_pictures.size(); ++i) {
     PerColor& pc = per_color_imgs[i];

@@ -1,5 +1,6 @@
 // The layer tree and the screen layout. The screen is always 480 layout units high; positions are
 // relative to the screen centre.
+#include <algorithm>
 #include <cmath>
 
 #include "shell/main.h"
@@ -97,6 +98,7 @@ void Main::buildLayers() {
 
 void Main::grsz() {
   if (gameholder_layer) gameholder_layer->setScale(float(gsc));
+  if (built_game) layoutBackground();
 }
 
 void Main::resize() {
@@ -114,18 +116,22 @@ void Main::resize() {
 
   if (!built_game) return;
 
-  layoutBackgroundTiles();
-  grsz();
+  grsz();  // with the background
   all_layer->setPosition(float(mww2), float(mhh2));
   victor_batch->setPosition(float(-mww2), float(-mhh2));
   highscore_batch->setPosition(float(mww2 - 183), float(-mhh2));
   length_batch->setPosition(float(-mww2), float(mhh2));
   repositionControls();
   flippa_ii->setPosition(0, float(-mhh2 + 6));
-  lbg2_ii->setPosition(float(-menu_ww2 - 10), float(-menu_hh2 - 10));
+  // The menu picture covers the menu's area with a little to spare, scaled evenly, never stretched:
+  // a window of another shape sees less of its sides or of its top and bottom.
   if (lbg2_ii->texture.valid() && lbg2_ii->texture.w > 0 && lbg2_ii->texture.h > 0) {
-    lbg2_ii->scaleX = float((menu_ww + 20) / lbg2_ii->texture.w);
-    lbg2_ii->scaleY = float((menu_hh + 20) / lbg2_ii->texture.h);
+    const double w = lbg2_ii->texture.w, h = lbg2_ii->texture.h;
+    const double s = std::max((menu_ww + 2) / w, (menu_hh + 2) / h);
+    lbg2_ii->setScale(float(s));
+    lbg2_ii->setPosition(float(-w * s / 2), float(-h * s / 2));
+  } else {
+    lbg2_ii->setPosition(float(-menu_ww2 - 10), float(-menu_hh2 - 10));
   }
   layoutGameMenus();
 }
@@ -156,32 +162,26 @@ void Main::onStageResize() {
   locu_mtm = 0;  // the minimap dot follows the minimap at the next frame
 }
 
-void Main::layoutBackgroundTiles() {
-  int cols = int(std::ceil(mww / 0.3 / bgw));
-  int rows = int(std::ceil(mhh / 0.3 / bgh));
-  size_t want = size_t(std::max(0, cols * rows));
-  bg_layer->unflatten();
-  while (bg_tiles.size() > want) {
-    bg_layer->disposeChild(bg_tiles.back());
-    bg_tiles.pop_back();
+void Main::layoutBackground() {
+  if (!bg_layer || !bg_tile_texture) return;
+  if (!bg_ii) {
+    auto bg = std::make_unique<gpu::Image>();
+    bg->name = "bg_tile";
+    bg->opaque = true;  // the tile is an opaque picture
+    bg_ii = bg_layer->addChild(std::move(bg));
   }
-  while (bg_tiles.size() < want) {
-    auto tile = std::make_unique<gpu::Image>(bg_texture);
-    tile->name = "bg_tile";
-    bg_tiles.push_back(bg_layer->addChild(std::move(tile)));
-  }
-  // column by column, the grid centred on the origin
-  size_t k = 0;
-  for (int c = 0; c < cols; ++c) {
-    for (int r = 0; r < rows; ++r) {
-      gpu::Image* t = bg_tiles[k++];
-      // the tile's region is a little larger than the grid step, so neighbours overlap seamlessly
-      t->setTexture(bg_texture);
-      t->setScale(float(bg_tile_scale));
-      t->setPosition(float(c * bgw - cols * bgw / 2.0), float(r * bgh - rows * bgh / 2.0));
-    }
-  }
-  bg_layer->flatten();
+  // Half the view in the layer's units at this zoom, plus the scroll's range (half a tile either
+  // way) and a unit to spare, so the quad covers the view wherever the scroll has got to.
+  const double zoom = gsc > 0 ? gsc : 1;
+  const double hx = mww2 / zoom + bgw2 + 1, hy = mhh2 / zoom + bgh2 + 1;
+  // Texture coordinates run on past the tile and repeat it; a tile's corner sits on the layer's
+  // origin. The stand-in tile is small and drawn enlarged, evenly in both directions.
+  const double s = bg_tile_scale > 0 ? bg_tile_scale : 1;
+  const double period = bg_tile_texture->width();
+  const double u0 = std::fmod(-hx / s, period) + period, v0 = std::fmod(-hy / s, period) + period;
+  bg_ii->setTexture(gpu::SubTexture(bg_tile_texture, float(u0), float(v0), float(2 * hx / s), float(2 * hy / s)));
+  bg_ii->setScale(float(s));
+  bg_ii->setPosition(float(-hx), float(-hy));
 }
 
 void Main::repositionControls() {

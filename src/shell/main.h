@@ -73,7 +73,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void grsz();
   void resize();
   void repositionControls();
-  void layoutBackgroundTiles();
+  void layoutBackground();  // the background quad covers the view at the current zoom (grsz calls it)
   void fitMenus();         // menu_scale and the menu's own size for the stage
   // The stage changed size: laid out again exactly as a start at the new size would.
   void onStageResize();
@@ -299,6 +299,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // interface art (render/interface_art.cpp)
   void makeInterfaceTextures();  // menu, dialog and control pictures
   void makeInterfaceImages();    // after finishTextures: the layer tree's images take their pictures
+  void giveMenuPicture();        // lbg2_ii takes the menu picture, its opaque part only
   bool exportSheets(const std::string& dir);  // sheetN.png + sheets.json; false on a write error
   // An image of a record's region (no texture yet: an image that draws nothing).
   static gpu::Image imageOf(const TextureRecord* t);

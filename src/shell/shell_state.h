@@ -78,9 +78,11 @@ struct ShellState {
   gpu::QuadBatch* arrow_batch = nullptr;      // steering arrows of arrow mode
   gpu::QuadBatch* arrow_add_batch = nullptr;  // their additive glow
   gpu::Image* connect_spinner_ii = nullptr;  // made with the menu, in login_layer
-  std::vector<gpu::Image*> bg_tiles;
-  gpu::SubTexture bg_texture;  // the background tile picture; set by the texture pass
-  double bg_tile_scale = 1;    // the plain stand-in tile is small and drawn enlarged
+  gpu::Image* bg_ii = nullptr;  // the background: one quad over the view, the tile repeated across it
+  gpu::SubTexture bg_texture;   // the background tile's region of its sheet; set by the texture pass
+  // The tile's 512 × 512 period as a repeating texture of its own, cut from the sheet.
+  std::shared_ptr<gpu::Texture> bg_tile_texture;
+  double bg_tile_scale = 1;     // the plain stand-in tile is small and drawn enlarged
 
   // --- layout (layout units: the screen is 480 high; positions are from the screen centre)
   double force_game_scale = 1;                                  // 480 / stage height (pixels to layout units)

@@ -120,8 +120,10 @@ void Main::rootCreated() {
   buildLayers();
   buildRendererTables();
   buildTextures();
-  if (!bg_texture.valid()) {
+  if (!bg_texture.valid() || !bg_tile_texture) {
     bg_texture = standInBackgroundTile();
+    bg_tile_texture = bg_texture.texture;
+    bg_tile_texture->setRepeat(true);
     bg_tile_scale = double(bgw) / bg_texture.w;
   }
   buildControls();

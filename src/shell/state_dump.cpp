@@ -78,7 +78,7 @@ std::string Main::dumpState() {
                  {"jsy", jsy},
                  {"mmx", mmx},
                  {"mmy", mmy},
-                 {"bg_tiles", bg_tiles.size()}};
+                 {"bg_tiles", bg_layer ? bg_layer->numChildren() : 0}};
   json clusters = json::object();
   for (size_t i = 0; i < clus.size(); ++i) {
     if (!clus[i]) continue;

@@ -30,6 +30,7 @@ void Main::layoutDialogs() {
   // 7. the dialogs' backgrounds cover the screen with 320 units to spare on every side
   for (gpu::Image* bg : {sbg_ii, select_server ? select_server->ssbg_ii : nullptr, pobg_ii}) {
     if (!bg || bg->texture.w <= 0 || bg->texture.h <= 0) continue;
+    bg->opaque = true;  // a plain opaque panel: an open dialog hides the menu under it
     bg->setPosition(float(-mww / 2 - 320), float(-mhh / 2 - 320));
     bg->scaleX = float((mww + 640) / bg->texture.w);
     bg->scaleY = float((mhh + 640) / bg->texture.h);

@@ -28,7 +28,7 @@ void Main::buildLoginScreen() {
   // picture sizes at the menu's raster scale, for the stand-ins
   const float side = float(0.7 * (squarish_screen ? 0.7 : 1)), play = float(0.7 * (squarish_screen ? 0.8 : 1));
 
-  lbg2_ii->setTexture(artOf(lbg2_t, 1136 + 40, 640 + 40));
+  giveMenuPicture();
   logo_ii->setTexture(artOf(logo_t, 600, 200));
   logo_ii->pivotX = logo_ii->texture.w / 2;
   logo_ii->pivotY = logo_ii->texture.h;

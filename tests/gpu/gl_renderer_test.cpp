@@ -300,6 +300,86 @@ TEST(GlRenderer, MipmappedSheetSamplesItsAverageWhenShrunk) {
   EXPECT_EQ(gl().lastFrame().textureUploads, 0);
 }
 
+TEST(GlRenderer, RepeatingTextureTilesOneQuad) {
+  // 4 x 4 texels: two red columns, then two blue; a region 4 times as wide repeats them
+  std::vector<uint32_t> px(16);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = (i % 4 < 2) ? 0xFFFF0000 : 0xFF0000FF;
+  auto tile = std::make_shared<gpu::Texture>(4, 4, px, true);
+  tile->setRepeat(true);
+  // the same columns in a size that may not repeat: clamped, the last column runs on
+  std::vector<uint32_t> px5(20);
+  for (size_t i = 0; i < px5.size(); ++i) px5[i] = (i % 5 < 2) ? 0xFFFF0000 : 0xFF0000FF;
+  auto npot = std::make_shared<gpu::Texture>(5, 4, px5, false);
+  npot->setRepeat(true);
+  gpu::Container root;
+  auto* a = root.addChild(std::make_unique<gpu::Image>(gpu::SubTexture(tile, 0, 0, 16, 4)));
+  a->setScale(5);  // texel k's centre falls on pixel 5k + 2's
+  auto* b = root.addChild(std::make_unique<gpu::Image>(gpu::SubTexture(npot, 0, 0, 20, 4)));
+  b->setScale(5);
+  b->y = 32;
+  Frame f = renderAndRead(root);
+  EXPECT_EQ(gl().lastFrame().glError, 0u);
+  EXPECT_EQ(gl().lastFrame().quads, 2u);
+  for (int k = 0; k < 16; ++k) {
+    const bool red = k % 4 < 2;
+    expectNear(f.at(5 * k + 2, 8), {red ? 255 : 0, 0, red ? 0 : 255}, 1, "repeated");
+  }
+  for (int k = 5; k < 20; ++k) expectNear(f.at(5 * k + 2, 40), {0, 0, 255}, 1, "clamped");
+}
+
+TEST(GlRenderer, OpaqueCoverHidesWhatIsUnderItAndLooksTheSame) {
+  // a busy scene, then a picture over the whole view: opaque, half transparent, or one pixel short
+  std::vector<uint32_t> px(64 * 64);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+  auto cover = std::make_shared<gpu::Texture>(64, 64, std::move(px), true);
+  struct Case {
+    const char* name;
+    float alpha, x;
+    bool hidesTheRest;
+  };
+  const Case cases[] = {{"covering", 1, 0, true}, {"half transparent", 0.5f, 0, false}, {"one pixel short", 1, 1, false}};
+  for (const Case& c : cases) {
+    Frame frames[2];
+    int draws[2];
+    for (bool opaque : {false, true}) {
+      gpu::Container root;
+      root.addChild(imageOf(solid(8, 8, 0xFFFF0000), 4, 4));
+      root.addChild(imageOf(solid(8, 8, 0x80008000), 30, 30))->additive = true;
+      auto* top = root.addChild(std::make_unique<gpu::Image>(gpu::SubTexture(cover)));
+      top->scaleX = float(kW) / 64;
+      top->scaleY = float(kH) / 64;
+      top->x = c.x;
+      top->alpha = c.alpha;
+      top->opaque = opaque;
+      frames[opaque] = renderAndRead(root);
+      draws[opaque] = gl().drawCallsLastFrame();
+    }
+    EXPECT_EQ(frames[1].rgba, frames[0].rgba) << c.name << ": the flag changes nothing on screen";
+    EXPECT_EQ(draws[0], 3) << c.name;
+    EXPECT_EQ(draws[1], c.hidesTheRest ? 1 : 3) << c.name;
+  }
+}
+
+TEST(GlRenderer, MagnifiedMipmappedPictureLooksAsWithoutMipmaps) {
+  // One mipmapped texture drawn enlarged and shrunk in the same frame: the enlarged copy matches
+  // the plain texture exactly, the shrunk one still takes the mipmap average.
+  std::vector<uint32_t> px(64 * 64);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = (i % 4 == 3) ? 0xFF000000 : 0xFFFFFFFF;
+  auto mipped = std::make_shared<gpu::Texture>(64, 64, px, true);
+  auto plain = std::make_shared<gpu::Texture>(64, 64, std::move(px), false);
+  Frame f[2];
+  for (int i = 0; i < 2; ++i) {
+    gpu::Container root;
+    root.addChild(imageOf(i ? mipped : plain, 0, 0))->setScale(1.5f);
+    root.addChild(imageOf(mipped, 100, 0))->setScale(1.0f / 16);
+    f[i] = renderAndRead(root);
+    EXPECT_EQ(gl().lastFrame().glError, 0u);
+  }
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 96; ++x) ASSERT_EQ(f[1].at(x, y), f[0].at(x, y)) << x << "," << y;
+  expectNear(f[1].at(102, 2), {191, 191, 191}, 4, "shrunk");
+}
+
 TEST(GlRenderer, NonPowerOfTwoTextureAskingForMipmapsStillDraws) {
   gpu::Container root;
   auto* img = root.addChild(imageOf(solid(100, 60, 0xFF00C0FF, true), 0, 0));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "main_fixture.h"
 
 namespace wrendal {
@@ -46,33 +49,101 @@ TEST(Layout, WidescreenRoundsUp) {
   EXPECT_EQ(m.mww2, 427);
 }
 
-TEST(Layout, BackgroundTilesCoverTheScreenAtTheFarthestZoom) {
-  testing::HeadlessGame g(2048, 1536);
+TEST(Layout, BackgroundCoversTheViewAtEveryZoomAndScroll) {
+  // One quad of the repeating tile, whatever the screen's shape, the zoom and the scroll (which the
+  // camera keeps within half a tile); the tile keeps its size and shape and its corner on the
+  // layer's origin, so the floor scrolls with the world as the grid of tiles did.
+  struct Case {
+    int w, h;
+  };
+  for (const Case& c : {Case{2048, 1536}, Case{1280, 720}, Case{720, 1280}}) {
+    testing::HeadlessGame g(c.w, c.h);
+    g.createRoot();
+    Main& m = *g.main;
+    ASSERT_NE(m.bg_ii, nullptr);
+    ASSERT_TRUE(m.bg_tile_texture);
+    EXPECT_TRUE(m.bg_tile_texture->repeat());
+    EXPECT_EQ(m.bg_tile_texture->width(), 512);
+    EXPECT_EQ(m.bg_tile_texture->height(), 512);
+    EXPECT_TRUE(m.bg_ii->opaque);
+    for (double zoom : {1.01, 0.7, 0.35}) {
+      m.gsc = zoom;
+      m.grsz();
+      for (double scroll : {0.0, 256.0, -256.0}) {
+        m.bg_layer->setPosition(float(scroll), float(-scroll));
+        const gpu::Image& bg = *m.bg_ii;
+        EXPECT_EQ(bg.scaleX, bg.scaleY) << "stretched";
+        // the quad in the holder's units (the screen centre is the origin), then in layout units
+        const double x0 = (m.bg_layer->x + bg.x) * zoom, y0 = (m.bg_layer->y + bg.y) * zoom;
+        const double x1 = x0 + bg.width() * zoom, y1 = y0 + bg.height() * zoom;
+        const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h) + " zoom " + std::to_string(zoom) +
+                               " scroll " + std::to_string(scroll);
+        EXPECT_LE(x0, -m.mww2) << at;
+        EXPECT_GE(x1, m.mww2) << at;
+        EXPECT_LE(y0, -m.mhh2) << at;
+        EXPECT_GE(y1, m.mhh2) << at;
+        // the layer's origin shows the tile's first texel
+        const double u = bg.texture.x - bg.x / bg.scaleX, v = bg.texture.y - bg.y / bg.scaleY;
+        EXPECT_NEAR(std::remainder(u, 512.0), 0, 1e-2) << at;
+        EXPECT_NEAR(std::remainder(v, 512.0), 0, 1e-2) << at;
+      }
+    }
+    // a second resize keeps the one quad
+    gpu::Image* first = m.bg_ii;
+    m.resize();
+    EXPECT_EQ(m.bg_ii, first);
+    EXPECT_EQ(m.bg_layer->numChildren(), 1u);
+  }
+}
+
+TEST(Layout, MenuPictureCoversTheMenuUnstretched) {
+  // However the window is shaped, the menu picture is scaled evenly and covers the menu's area.
+  struct Case {
+    int w, h;
+  };
+  for (const Case& c : {Case{1280, 720}, Case{2048, 1536}, Case{720, 1280}, Case{2560, 1080}}) {
+    testing::HeadlessGame g(c.w, c.h);
+    g.createRoot();
+    Main& m = *g.main;
+    const gpu::Image& pic = *m.lbg2_ii;
+    ASSERT_TRUE(pic.texture.valid());
+    EXPECT_TRUE(pic.opaque);
+    EXPECT_EQ(pic.scaleX, pic.scaleY) << c.w << "x" << c.h;
+    EXPECT_LE(pic.x, -m.menu_ww / 2) << c.w << "x" << c.h;
+    EXPECT_GE(pic.x + pic.width(), m.menu_ww / 2) << c.w << "x" << c.h;
+    EXPECT_LE(pic.y, -m.menu_hh / 2) << c.w << "x" << c.h;
+    EXPECT_GE(pic.y + pic.height(), m.menu_hh / 2) << c.w << "x" << c.h;
+  }
+}
+
+TEST(Layout, PicturesDrawnAsOpaqueHaveNoTransparentTexel) {
+  // The renderer trusts the flag: what is under such a picture is skipped, and it is drawn without
+  // blending. The floor tile is its sheet region's first 512 x 512 texels.
+  testing::HeadlessGame g(1280, 720);
   g.createRoot();
   Main& m = *g.main;
-  ASSERT_EQ(m.bg_tiles.size(), 20u);  // 5 columns x 4 rows
-  float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
-  for (auto* t : m.bg_tiles) {
-    minX = std::min(minX, t->x);
-    maxX = std::max(maxX, t->x + 512);
-    minY = std::min(minY, t->y);
-    maxY = std::max(maxY, t->y + 512);
+  auto opaqueRegion = [](const gpu::SubTexture& r) {
+    const gpu::Texture& t = *r.texture;
+    if (!t.pixelsResident()) return false;
+    for (int y = int(r.y); y < int(r.y + r.h); ++y)
+      for (int x = int(r.x); x < int(r.x + r.w); ++x)
+        if (t.pixels()[size_t(y) * size_t(t.width()) + size_t(x)] >> 24 != 0xFF) return false;
+    return true;
+  };
+  ASSERT_TRUE(m.lbg2_ii->opaque);
+  EXPECT_TRUE(opaqueRegion(m.lbg2_ii->texture)) << "menu picture";
+  for (gpu::Image* panel : {m.sbg_ii, m.pobg_ii}) {
+    ASSERT_TRUE(panel->opaque) << panel->name;
+    EXPECT_TRUE(opaqueRegion(panel->texture)) << panel->name;
   }
-  EXPECT_FLOAT_EQ(minX, -1280);
-  EXPECT_FLOAT_EQ(maxX, 1280);
-  EXPECT_FLOAT_EQ(minY, -1024);
-  EXPECT_FLOAT_EQ(maxY, 1024);
-  // assigned column by column: the second tile is the first column's second row
-  EXPECT_FLOAT_EQ(m.bg_tiles[1]->x, -1280);
-  EXPECT_FLOAT_EQ(m.bg_tiles[1]->y, -512);
-  EXPECT_TRUE(m.bg_layer->flattened);
-
-  // a second resize reuses the tiles
-  gpu::Image* first = m.bg_tiles[0];
-  m.resize();
-  EXPECT_EQ(m.bg_tiles.size(), 20u);
-  EXPECT_EQ(m.bg_tiles[0], first);
-  EXPECT_EQ(m.bg_layer->numChildren(), 20u);
+  const gpu::Texture& tile = *m.bg_tile_texture;
+  ASSERT_TRUE(tile.pixelsResident());
+  EXPECT_TRUE(opaqueRegion(gpu::SubTexture(m.bg_tile_texture)));
+  const gpu::Texture& sheet = *m.bg_texture.texture;
+  for (int y = 0; y < 512; y += 37)
+    for (int x = 0; x < 512; x += 41)
+      ASSERT_EQ(tile.pixels()[size_t(y) * 512 + size_t(x)],
+                sheet.pixels()[(size_t(m.bg_texture.y) + size_t(y)) * size_t(sheet.width()) + size_t(m.bg_texture.x) + size_t(x)]);
 }
 
 TEST(Layout, ResizeBeforeTheGameIsBuiltLeavesGamePartsAlone) {
@@ -86,7 +157,7 @@ TEST(Layout, ResizeBeforeTheGameIsBuiltLeavesGamePartsAlone) {
   m.buildLayers();
   m.resize();
   EXPECT_EQ(m.mww2, 320);
-  EXPECT_TRUE(m.bg_tiles.empty());
+  EXPECT_EQ(m.bg_ii, nullptr);
   EXPECT_EQ(m.bsx, 0);
   EXPECT_FLOAT_EQ(m.all_layer->x, 0);
 }

@@ -11,13 +11,14 @@ namespace {
 // What a start at a size decides: the layout figures and where the menu's pictures are.
 std::vector<double> layoutOf(Main& m) {
   std::vector<double> v = {m.force_game_scale, m.mww, m.mhh, m.mww2, m.mhh2, m.bsx, m.bsy, m.jsx, m.jsy, m.mmx,
-                           m.mmy, m.menu_scale, m.menu_ww, m.menu_hh, double(m.bg_tiles.size())};
+                           m.mmy, m.menu_scale, m.menu_ww, m.menu_hh, double(m.bg_layer->numChildren())};
   for (Button* b : m.buttons) {
     TouchRect r = m.touchAreaOf(*b);
     v.insert(v.end(), {r.x, r.y, r.w, r.h});
   }
   for (gpu::DisplayObject* o : {static_cast<gpu::DisplayObject*>(m.nick_input_mc),
                                 static_cast<gpu::DisplayObject*>(m.logo_ii), static_cast<gpu::DisplayObject*>(m.lbg2_ii),
+                                static_cast<gpu::DisplayObject*>(m.bg_ii),
                                 static_cast<gpu::DisplayObject*>(m.joystick_ii)}) {
     TouchRect r = m.boundsInLayout(*o);
     v.insert(v.end(), {r.x, r.y, r.w, r.h});
