@@ -46,13 +46,17 @@ std::shared_ptr<gpu::Texture> makeLoadScreenPicture(int w, int h) {
   return std::make_shared<gpu::Texture>(w, h, std::move(px), false);
 }
 
-// The load screen art rendered to cover the stage; our procedural ring when the art cannot be read.
-// Drawing the art costs more than the rest of a warm start, so the picture is kept in the cache
-// folder beside the texture sheets, keyed by the art, the stage size and the drawing code.
-std::shared_ptr<gpu::Texture> loadScreenPicture(const std::string& cacheDir, int stageW, int stageH) {
+// The load screen art rendered to cover the stage at half its resolution, to be shown twice as large;
+// our procedural ring when the art cannot be read. The art is all glow and haze, which the enlarging
+// does not spoil, and a quarter of the pixels is a quarter of the drawing: the first start waits for
+// it. The picture is kept in the cache folder beside the texture sheets, keyed by the art, the stage
+// size and the drawing code. `enlarge` is how much larger than its pixels it is to be shown.
+constexpr double kLoadScreenResolution = 0.5;
+std::shared_ptr<gpu::Texture> loadScreenPicture(const std::string& cacheDir, int stageW, int stageH, float& enlarge) {
+  enlarge = float(1 / kLoadScreenResolution);
   const std::string art = host::assetPath("art/loadscreen.svg");
   texcache::Hasher key;
-  key.add("loadscreen 1");
+  key.add("loadscreen 2");
   texcache::addProgramIdentity(key);
   texcache::addFile(key, art);
   key.addU64(uint64_t(std::max(0, stageW)));
@@ -75,8 +79,11 @@ std::shared_ptr<gpu::Texture> loadScreenPicture(const std::string& cacheDir, int
   }
 
   host::Picture pic = host::Picture::load("loadscreen", 0, 0);
-  if (pic.isStandIn() || pic.width() <= 0 || pic.height() <= 0) return makeLoadScreenPicture(512, 512);
-  double scale = std::clamp(std::max(stageW / pic.width(), stageH / pic.height()), 0.05, 4.0);
+  if (pic.isStandIn() || pic.width() <= 0 || pic.height() <= 0) {
+    enlarge = 1;
+    return makeLoadScreenPicture(512, 512);
+  }
+  double scale = std::clamp(std::max(stageW / pic.width(), stageH / pic.height()) * kLoadScreenResolution, 0.05, 4.0);
   int w = std::max(1, int(pic.width() * scale)), h = std::max(1, int(pic.height() * scale));
   host::Bitmap bm(w, h);
   pic.draw(bm, host::Affine::scaling(scale));
@@ -153,10 +160,10 @@ void App::loadInitialData() {
 }
 
 void App::drawLoadScreen(gpu::Container& into, int stageW, int stageH) {
-  if (!loadscreen_tex_) loadscreen_tex_ = loadScreenPicture(host_.cacheDir(), stageW, stageH);
+  if (!loadscreen_tex_) loadscreen_tex_ = loadScreenPicture(host_.cacheDir(), stageW, stageH, loadscreen_enlarge_);
   auto img = std::make_unique<gpu::Image>(gpu::SubTexture(loadscreen_tex_));
   float s = std::min(float(stageW) / loadscreen_tex_->width(), float(stageH) / loadscreen_tex_->height());
-  img->setScale(std::min(1.0f, s));
+  img->setScale(std::min(loadscreen_enlarge_, s));
   img->alignPivotCenter();
   // 6. centred on the full-screen size
   img->setPosition(host_.fullScreenWidth() / 2.0f, host_.fullScreenHeight() / 2.0f);

@@ -108,6 +108,7 @@ int runApp(int argc, char** argv) {
     sdl.render(loading);
     sdl.present();
   }
+  m.texture_cache_in_background = true;
   scene.createRoot();
   if (!opt.exportSheets.empty()) {
     if (m.exportSheets(opt.exportSheets))
@@ -199,6 +200,7 @@ int runApp(int argc, char** argv) {
     for (auto& path : dumps)
       if (!writeText(path, m.dumpState())) base::logf("dump %s failed", path.c_str());
     sdl.present();
+    m.pollTextureCacheWrite(false);
     if (frames == 0) {
       base::logf("first frame shown %.0f ms after launch", msSinceLaunch());
       // A script's clock runs from the first frame shown: the first frame uploads the sheets, which
@@ -213,6 +215,7 @@ int runApp(int argc, char** argv) {
   // However the loop ended (the script, the frame limit, a closed window, SIGTERM or SIGINT, which
   // SDL turns into a quit event), a setting changed moments ago is written now.
   m.saveSettingsNow();
+  m.pollTextureCacheWrite(true);
   if (!opt.dumpPath.empty() && !writeText(opt.dumpPath, m.dumpState()))
     base::logf("dump %s failed", opt.dumpPath.c_str());
   base::logf("wrendal: quit after %lld frames", frames);

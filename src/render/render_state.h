@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,10 @@ struct RenderState {
   uint64_t texture_key = 0;
   bool textures_from_cache = false;
   bool texture_cache_written = false;
+  // The program writes a new entry on a thread of its own, so the first menu frame need not wait
+  // for the disk; the sheets keep their pixels (read only) until it is done. Tests write at once.
+  bool texture_cache_in_background = false;
+  std::future<std::string> texture_cache_writing;  // what went wrong, or empty
   double texture_pass_ms = 0;
   int texture_workers = 0;  // threads that painted on the last miss
 

@@ -2,6 +2,8 @@
 // sheets, one GPU texture each, so that a batch draws everything of its sheet in one call.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -289,10 +291,21 @@ void Main::writeTextureCache() {
     p.x = t->r.x, p.y = t->r.y, p.w = t->r.w, p.h = t->r.h;
     idx.records.push_back(std::move(p));
   }
-  std::vector<const std::vector<uint32_t>*> sheets;
-  for (const auto& tex : sprite_textures) sheets.push_back(tex ? &tex->pixels() : nullptr);
-  std::string why;
-  if (!texcache::write(texture_cache_dir, idx, sheets, why)) {
+  const std::string dir = texture_cache_dir;
+  auto write = [dir, idx, sheets = sprite_textures] {
+    std::vector<const std::vector<uint32_t>*> px;
+    for (const auto& tex : sheets) px.push_back(tex ? &tex->pixels() : nullptr);
+    std::string why;
+    if (texcache::write(dir, idx, px, why)) return std::string();
+    return why.empty() ? std::string("not written") : why;
+  };
+  if (texture_cache_in_background) {
+    // Nothing changes the sheets' pixels while this runs: they are only read, by the uploads too.
+    texture_cache_writing = std::async(std::launch::async, std::move(write));
+    return;
+  }
+  std::string why = write();
+  if (!why.empty()) {
     // the game runs on; the sheets simply stay in memory so a lost context can be recovered
     base::logf("texture cache: not written to %s: %s", texture_cache_dir.c_str(), why.c_str());
     return;
@@ -303,6 +316,26 @@ void Main::writeTextureCache() {
   for (size_t s = 0; s < sprite_textures.size(); ++s) {
     sprite_textures[s]->setPixelSource(sheetFromCache(path, key, s));
   }
+}
+
+void Main::pollTextureCacheWrite(bool wait) {
+  if (!texture_cache_writing.valid()) return;
+  if (!wait && texture_cache_writing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  const std::string why = texture_cache_writing.get();
+  if (!why.empty()) {
+    base::logf("texture cache: not written to %s: %s; the sheets stay in memory (not cached)",
+               texture_cache_dir.c_str(), why.c_str());
+    return;
+  }
+  texture_cache_written = true;
+  const std::string path = texcache::entryPath(texture_cache_dir, texture_key);
+  for (size_t s = 0; s < sprite_textures.size(); ++s) {
+    gpu::Texture& tex = *sprite_textures[s];
+    tex.setPixelSource(sheetFromCache(path, texture_key, s));
+    // a sheet the GPU holds already needs no copy here any more
+    if (tex.uploadedVersion == tex.version()) tex.dropPixels();
+  }
+  base::logf("texture cache: sheets written to %s", path.c_str());
 }
 
 void Main::buildSheetInspector() {

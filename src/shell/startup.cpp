@@ -75,6 +75,8 @@ Main::Main(host::Host& stg_, App* root, bool has_ads_, bool is_android_, bool is
 }
 
 Main::~Main() {
+  // a cache entry being written finishes first: the writer reads the sheets
+  pollTextureCacheWrite(true);
   // The host outlives Main in tests; leave no callbacks into a dead object behind.
   stg.timers().cancel(ip_file_timer);
   stg.onTouch = nullptr;

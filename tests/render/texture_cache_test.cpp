@@ -112,6 +112,35 @@ TEST(TextureCache, HitGivesTheSheetsOfAMissPixelForPixel) {
   EXPECT_TRUE(t.pixels() == before);
 }
 
+TEST(TextureCache, WrittenInTheBackgroundTheEntryServesTheNextStart) {
+  // The program writes its entry on a thread while the menu already shows; the next start reads
+  // it, and the floor tile, cut from sheet 0, comes back with that sheet's first read.
+  TempDir dir;
+  TextureMain first;
+  first.host.setCacheDir(dir.path.string());
+  first.main->texture_cache_in_background = true;
+  first.scene.createRoot();
+  Main& a = *first.main;
+  a.pollTextureCacheWrite(true);
+  ASSERT_TRUE(a.texture_cache_written);
+  ASSERT_TRUE(a.sprite_textures[0]->hasPixelSource());
+  EXPECT_TRUE(a.sprite_textures[0]->pixelsResident()) << "not uploaded yet: the pixels stay";
+
+  PassedMain hit(dir.path);
+  Main& b = *hit.main;
+  ASSERT_TRUE(b.textures_from_cache);
+  for (size_t s = 0; s < a.sprite_textures.size(); ++s)
+    EXPECT_TRUE(sheetPixels(*a.sprite_textures[s]) == sheetPixels(*b.sprite_textures[s])) << "sheet " << s;
+  ASSERT_TRUE(b.bg_tile_texture && a.bg_tile_texture);
+  EXPECT_TRUE(b.bg_tile_texture->pixelsResident()) << "filled when sheet 0 was read";
+  EXPECT_TRUE(b.bg_tile_texture->pixels() == a.bg_tile_texture->pixels());
+  // after a lost context the tile is cut from the sheet again, read back from the entry
+  b.sprite_textures[0]->dropPixels();
+  b.bg_tile_texture->dropPixels();
+  ASSERT_TRUE(b.bg_tile_texture->ensurePixels());
+  EXPECT_TRUE(b.bg_tile_texture->pixels() == a.bg_tile_texture->pixels());
+}
+
 TEST(TextureCache, OtherInputsGiveAnotherKey) {
   TextureMain g;
   auto& m = *g.main;

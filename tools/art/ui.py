@@ -184,25 +184,22 @@ def hex_tile(size=512, cols=7, rows=4, seed=5, base="#141826"):
 # Login background and load screen
 
 
-def polygon_at(points_text, x, y):
-    return el("polygon", points=points_text, transform=f"translate({fmt(x)} {fmt(y)})")
-
-
 def arena_backdrop(c, w, h, seed, snakes=True, dim=1.0, lights=70, hexr=26):
     """Night arena: tiled scales fading into a violet haze, food lights and snakes at the edges."""
     b = el("rect", width=w, height=h, fill="#06060c")
     # hex floor drawn directly (not via <image>, so the picture stands alone)
     hw = hexr * math.sqrt(3)
-    hex_pts = pts([(0, -hexr + 2), (hw / 2 - 2, -hexr / 2 + 1), (hw / 2 - 2, hexr / 2 - 1), (0, hexr - 2),
-                   (-hw / 2 + 2, hexr / 2 - 1), (-hw / 2 + 2, -hexr / 2 + 1)])
-    # one period of the lattice as a pattern: librsvg draws it once and repeats it
-    pid = c._id("hp")
-    ph = hexr * 3
-    cells = "".join(polygon_at(hex_pts, x, y) for x, y in
-                    ((0, 0), (hw, 0), (hw / 2, ph / 2), (0, ph), (hw, ph)))
-    c.defs.append(el("pattern", cells, id=pid, patternUnits="userSpaceOnUse", x=0, y=0, width=fmt(hw),
-                     height=fmt(ph), fill="#1d2034"))
-    b += el("rect", width=w, height=h, fill=f"url(#{pid})", opacity=fmt(0.9 * dim))
+    # every cell that touches the canvas as one path: librsvg fills that in a few milliseconds,
+    # where a repeating pattern of the same cells took it hundreds
+    corners = [(0, -hexr + 2), (hw / 2 - 2, -hexr / 2 + 1), (hw / 2 - 2, hexr / 2 - 1), (0, hexr - 2),
+               (-hw / 2 + 2, hexr / 2 - 1), (-hw / 2 + 2, -hexr / 2 + 1)]
+    cells = []
+    for j in range(-1, int(h / (hexr * 1.5)) + 2):
+        x0 = hw / 2 if j % 2 else 0
+        for i in range(-1, int(w / hw) + 2):
+            x, y = x0 + i * hw, j * hexr * 1.5
+            cells.append("M" + " ".join(f"{fmt(x + px)},{fmt(y + py)}" for px, py in corners) + "Z")
+    b += path("".join(cells), fill="#1d2034", opacity=fmt(0.9 * dim))
     vign = c._id("vg")
     c.defs.append(radial(vign, [(0, "#2a1650", 0.55), (0.55, "#0a0818", 0.35), (1, "#000000", 0.92)],
                          cx=0.5, cy=0.45, r=0.75))
