@@ -100,8 +100,10 @@ struct RenderState {
   bool texture_cache_written = false;
   // The program writes a new entry on a thread of its own, so the first menu frame need not wait
   // for the disk; the sheets keep their pixels (read only) until it is done. Tests write at once.
+  // The writing starts after the first frame is shown, so as not to slow its uploads down.
   bool texture_cache_in_background = false;
-  std::future<std::string> texture_cache_writing;  // what went wrong, or empty
+  std::function<std::string()> texture_cache_pending;  // the write, until it starts
+  std::future<std::string> texture_cache_writing;      // what went wrong, or empty
   double texture_pass_ms = 0;
   int texture_workers = 0;  // threads that painted on the last miss
 

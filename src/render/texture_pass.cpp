@@ -77,7 +77,7 @@ void Main::buildTextures() {
   base::logf("texture pass: %zu pictures on %zu sheets, %s, %.0f ms", textures.size(), texture_sheets.size(),
              textures_from_cache       ? "from the cache"
              : texture_cache_written   ? "drawn and cached"
-             : texture_cache_writing.valid() ? "drawn, being cached"
+             : texture_cache_pending ? "drawn, to be cached"
              : texture_cache_dir.empty() ? "drawn (no cache folder)"
                                          : "drawn (not cached)",
              texture_pass_ms);

@@ -300,8 +300,7 @@ void Main::writeTextureCache() {
     return why.empty() ? std::string("not written") : why;
   };
   if (texture_cache_in_background) {
-    // Nothing changes the sheets' pixels while this runs: they are only read, by the uploads too.
-    texture_cache_writing = std::async(std::launch::async, std::move(write));
+    texture_cache_pending = std::move(write);
     return;
   }
   std::string why = write();
@@ -319,6 +318,19 @@ void Main::writeTextureCache() {
 }
 
 void Main::pollTextureCacheWrite(bool wait) {
+  if (texture_cache_pending) {
+    auto write = std::move(texture_cache_pending);
+    texture_cache_pending = nullptr;
+    if (wait) {
+      std::promise<std::string> done;
+      done.set_value(write());
+      texture_cache_writing = done.get_future();
+    } else {
+      // Nothing changes the sheets' pixels while this runs: they are only read, by the uploads too.
+      texture_cache_writing = std::async(std::launch::async, std::move(write));
+      return;
+    }
+  }
   if (!texture_cache_writing.valid()) return;
   if (!wait && texture_cache_writing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
   const std::string why = texture_cache_writing.get();

@@ -295,8 +295,9 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   uint64_t textureInputsKey() const;
   bool finishTexturesFromCache();
   void writeTextureCache();
-  // With texture_cache_in_background: looks whether the entry is written (waits for it with
-  // `wait`), then lets the sheets' pixels go to the cache. Called once a frame and at the end.
+  // With texture_cache_in_background: starts writing the entry (after the first frame: the first
+  // call), looks whether it is written (waits for it with `wait`), then lets the sheets' pixels go
+  // to the cache. Called once a frame after the frame is shown, and at the end.
   void pollTextureCacheWrite(bool wait);
   void buildSheetInspector();
   // interface art (render/interface_art.cpp)

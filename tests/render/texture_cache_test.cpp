@@ -121,6 +121,8 @@ TEST(TextureCache, WrittenInTheBackgroundTheEntryServesTheNextStart) {
   first.main->texture_cache_in_background = true;
   first.scene.createRoot();
   Main& a = *first.main;
+  EXPECT_FALSE(a.texture_cache_written) << "the writing starts after the first frame";
+  a.pollTextureCacheWrite(false);  // the first frame is shown: the writing starts
   a.pollTextureCacheWrite(true);
   ASSERT_TRUE(a.texture_cache_written);
   ASSERT_TRUE(a.sprite_textures[0]->hasPixelSource());
