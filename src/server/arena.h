@@ -50,8 +50,8 @@ struct ArenaPoint {
   double xx = 0, yy = 0;
 };
 
-// The arena radius for a target population: 1.6 million square units per snake (a
-// newcomer's view holds about ten snakes then), never so small that a snake going straight from
+// The arena radius for a target population: 800,000 square units per snake (a
+// newcomer's view meets ten to fifteen snakes then), never so small that a snake going straight from
 // a fair start meets the rim within half a minute, never beyond what two-byte places can carry.
 int arenaRadiusFor(int targetSnakes);
 
@@ -229,10 +229,13 @@ class Arena {
   static constexpr double kSpawnHeadWatch = 1200;
   static constexpr double kSpawnHeadCone = 0.6;  // radians either side
   SpawnVerdict spawnVerdict(double x, double y, double heading, int parts, double fraction = -1) const;
-  // A fair start, heading roughly for the middle; if none of the tries is fair, the try with the
-  // most room around it.
-  // Players start within spawnFraction of the usable radius; computer snakes anywhere but at the rim.
-  void findSpawn(int parts, double& x, double& y, double& heading, double fraction = -1);
+  // A fair start, heading roughly for the middle, and true; if none of the tries is fair, the try
+  // with the most room around its head, and false.
+  // Players (fraction below 0) start within spawnFraction of the usable radius and may make room:
+  // when no try is fair as it stands, computer snakes that no player can see and that stand in
+  // the way of a try are taken out (the fewest that make one fair). Computer snakes start anywhere
+  // but at the rim and move nobody.
+  bool findSpawn(int parts, double& x, double& y, double& heading, double fraction = -1);
   // Snakes younger than this are left alone by computer snakes.
   static constexpr double kYoungMs = 3000;
   bool young(const ArenaSnake& s) const { return now_ - s.born_tm < kYoungMs; }
@@ -258,6 +261,11 @@ class Arena {
   void keepFoodDensity();
   void fillSectorFood(int sx, int sy, int upTo);
   double clearance(double x, double y, double limit) const;
+  // spawnVerdict; with inTheWay given, computer snakes no player can see do not count, and those
+  // that would have spoilt the start are listed there instead.
+  SpawnVerdict judgeSpawn(double x, double y, double heading, int parts, double fraction, std::vector<int>* inTheWay) const;
+  // Whether any player's view could hold s: a player's head within the widest view of its body.
+  bool seenByPlayer(const ArenaSnake& s) const;
   void noteHeading(ArenaSnake& s, double now);
   void refreshBox(ArenaSnake& s);
   bool nearAnyBody(double x, double y, double d) const;
