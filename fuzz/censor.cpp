@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Rule lines without ':' are logged; at fuzzing speed that is all the fuzzer would do.
-  static const bool quiet = (base::setLogFile("/dev/null"), true);
+  static const bool quiet = (base::setLogOff(), true);
   (void)quiet;
   std::string_view in(reinterpret_cast<const char*>(data), size);
 
