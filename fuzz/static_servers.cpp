@@ -7,10 +7,11 @@
 
 #include "base/log.h"
 #include "proto/server_list.h"
+#include "server/event_log.h"
 #include "server/registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // every skipped line is logged; at fuzzing speed that is all the fuzzer would do
+  // every skipped line is logged; at fuzzing speed that would be all the fuzzer did
   static const bool quiet = (base::setLogOff(), true);
   (void)quiet;
   std::string text(reinterpret_cast<const char*>(data), size);
@@ -23,5 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!addr || proto::formatAddress(addr->data(), false) != s.address) std::abort();
     if (s.port < 11 || s.port > 65535 || s.cluster < 0 || s.cluster > 255) std::abort();
   }
+  // With the log off no line is built, so the quoting of log values is held to its promise
+  // here: whatever a file or a peer holds, a value is one line of printable text.
+  for (char c : server::logValue(text.substr(0, 256)))
+    if (c < 32 || c > 126) std::abort();
   return 0;
 }

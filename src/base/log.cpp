@@ -18,6 +18,7 @@ void setLogFile(const std::string& path) {
 }
 
 void setLogOff() { g_off = true; }
+bool logIsOff() { return g_off.load(std::memory_order_relaxed); }
 
 void logf(const char* fmt, ...) {
   if (g_off.load(std::memory_order_relaxed)) return;
