@@ -3,6 +3,7 @@
 // pellet, and the rules that move them, with the same numbers the offline game uses. It knows
 // nothing of sockets: each step returns what happened, and the views (views.h) turn that into
 // each player's message stream.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -286,7 +287,21 @@ class Arena {
   std::uniform_real_distribution<double> uni_{0.0, 1.0};
   std::vector<double> fmlts_, fpsls_;
   std::vector<std::unique_ptr<ArenaSnake>> snakes_;
-  std::unordered_map<int, ArenaSnake*> byId_;
+  // Snakes by id. Ids run from 1 to 65535 (two bytes on the wire), so a plain table finds one at
+  // once: every view asks for its snakes by id several times a step.
+  struct SnakesById {
+    std::vector<ArenaSnake*> table;
+    ArenaSnake* find(int id) const { return id >= 0 && size_t(id) < table.size() ? table[size_t(id)] : nullptr; }
+    bool count(int id) const { return find(id) != nullptr; }
+    void set(int id, ArenaSnake* s) {
+      if (id < 0) return;
+      if (size_t(id) >= table.size()) table.resize(std::max(size_t(id) + 1, size_t(65536)), nullptr);
+      table[size_t(id)] = s;
+    }
+    void erase(int id) {
+      if (id >= 0 && size_t(id) < table.size()) table[size_t(id)] = nullptr;
+    }
+  } byId_;
   std::unordered_map<uint32_t, std::vector<ArenaFood>> food_;
   std::vector<ArenaPrey> preys_;
   std::unordered_map<int, size_t> preyAt_;  // prey id → its index in preys_
