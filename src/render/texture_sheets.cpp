@@ -317,7 +317,7 @@ void Main::writeTextureCache() {
   }
 }
 
-void Main::pollTextureCacheWrite(bool wait) {
+bool Main::pollTextureCacheWrite(bool wait) {
   if (texture_cache_pending) {
     auto write = std::move(texture_cache_pending);
     texture_cache_pending = nullptr;
@@ -328,16 +328,16 @@ void Main::pollTextureCacheWrite(bool wait) {
     } else {
       // Nothing changes the sheets' pixels while this runs: they are only read, by the uploads too.
       texture_cache_writing = std::async(std::launch::async, std::move(write));
-      return;
+      return false;
     }
   }
-  if (!texture_cache_writing.valid()) return;
-  if (!wait && texture_cache_writing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  if (!texture_cache_writing.valid()) return false;
+  if (!wait && texture_cache_writing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
   const std::string why = texture_cache_writing.get();
   if (!why.empty()) {
     base::logf("texture cache: not written to %s: %s; the sheets stay in memory (not cached)",
                texture_cache_dir.c_str(), why.c_str());
-    return;
+    return false;
   }
   texture_cache_written = true;
   const std::string path = texcache::entryPath(texture_cache_dir, texture_key);
@@ -348,6 +348,7 @@ void Main::pollTextureCacheWrite(bool wait) {
     if (tex.uploadedVersion == tex.version()) tex.dropPixels();
   }
   base::logf("texture cache: sheets written to %s", path.c_str());
+  return true;
 }
 
 void Main::buildSheetInspector() {

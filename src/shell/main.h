@@ -297,8 +297,9 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void writeTextureCache();
   // With texture_cache_in_background: starts writing the entry (after the first frame: the first
   // call), looks whether it is written (waits for it with `wait`), then lets the sheets' pixels go
-  // to the cache. Called once a frame after the frame is shown, and at the end.
-  void pollTextureCacheWrite(bool wait);
+  // to the cache. Called once a frame after the frame is shown, and at the end. True when the
+  // entry was written just now.
+  bool pollTextureCacheWrite(bool wait);
   void buildSheetInspector();
   // interface art (render/interface_art.cpp)
   void makeInterfaceTextures();  // menu, dialog and control pictures
