@@ -29,8 +29,13 @@ struct WorldRenderState {
   int sgp = 0;
   // Per segment of the pool: the cosine and sine of its turn (filled with the segment).
   std::vector<float> seg_cos, seg_sin;
-  // cosf and sinf of every at2lt entry (world/tables.cpp)
-  std::vector<float> at2cos, at2sin;
+  // Every at2lt entry with cosf and sinf of it side by side (world/tables.cpp): one cache line
+  // per disc turn instead of three.
+  struct Turn {
+    double ang;
+    float cs, sn;
+  };
+  std::vector<Turn> at2turn;
   // Scratch of the body curve, reused snake after snake: the head and the body points newest
   // first, their midpoints, the curve samples and the lengths of the chords between them.
   // The frame's sprites of the shadow ring and of the body discs (colour × 7 shades).

@@ -88,8 +88,9 @@ void Main::drawPreys() {
   }
 }
 
-Segment& Main::nextSegment() {
-  if (sgp == sgc) {
+// The pool grows only when a body needs more discs than any before it.
+inline Segment& Main::nextSegment() {
+  if (sgp == sgc) [[unlikely]] {
     segments.emplace_back();
     seg_cos.push_back(1);
     seg_sin.push_back(0);
@@ -127,9 +128,8 @@ const FoldedLengths& foldedLengths() {
 inline double chordLength(const FoldedLengths& t, double dx, double dy) {
   dx = std::fabs(dx);
   dy = std::fabs(dy);
-  if (dx < 15 && dy < 15) {
-    int a = int(dx * 16), b = int(dy * 16);
-    if (a < b) std::swap(a, b);
+  if (dx < 15 && dy < 15) {  // NaN fails here
+    const int a = int(std::max(dx, dy) * 16), b = int(std::min(dx, dy) * 16);
     return t.v[a * (a + 1) / 2 + b];
   }
   return std::sqrt(dx * dx + dy * dy);
@@ -163,58 +163,12 @@ void Main::buildSegments(Snake& o) {
   else if (o.sep > o.wsep)
     o.sep = std::max(o.wsep, o.sep - 0.003);
   const double sep = o.sep >= kMinSpacing ? o.sep : kMinSpacing;
-  const bool tables = at2lt.size() == 65536 && at2cos.size() == 65536;
-
-  // Discs on the chord from (x0, y0) to (x1, y1), d long (the table's length), every sep.
-  double c = 0;  // curve length since the last disc
-  auto chord = [&](double x0, double y0, double x1, double y1, double d) {
-    if (c + d < sep) {
-      c += d;
-      return;
-    }
-    const double dx = x1 - x0, dy = y1 - y0;
-    // toward the tail; the turn's cosine and sine come with the table's angle
-    double ang;
-    float cs, sn;
-    int row = -1, col = 0;
-    if (tables) {
-      if (dx >= -15 && dx < 15 && dy >= -15 && dy < 15) {
-        row = int(dy * 8 + 128), col = int(dx * 8 + 128);
-      } else if (dx >= -127 && dx < 127 && dy >= -127 && dy < 127) {
-        row = int(dy + 128), col = int(dx + 128);
-      }
-      if (row < 0 || row > 255 || col < 0 || col > 255) row = -1;
-    }
-    if (row >= 0) {
-      const size_t i = size_t(row * 256 + col);
-      ang = at2lt[i];
-      cs = at2cos[i];
-      sn = at2sin[i];
-    } else {
-      ang = std::atan2(dy, dx);
-      cs = std::cos(float(ang));
-      sn = std::sin(float(ang));
-    }
-    double last = 0;
-    const double inv = 1 / d;
-    for (double s = sep - c; s <= d && sgp < kMaxSegmentsPerSnake; s += sep) {
-      const double f = s * inv;
-      const int at = sgp;
-      Segment& g = nextSegment();
-      g.x = x0 + dx * f;
-      g.y = y0 + dy * f;
-      g.ang = ang;
-      g.iiv = inBodyBox(g.x, g.y);
-      seg_cos[size_t(at)] = cs;
-      seg_sin[size_t(at)] = sn;
-      last = s;
-    }
-    c = d - last;
-  };
+  const bool tables = at2lt.size() == 65536 && at2turn.size() == 65536;
 
   // quadratic pieces from midpoint to midpoint, each point the control of its piece. The points
   // are gathered into flat lists first (newest first, the head before them), so the samples and
-  // chord lengths of the whole pieces are worked out in straight loops over memory.
+  // chord lengths of the whole body are worked out in straight loops over memory; then one walk
+  // along the chords lays a disc every sep.
   const size_t np = o.pts.size();
   double* qx = room(body_x, np + 1);
   double* qy = room(body_y, np + 1);
@@ -242,9 +196,11 @@ void Main::buildSegments(Snake& o) {
     mx[k] = (qx[k + 1] + qx[k]) / 2;
     my[k] = (qy[k + 1] + qy[k]) / 2;
   }
-  double* sx = room(samp_x, 4 * whole + 1);
-  double* sy = room(samp_y, 4 * whole + 1);
-  double* sd = room(chord_len, 4 * whole + 1);
+  // the tail after the whole pieces takes at most five quarter steps
+  constexpr size_t kTailSteps = 6;
+  double* sx = room(samp_x, 4 * whole + kTailSteps + 1);
+  double* sy = room(samp_y, 4 * whole + kTailSteps + 1);
+  double* sd = room(chord_len, 4 * whole + kTailSteps + 1);
   sx[0] = hx;
   sy[0] = hy;
   for (size_t k = 0; k < whole; ++k) {
@@ -260,45 +216,112 @@ void Main::buildSegments(Snake& o) {
     }
   }
   const FoldedLengths& lengths = foldedLengths();
-  for (size_t i = 0; i < 4 * whole; ++i) sd[i] = chordLength(lengths, sx[i + 1] - sx[i], sy[i + 1] - sy[i]);
-  for (size_t i = 0; i < 4 * whole; ++i) chord(sx[i], sy[i], sx[i + 1], sy[i + 1], sd[i]);
-
-  double ax = sx[4 * whole], ay = sy[4 * whole];
-  double a0x = whole ? sx[4 * whole - 1] : hx, a0y = whole ? sy[4 * whole - 1] : hy;
-  double lx = qx[whole], ly = qy[whole];
-  double m0x = whole ? mx[whole - 1] : hx, m0y = whole ? my[whole - 1] : hy;
-  for (size_t k = 0; k < whole; ++k) rl -= 1;
+  size_t nc = 4 * whole;  // chords so far
+  for (size_t i = 0; i < nc; ++i) sd[i] = chordLength(lengths, sx[i + 1] - sx[i], sy[i + 1] - sy[i]);
 
   // the tail: quarter steps count down, the last one pulled back to the length's fraction
-  bool ended = false;
-  for (size_t k = whole; k < np && rl > -km && !ended; ++k) {
-    const double px = qx[k + 1], py = qy[k + 1];
-    const double m2x = mx[k], m2y = my[k];
-    for (int q = 0; q < 4; ++q) {
-      const double t = ts[q];
-      a0x = ax;
-      a0y = ay;
-      const double q1x = m0x + (lx - m0x) * t, q1y = m0y + (ly - m0y) * t;
-      const double q2x = lx + (m2x - lx) * t, q2y = ly + (m2y - ly) * t;
-      ax = q1x + (q2x - q1x) * t;
-      ay = q1y + (q2y - q1y) * t;
-      if (rl < 0) {
-        ax += (ax - a0x) * rl / km;
-        ay += (ay - a0y) * rl / km;
+  {
+    double ax = sx[nc], ay = sy[nc];
+    double lx = qx[whole], ly = qy[whole];
+    double m0x = whole ? mx[whole - 1] : hx, m0y = whole ? my[whole - 1] : hy;
+    for (size_t k = 0; k < whole; ++k) rl -= 1;
+    bool ended = false;
+    for (size_t k = whole; k < np && rl > -km && !ended; ++k) {
+      const double px = qx[k + 1], py = qy[k + 1];
+      const double m2x = mx[k], m2y = my[k];
+      for (int q = 0; q < 4 && nc < 4 * whole + kTailSteps; ++q) {
+        const double t = ts[q];
+        const double a0x = ax, a0y = ay;
+        const double q1x = m0x + (lx - m0x) * t, q1y = m0y + (ly - m0y) * t;
+        const double q2x = lx + (m2x - lx) * t, q2y = ly + (m2y - ly) * t;
+        ax = q1x + (q2x - q1x) * t;
+        ay = q1y + (q2y - q1y) * t;
+        if (rl < 0) {
+          ax += (ax - a0x) * rl / km;
+          ay += (ay - a0y) * rl / km;
+        }
+        sd[nc] = chordLength(lengths, ax - a0x, ay - a0y);
+        ++nc;
+        sx[nc] = ax;
+        sy[nc] = ay;
+        rl -= km;
+        if (rl <= -km) {
+          ended = true;
+          break;
+        }
       }
-      chord(a0x, a0y, ax, ay, chordLength(lengths, ax - a0x, ay - a0y));
-      rl -= km;
-      if (rl <= -km) {
-        ended = true;
-        break;
-      }
+      m0x = m2x;
+      m0y = m2y;
+      lx = px;
+      ly = py;
     }
-    m0x = m2x;
-    m0y = m2y;
-    lx = px;
-    ly = py;
   }
+
+  // Discs every sep along the chords, c the curve length since the last one. A chord wholly
+  // off the view (the box widened a little, so rounding at its edge changes nothing) gets its
+  // discs placed but not turned: they are never drawn.
+  const double bx1 = bpx1 - 1, bx2 = bpx2 + 1, by1 = bpy1 - 1, by2 = bpy2 + 1;
+  double c = 0;
+  for (size_t i = 0; i < nc; ++i) {
+    const double d = sd[i];
+    if (c + d < sep) {
+      c += d;
+      continue;
+    }
+    const double x0 = sx[i], y0 = sy[i], x1 = sx[i + 1], y1 = sy[i + 1];
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double inv = 1 / d;
+    double last = 0;
+    const bool near = std::max(x0, x1) >= bx1 && std::min(x0, x1) <= bx2 && std::max(y0, y1) >= by1 &&
+                      std::min(y0, y1) <= by2;
+    if (!near) {
+      for (double s = sep - c; s <= d && sgp < kMaxSegmentsPerSnake; s += sep) {
+        const double f = s * inv;
+        Segment& g = nextSegment();
+        g.x = x0 + dx * f;
+        g.y = y0 + dy * f;
+        g.iiv = false;
+        last = s;
+      }
+      c = d - last;
+      continue;
+    }
+    // toward the tail; the turn's cosine and sine come with the table's angle
+    Turn turn;
+    int row = -1, col = 0;
+    if (tables) {
+      if (dx >= -15 && dx < 15 && dy >= -15 && dy < 15) {
+        row = int(dy * 8 + 128), col = int(dx * 8 + 128);
+      } else if (dx >= -127 && dx < 127 && dy >= -127 && dy < 127) {
+        row = int(dy + 128), col = int(dx + 128);
+      }
+      if (row < 0 || row > 255 || col < 0 || col > 255) row = -1;
+    }
+    if (row >= 0) {
+      turn = at2turn[size_t(row * 256 + col)];
+    } else {
+      turn.ang = std::atan2(dy, dx);
+      turn.cs = std::cos(float(turn.ang));
+      turn.sn = std::sin(float(turn.ang));
+    }
+    for (double s = sep - c; s <= d && sgp < kMaxSegmentsPerSnake; s += sep) {
+      const double f = s * inv;
+      const int at = sgp;
+      Segment& g = nextSegment();
+      g.x = x0 + dx * f;
+      g.y = y0 + dy * f;
+      g.ang = turn.ang;
+      g.iiv = inBodyBox(g.x, g.y);
+      seg_cos[size_t(at)] = turn.cs;
+      seg_sin[size_t(at)] = turn.sn;
+      last = s;
+    }
+    c = d - last;
+  }
+
   // the tail end
+  const double ax = sx[nc], ay = sy[nc];
+  const double a0x = nc ? sx[nc - 1] : hx, a0y = nc ? sy[nc - 1] : hy;
   const int at = sgp;
   Segment& g = nextSegment();
   g.x = ax;

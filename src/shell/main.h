@@ -329,7 +329,8 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void drawPreys();
   bool inBodyBox(double x, double y) const;
   Segment& nextSegment();        // the pool's next record (made when the pool is used up)
-  void buildSegments(Snake& o);  // the body curve: fills segments[0, sgp)
+  // The body curve: fills segments[0, sgp); discs on chords off the view get no turn.
+  void buildSegments(Snake& o);
   void drawSnake(Snake& o);      // body, decorations and glows of one visible snake
   void drawBorder();
   // HUD renderer (render/hud_renderer.cpp)
