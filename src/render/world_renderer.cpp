@@ -10,6 +10,7 @@
 //   drawBorder      the dark red band beyond the rim
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "render/lookups.h"
 #include "render/stamp.h"
@@ -89,13 +90,16 @@ void Main::drawPreys() {
 }
 
 // The pool grows only when a body needs more discs than any before it.
-inline Segment& Main::nextSegment() {
-  if (sgp == sgc) [[unlikely]] {
-    segments.emplace_back();
-    seg_cos.push_back(1);
-    seg_sin.push_back(0);
-    ++sgc;
-  }
+void Main::reserveSegments(size_t n) {
+  if (n <= size_t(sgc)) return;
+  segments.resize(n);
+  seg_cos.resize(n, 1);
+  seg_sin.resize(n, 0);
+  sgc = int(n);
+}
+
+Segment& Main::nextSegment() {
+  reserveSegments(size_t(sgp) + 1);
   return segments[size_t(sgp++)];
 }
 
@@ -104,6 +108,10 @@ namespace {
 // Grows a scratch list to at least n entries; it never shrinks, so a frame allocates nothing once
 // the biggest snake has been drawn.
 inline double* room(std::vector<double>& v, size_t n) {
+  if (v.size() < n) v.resize(n + n / 4);
+  return v.data();
+}
+inline uint8_t* roomFlags(std::vector<uint8_t>& v, size_t n) {
   if (v.size() < n) v.resize(n + n / 4);
   return v.data();
 }
@@ -174,61 +182,76 @@ void Main::buildSegments(Snake& o) {
   double* qy = room(body_y, np + 1);
   qx[0] = hx;
   qy[0] = hy;
+  // which sides of the view (the box widened a little, so rounding at its edge changes nothing)
+  // a place lies beyond, one bit each
+  const double bx1 = bpx1 - 1, bx2 = bpx2 + 1, by1 = bpy1 - 1, by2 = bpy2 + 1;
+  auto sides = [&](double x, double y) {
+    return uint8_t(int(x < bx1) | int(x > bx2) << 1 | int(y < by1) << 2 | int(y > by2) << 3);
+  };
+  uint8_t* qs = roomFlags(body_sides, np + 1);
+  qs[0] = sides(hx, hy);
   for (size_t k = 0; k < np; ++k) {
     if (k + 12 < np) __builtin_prefetch(o.pts[np - 13 - k].get());
     const SnakePoint& p = *o.pts[np - 1 - k];
-    qx[k + 1] = p.xx + p.fx;
-    qy[k + 1] = p.yy + p.fy;
+    const double x = p.xx + p.fx, y = p.yy + p.fy;
+    qx[k + 1] = x;
+    qy[k + 1] = y;
+    qs[k + 1] = sides(x, y);
   }
   // pieces while the remaining length is a whole piece or more
-  size_t whole = 0;
-  {
-    double rw = rl;
-    while (whole < np && rw > -km && rw >= 1) {
-      ++whole;
-      rw -= 1;
-    }
-  }
+  const size_t whole = rl >= 1 ? (rl < double(np) ? size_t(rl) : np) : 0;
   const double ts[4] = {n, n + km, n + 2 * km, n + 3 * km};
-  double* mx = room(mid_x, np + 1);
-  double* my = room(mid_y, np + 1);
+  // the midpoints, the head first: piece k runs from mh[k] to mh[k + 1] around point k
+  double* mhx = room(mid_x, np + 1);
+  double* mhy = room(mid_y, np + 1);
+  mhx[0] = hx;
+  mhy[0] = hy;
   for (size_t k = 0; k < np; ++k) {
-    mx[k] = (qx[k + 1] + qx[k]) / 2;
-    my[k] = (qy[k + 1] + qy[k]) / 2;
+    mhx[k + 1] = (qx[k + 1] + qx[k]) / 2;
+    mhy[k + 1] = (qy[k + 1] + qy[k]) / 2;
+  }
+  // A piece lies inside the triangle of its two midpoints and its point: the sides all three lie
+  // beyond, the piece's samples lie beyond too.
+  uint8_t* hull = roomFlags(piece_sides, whole + 1);
+  {
+    uint8_t m0 = qs[0];
+    for (size_t k = 0; k < whole; ++k) {
+      const uint8_t m2 = sides(mhx[k + 1], mhy[k + 1]);
+      hull[k] = m0 & qs[k] & m2;
+      m0 = m2;
+    }
   }
   // the tail after the whole pieces takes at most five quarter steps
   constexpr size_t kTailSteps = 6;
   double* sx = room(samp_x, 4 * whole + kTailSteps + 1);
   double* sy = room(samp_y, 4 * whole + kTailSteps + 1);
-  double* sd = room(chord_len, 4 * whole + kTailSteps + 1);
   sx[0] = hx;
   sy[0] = hy;
-  for (size_t k = 0; k < whole; ++k) {
-    const double lx = qx[k], ly = qy[k];
-    const double m0x = k ? mx[k - 1] : hx, m0y = k ? my[k - 1] : hy;
-    const double m2x = mx[k], m2y = my[k];
-    for (int q = 0; q < 4; ++q) {
-      const double t = ts[q];
-      const double q1x = m0x + (lx - m0x) * t, q1y = m0y + (ly - m0y) * t;
-      const double q2x = lx + (m2x - lx) * t, q2y = ly + (m2y - ly) * t;
-      sx[1 + 4 * k + size_t(q)] = q1x + (q2x - q1x) * t;
-      sy[1 + 4 * k + size_t(q)] = q1y + (q2y - q1y) * t;
+  // one axis at a time, so the four samples of a piece go side by side
+  auto curve = [&](const double* ctl, const double* mid, double* out) {
+    for (size_t k = 0; k < whole; ++k) {
+      const double m0 = mid[k], l = ctl[k], m2 = mid[k + 1];
+      for (int q = 0; q < 4; ++q) {
+        const double t = ts[q];
+        const double q1 = m0 + (l - m0) * t, q2 = l + (m2 - l) * t;
+        out[1 + 4 * k + size_t(q)] = q1 + (q2 - q1) * t;
+      }
     }
-  }
-  const FoldedLengths& lengths = foldedLengths();
+  };
+  curve(qx, mhx, sx);
+  curve(qy, mhy, sy);
   size_t nc = 4 * whole;  // chords so far
-  for (size_t i = 0; i < nc; ++i) sd[i] = chordLength(lengths, sx[i + 1] - sx[i], sy[i + 1] - sy[i]);
 
   // the tail: quarter steps count down, the last one pulled back to the length's fraction
   {
     double ax = sx[nc], ay = sy[nc];
     double lx = qx[whole], ly = qy[whole];
-    double m0x = whole ? mx[whole - 1] : hx, m0y = whole ? my[whole - 1] : hy;
-    for (size_t k = 0; k < whole; ++k) rl -= 1;
+    double m0x = mhx[whole], m0y = mhy[whole];
+    rl -= double(whole);
     bool ended = false;
     for (size_t k = whole; k < np && rl > -km && !ended; ++k) {
       const double px = qx[k + 1], py = qy[k + 1];
-      const double m2x = mx[k], m2y = my[k];
+      const double m2x = mhx[k + 1], m2y = mhy[k + 1];
       for (int q = 0; q < 4 && nc < 4 * whole + kTailSteps; ++q) {
         const double t = ts[q];
         const double a0x = ax, a0y = ay;
@@ -240,7 +263,6 @@ void Main::buildSegments(Snake& o) {
           ax += (ax - a0x) * rl / km;
           ay += (ay - a0y) * rl / km;
         }
-        sd[nc] = chordLength(lengths, ax - a0x, ay - a0y);
         ++nc;
         sx[nc] = ax;
         sy[nc] = ay;
@@ -257,66 +279,93 @@ void Main::buildSegments(Snake& o) {
     }
   }
 
-  // Discs every sep along the chords, c the curve length since the last one. A chord wholly
-  // off the view (the box widened a little, so rounding at its edge changes nothing) gets its
-  // discs placed but not turned: they are never drawn.
-  const double bx1 = bpx1 - 1, bx2 = bpx2 + 1, by1 = bpy1 - 1, by2 = bpy2 + 1;
-  double c = 0;
+  // Discs every sep of curve from the head: disc k sits at curve length k·sep, on the chord whose
+  // stretch (pc[i], pc[i + 1]] holds it. Chords wholly off the view (the box widened a little, so
+  // rounding at its edge changes nothing) come in runs whose discs are only counted: they are
+  // never drawn, so they get neither place nor turn.
+  const FoldedLengths& lengths = foldedLengths();
+  double* sd = room(chord_len, nc + 1);
+  double* pc = room(chord_at, nc + 1);
+  pc[0] = 0;
   for (size_t i = 0; i < nc; ++i) {
-    const double d = sd[i];
-    if (c + d < sep) {
-      c += d;
+    sd[i] = chordLength(lengths, sx[i + 1] - sx[i], sy[i + 1] - sy[i]);
+    pc[i + 1] = pc[i] + sd[i];
+  }
+  // A chord is off the view when both its ends lie beyond one side: chord 4k + 1..3 has both in
+  // piece k, chord 4k one in piece k - 1 (the head for k = 0) and one in piece k. The few tail
+  // chords are taken as near.
+  const size_t wc = 4 * whole;
+  auto off = [&](size_t i) {
+    if (i >= wc) return false;
+    const size_t k = i >> 2;
+    return ((i & 3) || k == 0 ? hull[k] : hull[k - 1] & hull[k]) != 0;
+  };
+  // discs up to curve length l; -1 for a broken (NaN) length, which ends the body
+  const double isep = 1 / sep;
+  constexpr double kFar = double(kMaxSegmentsPerSnake);
+  auto discsTo = [&](double l) -> int64_t {
+    const double k = l * isep;
+    if (k < kFar) return int64_t(k);
+    return k == k ? int64_t(kFar) : -1;
+  };
+  const int64_t room0 = kMaxSegmentsPerSnake - sgp;  // discs the pool takes for this body
+  int64_t laid = 0;                                  // discs so far
+  for (size_t i = 0; i < nc && laid < room0;) {
+    if (off(i)) {
+      size_t j = i + 1;
+      while (j < nc && off(j)) ++j;
+      const int64_t k = std::min(discsTo(pc[j]), room0);
+      if (k < 0) break;
+      if (k > laid) {
+        const int at = sgp;
+        reserveSegments(size_t(at) + size_t(k - laid));
+        for (int64_t q = 0; q < k - laid; ++q) segments[size_t(at) + size_t(q)].iiv = false;
+        sgp = at + int(k - laid);
+        laid = k;
+      }
+      i = j;
       continue;
     }
-    const double x0 = sx[i], y0 = sy[i], x1 = sx[i + 1], y1 = sy[i + 1];
-    const double dx = x1 - x0, dy = y1 - y0;
-    const double inv = 1 / d;
-    double last = 0;
-    const bool near = std::max(x0, x1) >= bx1 && std::min(x0, x1) <= bx2 && std::max(y0, y1) >= by1 &&
-                      std::min(y0, y1) <= by2;
-    if (!near) {
-      for (double s = sep - c; s <= d && sgp < kMaxSegmentsPerSnake; s += sep) {
-        const double f = s * inv;
-        Segment& g = nextSegment();
-        g.x = x0 + dx * f;
-        g.y = y0 + dy * f;
-        g.iiv = false;
-        last = s;
+    const int64_t k = std::min(discsTo(pc[i + 1]), room0);
+    if (k < 0) break;
+    if (k > laid) {
+      const double x0 = sx[i], y0 = sy[i];
+      const double dx = sx[i + 1] - x0, dy = sy[i + 1] - y0;
+      const double inv = 1 / sd[i], p0 = pc[i];
+      // toward the tail; the turn's cosine and sine come with the table's angle
+      Turn turn;
+      int row = -1, col = 0;
+      if (tables) {
+        if (dx >= -15 && dx < 15 && dy >= -15 && dy < 15) {
+          row = int(dy * 8 + 128), col = int(dx * 8 + 128);
+        } else if (dx >= -127 && dx < 127 && dy >= -127 && dy < 127) {
+          row = int(dy + 128), col = int(dx + 128);
+        }
+        if (row < 0 || row > 255 || col < 0 || col > 255) row = -1;
       }
-      c = d - last;
-      continue;
-    }
-    // toward the tail; the turn's cosine and sine come with the table's angle
-    Turn turn;
-    int row = -1, col = 0;
-    if (tables) {
-      if (dx >= -15 && dx < 15 && dy >= -15 && dy < 15) {
-        row = int(dy * 8 + 128), col = int(dx * 8 + 128);
-      } else if (dx >= -127 && dx < 127 && dy >= -127 && dy < 127) {
-        row = int(dy + 128), col = int(dx + 128);
+      if (row >= 0) {
+        turn = at2turn[size_t(row * 256 + col)];
+      } else {
+        turn.ang = std::atan2(dy, dx);
+        turn.cs = std::cos(float(turn.ang));
+        turn.sn = std::sin(float(turn.ang));
       }
-      if (row < 0 || row > 255 || col < 0 || col > 255) row = -1;
-    }
-    if (row >= 0) {
-      turn = at2turn[size_t(row * 256 + col)];
-    } else {
-      turn.ang = std::atan2(dy, dx);
-      turn.cs = std::cos(float(turn.ang));
-      turn.sn = std::sin(float(turn.ang));
-    }
-    for (double s = sep - c; s <= d && sgp < kMaxSegmentsPerSnake; s += sep) {
-      const double f = s * inv;
       const int at = sgp;
-      Segment& g = nextSegment();
-      g.x = x0 + dx * f;
-      g.y = y0 + dy * f;
-      g.ang = turn.ang;
-      g.iiv = inBodyBox(g.x, g.y);
-      seg_cos[size_t(at)] = turn.cs;
-      seg_sin[size_t(at)] = turn.sn;
-      last = s;
+      reserveSegments(size_t(at) + size_t(k - laid));
+      for (int64_t q = laid + 1; q <= k; ++q) {
+        const double f = (double(q) * sep - p0) * inv;
+        const size_t g = size_t(sgp++);
+        Segment& s = segments[g];
+        s.x = x0 + dx * f;
+        s.y = y0 + dy * f;
+        s.ang = turn.ang;
+        s.iiv = inBodyBox(s.x, s.y);
+        seg_cos[g] = turn.cs;
+        seg_sin[g] = turn.sn;
+      }
+      laid = k;
     }
-    c = d - last;
+    ++i;
   }
 
   // the tail end
