@@ -216,8 +216,9 @@ struct GuardedHttpServer::Gate {
       std::string address = addressOf(fd, true);
       if (stopping || waiting.size() >= limits.maxWaiting || perAddress[address] >= limits.maxWaitingPerAddress) {
         if (perAddress[address] == 0) perAddress.erase(address);
-        closeFd(fd);
+        // counted before the close, so that whoever sees the close also sees the count
         noteRefusal();
+        closeFd(fd);
         return;
       }
       sockaddr_storage ss{};
