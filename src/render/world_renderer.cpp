@@ -136,9 +136,10 @@ const FoldedLengths& foldedLengths() {
 inline double chordLength(const FoldedLengths& t, double dx, double dy) {
   dx = std::fabs(dx);
   dy = std::fabs(dy);
-  if (dx < 15 && dy < 15) {  // NaN fails here
-    const int a = int(std::max(dx, dy) * 16), b = int(std::min(dx, dy) * 16);
-    return t.v[a * (a + 1) / 2 + b];
+  if (dx < 15 && dy < 15) [[likely]] {  // NaN fails here
+    const unsigned a = unsigned(dx * 16), b = unsigned(dy * 16);
+    const unsigned hi = a < b ? b : a, lo = a < b ? a : b;
+    return t.v[hi * (hi + 1) / 2 + lo];
   }
   return std::sqrt(dx * dx + dy * dy);
 }
@@ -313,6 +314,13 @@ void Main::buildSegments(Snake& o) {
   for (size_t i = 0; i < nc && laid < room0;) {
     if (off(i)) {
       size_t j = i + 1;
+      if ((i & 3) == 0) {
+        // whole pieces at a time: piece k + 1 is off with its first chord when it shares a side
+        // with piece k
+        size_t k = (i >> 2) + 1;
+        while (k < whole && (hull[k - 1] & hull[k]) != 0) ++k;
+        j = 4 * k;
+      }
       while (j < nc && off(j)) ++j;
       const int64_t k = std::min(discsTo(pc[j]), room0);
       if (k < 0) break;
@@ -419,7 +427,7 @@ void Main::drawSnake(Snake& o) {
     const Sprite& ring = shadow_sprite;
     const bool shadows = o.has_shadow && ring.valid();
     auto shadow = [&](const Segment& s, double alpha) {
-      if (b.useTexture(*ring.tex)) putSprite(b, ring, float(s.x), float(s.y), 1, 0, k, gpu::packColor(0xFFFFFF, float(alpha)));
+      if (b.useTexture(*ring.tex)) putUpright(b, ring, float(s.x), float(s.y), k, gpu::packColor(0xFFFFFF, float(alpha)));
     };
     // near the head the shadows lie under everything
     if (shadows) {
@@ -432,7 +440,9 @@ void Main::drawSnake(Snake& o) {
     // the two in front of it
     const uint32_t discColour = gpu::packColor(0xFFFFFF, float(aa));
     const uint32_t farShadow = gpu::packColor(0xFFFFFF, float(am * 0.4));
-    for (int j = sgp - 1; j >= 0; --j) {
+    // j % rbl counted down with j; a missing shade or colour left its sprite empty above
+    int jc = sgp > 0 ? (sgp - 1) % rbl : 0;
+    for (int j = sgp - 1; j >= 0; --j, jc = jc ? jc - 1 : rbl - 1) {
       if (shadows && j >= 2) {
         const int q = j - 2;
         const Segment& s = segments[size_t(q)];
@@ -440,17 +450,17 @@ void Main::drawSnake(Snake& o) {
           if (q < 9)
             shadow(s, am * 0.4 * (q / 9.0));
           else if (b.useTexture(*ring.tex))
-            putSprite(b, ring, float(s.x), float(s.y), 1, 0, k, farShadow);
+            putUpright(b, ring, float(s.x), float(s.y), k, farShadow);
         }
       }
       const Segment& s = segments[size_t(j)];
       if (!s.iiv) continue;
       int shade = j % 12;
       if (shade >= 6) shade = 11 - shade;
-      const int c = colourAt(j);
-      if (c < 0 || shade >= int(kmc_iis[size_t(c)].size())) continue;
+      const int c = o.rbcs.empty() ? o.cv : o.rbcs[size_t(jc)];
+      if (c < 0 || c >= int(kmc_iis.size())) continue;
       const Sprite& disc = disc_sprites[size_t(c) * kShadesPerColour + size_t(shade)];
-      if (disc.valid() && b.useTexture(*disc.tex))
+      if (disc.tex && b.useTexture(*disc.tex))
         putSprite(b, disc, float(s.x), float(s.y), seg_cos[size_t(j)], seg_sin[size_t(j)], k, discColour);
     }
   }
