@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Rule lines without ':' are logged; at fuzzing speed that is all the fuzzer would do.
-  static const bool quiet = (base::setLogFile("/dev/null"), true);
+  static const bool quiet = (base::setLogOff(), true);
   (void)quiet;
   std::string_view in(reinterpret_cast<const char*>(data), size);
 
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (nl != std::string_view::npos) {
     std::string_view rules = in.substr(0, nl), text = in.substr(nl + 1);
     wrendal::CensorLists own = wrendal::CensorLists::parse(rules, rules, rules, rules);
-    wrendal::Censor::censor(text, own);
+    // ultraSafeHasBadWord runs censor over these lists itself
     wrendal::Censor::ultraSafeHasBadWord(text, own);
     wrendal::Censor::hasBadWord(text, own);
   }

@@ -21,7 +21,7 @@ struct Game {
   std::unique_ptr<wrendal::Main> m;
 
   Game() {
-    base::setLogFile("/dev/null");
+    base::setLogOff();
     auto dir = std::filesystem::temp_directory_path() / "wrendal-fuzz-messages";
     std::filesystem::create_directories(dir);
     host.setDataDir(dir.string());

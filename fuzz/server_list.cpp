@@ -16,11 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (records.size() != bytes.size() / proto::serverRecordBytes(ipv6)) std::abort();
     auto again = proto::encodeServerList(records, ipv6);
     if (!again) std::abort();  // a decoded record is always writable
+    // Writing parses every address and reading formats it again, so this also holds each
+    // address's text to its bytes.
     if (proto::decodeServerList(*again, ipv6) != records) std::abort();
-    for (const auto& r : records) {
-      auto addr = proto::parseAddress(r.ip, ipv6);
-      if (!addr || proto::formatAddress(addr->data(), ipv6) != r.ip) std::abort();
-    }
   }
   return 0;
 }

@@ -14,7 +14,7 @@ namespace {
 
 server::WebHost& webHost() {
   static server::WebHost* host = [] {
-    base::setLogFile("/dev/null");
+    base::setLogOff();
     server::ServerConfig cfg;
     cfg.webPort = 0;  // a real listener on a free port, never used: the routes are what count
     cfg.buttons = "pic.png$https://example.org/";

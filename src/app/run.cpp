@@ -2,6 +2,9 @@
 // and download pollers → due timers → the game's frame → render → present.
 #include <time.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +27,13 @@
 namespace wrendal {
 
 namespace {
+
+// Returns freed heap pages to the system where the allocator can do that on request.
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 constexpr int kScriptClickId = 0x30000000;  // a touch id no finger or mouse uses
 
@@ -132,6 +142,7 @@ int runApp(int argc, char** argv) {
 
   double firstFrameMs = -1;
   long long frames = 0;
+  uint64_t uploadsTrimmed = 0;  // texture uploads seen when the heap was last trimmed
   bool quit = false;
   while (!quit && sdl.pumpEvents()) {
     sdl.beginFrame();
@@ -199,6 +210,12 @@ int runApp(int argc, char** argv) {
     for (auto& path : dumps)
       if (!writeText(path, m.dumpState())) base::logf("dump %s failed", path.c_str());
     sdl.present();
+    if (sdl.glRenderer().totalTextureUploads() != uploadsTrimmed) {
+      // The pictures behind a texture upload are freed once the driver holds its copy; hand their
+      // pages back, or the allocator keeps them (in every thread's arena) for the life of the game.
+      uploadsTrimmed = sdl.glRenderer().totalTextureUploads();
+      releaseFreedMemory();
+    }
     if (frames == 0) {
       base::logf("first frame shown %.0f ms after launch", msSinceLaunch());
       // A script's clock runs from the first frame shown: the first frame uploads the sheets, which

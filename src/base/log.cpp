@@ -1,5 +1,6 @@
 #include "base/log.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -7,6 +8,7 @@
 namespace base {
 namespace {
 FILE* g_log = nullptr;
+std::atomic<bool> g_off{false};
 }
 
 void setLogFile(const std::string& path) {
@@ -15,7 +17,11 @@ void setLogFile(const std::string& path) {
   if (!path.empty()) g_log = std::fopen(path.c_str(), "a");
 }
 
+void setLogOff() { g_off = true; }
+bool logIsOff() { return g_off.load(std::memory_order_relaxed); }
+
 void logf(const char* fmt, ...) {
+  if (g_off.load(std::memory_order_relaxed)) return;
   FILE* out = g_log ? g_log : stderr;
   using namespace std::chrono;
   static const auto start = steady_clock::now();

@@ -6,6 +6,11 @@ namespace base {
 
 // Sends the log to FILE (appending); an empty path means stderr.
 void setLogFile(const std::string& path);
+// Drops every line from now on: for fuzz runs, where each line would cost a write and nobody
+// reads them.
+void setLogOff();
+// True once setLogOff was called, so that callers can skip building lines nobody writes.
+bool logIsOff();
 // Writes one line, printf-style, with a time stamp in front.
 void logf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -99,8 +99,9 @@ void Main::onHostKey(const host::KeyEvent& e) {
                             : victory_tf && victory_tf->focused() ? victory_tf.get()
                                                                   : nullptr;
   if (e.down && typing) {
-    // typing never steers; Esc leaves the field, Enter in the nickname is Play
-    if (sameName(k, "Escape")) {
+    // typing never steers; Esc backs out of a connect (or else leaves the field), Enter in the
+    // nickname is Play
+    if (sameName(k, "Escape") && !connectUnderWay()) {
       releaseTextFocus();
     } else {
       onTextKey(k);
@@ -179,7 +180,8 @@ bool Main::escape() {
     dead_mtm = currentTime - 1601;  // the passage back to the menu starts with the next frame
     return true;
   }
-  if (connecting && cancel_connect) return cancel_connect();
+  // a connect, or Play still waiting for the server list
+  if (connectUnderWay() && cancel_connect) return cancel_connect();
   return false;
 }
 

@@ -30,11 +30,16 @@ std::string logValue(std::string_view v) {
   return out + "\"";
 }
 
-LogEvent::LogEvent(std::string_view event) : line_("event=" + logValue(event)) {}
+LogEvent::LogEvent(std::string_view event) : off_(base::logIsOff()) {
+  if (!off_) line_ = "event=" + logValue(event);
+}
 
-LogEvent::~LogEvent() { base::logf("%s", line_.c_str()); }
+LogEvent::~LogEvent() {
+  if (!off_) base::logf("%s", line_.c_str());
+}
 
 LogEvent& LogEvent::kv(std::string_view key, std::string_view value) {
+  if (off_) return *this;
   line_ += ' ';
   line_ += key;
   line_ += '=';
@@ -43,13 +48,16 @@ LogEvent& LogEvent::kv(std::string_view key, std::string_view value) {
 }
 
 LogEvent& LogEvent::kv(std::string_view key, int64_t value) {
+  if (off_) return *this;
   return kv(key, std::string_view(std::to_string(value)));
 }
 LogEvent& LogEvent::kv(std::string_view key, uint64_t value) {
+  if (off_) return *this;
   return kv(key, std::string_view(std::to_string(value)));
 }
 
 LogEvent& LogEvent::kv(std::string_view key, double value) {
+  if (off_) return *this;
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.3f", value);
   return kv(key, std::string_view(buf));

@@ -28,6 +28,7 @@ class LogEvent {
 
  private:
   std::string line_;
+  bool off_;  // the log is switched off: the line is neither built nor written
 };
 
 inline LogEvent logEvent(std::string_view event) { return LogEvent(event); }

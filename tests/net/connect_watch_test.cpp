@@ -71,6 +71,50 @@ TEST_F(ConnectWatch, EscOrCancelEndsAConnectToASilentServer) {
   }
 }
 
+// Play with no server list: the wait for it (re-fetched with back-off) is a connect too, and the
+// keyboard's Esc and the pad's B end it as Cancel does, also while the name field has the keys.
+TEST_F(ConnectWatch, EscOrPadBEndsTheWaitForAMissingServerList) {
+  nettest::WebHost web;  // answers 404 to everything
+  m->web_host_url = web.url();
+  scene.createRoot();  // the menu with its buttons, as the player sees it
+  auto listRequests = [&] {
+    int n = 0;
+    for (const auto& r : web.requests()) n += r == proto::kServerListPath;
+    return n;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> press;
+  } cases[] = {
+      {"Esc", [&] { host.onKey(host::KeyEvent("Escape", true)); }},
+      {"pad B", [&] { host.onPadButton("b", true); }},
+      {"Esc in the name field (Enter there was Play)", [&] {
+         m->nick_tf->focus();
+         host.onKey(host::KeyEvent("Escape", true));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m->sos.clear();
+    pressPlay();
+    ASSERT_TRUE(m->waiting_for_sos);
+    // a few failed fetches go by; the menu stays blocked meanwhile
+    const int before = listRequests();
+    ASSERT_TRUE(nettest::pumpUntil([&] { frame(100); }, [&] { return listRequests() >= before + 1 && !m->sos_fetch_in_flight; }, 3000));
+    ASSERT_TRUE(m->waiting_for_sos);
+    EXPECT_TRUE(m->playbtn.disabled);
+    EXPECT_FALSE(m->cancelbtn.disabled);
+    c.press();
+    expectMenuBack();
+    EXPECT_FALSE(m->sharebtn.ii && m->sharebtn.disabled);
+    EXPECT_TRUE(m->notice.empty());
+    // nothing left waiting: no connect starts when the list turns up later
+    for (int i = 0; i < 30; ++i) frame(100);
+    EXPECT_FALSE(m->connecting);
+    EXPECT_FALSE(m->waiting_for_sos);
+  }
+}
+
 TEST_F(ConnectWatch, GivesUpAfter15sWithTheReasonOnTheMenu) {
   struct Case {
     const char* name;
