@@ -287,10 +287,14 @@ void Main::buildSegments(Snake& o) {
   const FoldedLengths& lengths = foldedLengths();
   double* sd = room(chord_len, nc + 1);
   double* pc = room(chord_at, nc + 1);
+  // the running length stays in a register: read back from pc it would wait on each store
+  double run = 0;
   pc[0] = 0;
   for (size_t i = 0; i < nc; ++i) {
-    sd[i] = chordLength(lengths, sx[i + 1] - sx[i], sy[i + 1] - sy[i]);
-    pc[i + 1] = pc[i] + sd[i];
+    const double d = chordLength(lengths, sx[i + 1] - sx[i], sy[i + 1] - sy[i]);
+    sd[i] = d;
+    run += d;
+    pc[i + 1] = run;
   }
   // A chord is off the view when both its ends lie beyond one side: chord 4k + 1..3 has both in
   // piece k, chord 4k one in piece k - 1 (the head for k = 0) and one in piece k. The few tail
