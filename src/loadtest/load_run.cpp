@@ -518,6 +518,11 @@ std::string reportJson(const LoadConfig& cfg, const LoadReport& r) {
     std::snprintf(b, sizeof b, "%s%.1f", i ? ", " : "", r.survivalS[i]);
     j += b;
   }
+  // what each game saw in its first 10 s, in the order the games ended
+  j += "], \"seen_snakes\": [";
+  for (size_t i = 0; i < r.seenSnakes.size(); ++i) j += (i ? ", " : "") + std::to_string(r.seenSnakes[i]);
+  j += "], \"seen_pellets\": [";
+  for (size_t i = 0; i < r.seenPellets.size(); ++i) j += (i ? ", " : "") + std::to_string(r.seenPellets[i]);
   return j + "]}";
 }
 

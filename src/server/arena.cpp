@@ -140,13 +140,11 @@ bool Arena::playerHeadNear(double x, double y, double d) const {
 }
 
 const ArenaSnake* Arena::snake(int id) const {
-  auto it = byId_.find(id);
-  return it == byId_.end() ? nullptr : it->second;
+  return byId_.find(id);
 }
 
 ArenaSnake* Arena::snake(int id) {
-  auto it = byId_.find(id);
-  return it == byId_.end() ? nullptr : it->second;
+  return byId_.find(id);
 }
 
 int Arena::lengthScore(int sct, double fam) const { return rules::lengthScore(fmlts_, fpsls_, sct, fam); }
@@ -189,7 +187,7 @@ ArenaSnake& Arena::placeSnake(int id, double x, double y, double ang, const std:
   o->sent_dir = 0;
   o->sent_sp = o->sp;
   ArenaSnake& ref = *o;
-  byId_[id] = o.get();
+  byId_.set(id, o.get());
   snakes_.push_back(std::move(o));
   return ref;
 }

@@ -3,6 +3,7 @@
 // pellet, and the rules that move them, with the same numbers the offline game uses. It knows
 // nothing of sockets: each step returns what happened, and the views (views.h) turn that into
 // each player's message stream.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -50,8 +51,8 @@ struct ArenaPoint {
   double xx = 0, yy = 0;
 };
 
-// The arena radius for a target population: 1.6 million square units per snake (a
-// newcomer's view holds about ten snakes then), never so small that a snake going straight from
+// The arena radius for a target population: 800,000 square units per snake (a
+// newcomer's view meets ten to fifteen snakes then), never so small that a snake going straight from
 // a fair start meets the rim within half a minute, never beyond what two-byte places can carry.
 int arenaRadiusFor(int targetSnakes);
 
@@ -229,10 +230,13 @@ class Arena {
   static constexpr double kSpawnHeadWatch = 1200;
   static constexpr double kSpawnHeadCone = 0.6;  // radians either side
   SpawnVerdict spawnVerdict(double x, double y, double heading, int parts, double fraction = -1) const;
-  // A fair start, heading roughly for the middle; if none of the tries is fair, the try with the
-  // most room around it.
-  // Players start within spawnFraction of the usable radius; computer snakes anywhere but at the rim.
-  void findSpawn(int parts, double& x, double& y, double& heading, double fraction = -1);
+  // A fair start, heading roughly for the middle, and true; if none of the tries is fair, the try
+  // with the most room around its head, and false.
+  // Players (fraction below 0) start within spawnFraction of the usable radius and may make room:
+  // when no try is fair as it stands, computer snakes that no player can see and that stand in
+  // the way of a try are taken out (the fewest that make one fair). Computer snakes start anywhere
+  // but at the rim and move nobody.
+  bool findSpawn(int parts, double& x, double& y, double& heading, double fraction = -1);
   // Snakes younger than this are left alone by computer snakes.
   static constexpr double kYoungMs = 3000;
   bool young(const ArenaSnake& s) const { return now_ - s.born_tm < kYoungMs; }
@@ -258,6 +262,11 @@ class Arena {
   void keepFoodDensity();
   void fillSectorFood(int sx, int sy, int upTo);
   double clearance(double x, double y, double limit) const;
+  // spawnVerdict; with inTheWay given, computer snakes no player can see do not count, and those
+  // that would have spoilt the start are listed there instead.
+  SpawnVerdict judgeSpawn(double x, double y, double heading, int parts, double fraction, std::vector<int>* inTheWay) const;
+  // Whether any player's view could hold s: a player's head within the widest view of its body.
+  bool seenByPlayer(const ArenaSnake& s) const;
   void noteHeading(ArenaSnake& s, double now);
   void refreshBox(ArenaSnake& s);
   bool nearAnyBody(double x, double y, double d) const;
@@ -278,7 +287,21 @@ class Arena {
   std::uniform_real_distribution<double> uni_{0.0, 1.0};
   std::vector<double> fmlts_, fpsls_;
   std::vector<std::unique_ptr<ArenaSnake>> snakes_;
-  std::unordered_map<int, ArenaSnake*> byId_;
+  // Snakes by id. Ids run from 1 to 65535 (two bytes on the wire), so a plain table finds one at
+  // once: every view asks for its snakes by id several times a step.
+  struct SnakesById {
+    std::vector<ArenaSnake*> table;
+    ArenaSnake* find(int id) const { return id >= 0 && size_t(id) < table.size() ? table[size_t(id)] : nullptr; }
+    bool count(int id) const { return find(id) != nullptr; }
+    void set(int id, ArenaSnake* s) {
+      if (id < 0) return;
+      if (size_t(id) >= table.size()) table.resize(std::max(size_t(id) + 1, size_t(65536)), nullptr);
+      table[size_t(id)] = s;
+    }
+    void erase(int id) {
+      if (id >= 0 && size_t(id) < table.size()) table[size_t(id)] = nullptr;
+    }
+  } byId_;
   std::unordered_map<uint32_t, std::vector<ArenaFood>> food_;
   std::vector<ArenaPrey> preys_;
   std::unordered_map<int, size_t> preyAt_;  // prey id → its index in preys_

@@ -17,7 +17,7 @@
 namespace server {
 
 namespace {
-constexpr double kAreaPerSnake = 1.6e6;
+constexpr double kAreaPerSnake = 0.8e6;
 // A snake going straight covers about 170 units a second; from a fair start (at most 0.6 of the
 // radius out, heading roughly inwards) it has more than 1.3 radii of way before the rim.
 constexpr int kMinRadius = 4500;
@@ -30,6 +30,9 @@ constexpr int kFoodReachSectors = 1;
 constexpr int kBotsPerStep = 8;
 constexpr double kRoomEveryMs = 250;
 constexpr double kRoomFar = 2500;  // beyond this (in x and y) from every player's head
+// Farther than the widest view reaches (a long snake's, about 1900 units from its head, and the
+// margin a view lets go at): a computer snake this far from every player's head is seen by none.
+constexpr double kSeenReach = 2200;
 }  // namespace
 
 int arenaRadiusFor(int targetSnakes) {
@@ -55,39 +58,70 @@ int Arena::wantedBots() const {
 }
 
 SpawnVerdict Arena::spawnVerdict(double x, double y, double heading, int parts, double fraction) const {
+  return judgeSpawn(x, y, heading, parts, fraction, nullptr);
+}
+
+bool Arena::seenByPlayer(const ArenaSnake& s) const {
+  const rules::BodyBox& b = s.body_box;
+  const ArenaGrid& g = grid();
+  for (int cx = g.cellOf(b.x1 - kSeenReach); cx <= g.cellOf(b.x2 + kSeenReach); ++cx)
+    for (int cy = g.cellOf(b.y1 - kSeenReach); cy <= g.cellOf(b.y2 + kSeenReach); ++cy)
+      for (const ArenaSnake* o : g.heads[size_t(cx) * g.dim + cy])
+        if (!o->dead && !o->bot && !b.farFrom(o->xx, o->yy, kSeenReach)) return true;
+  return false;
+}
+
+SpawnVerdict Arena::judgeSpawn(double x, double y, double heading, int parts, double fraction,
+                               std::vector<int>* inTheWay) const {
   const double c = p_.gameRadius, dx = x - c, dy = y - c;
   const double inner = (fraction < 0 ? p_.spawnFraction : fraction) * radius98();
   if (dx * dx + dy * dy > inner * inner) return SpawnVerdict::NearRim;
   const double ux = std::cos(heading), uy = std::sin(heading);
   const double tail = std::max(1, parts) * rules::point_spacing;  // the new body trails behind the head
-  const double reach = kSpawnBodyClear + tail + kSpawnPathAhead + kSpawnHeadWatch;
-  SpawnVerdict worst = SpawnVerdict::Fair;
-  auto rank = [](SpawnVerdict v) { return int(v); };
-  auto look = [&](double qx, double qy) {
-    const double rx = qx - x, ry = qy - y;
-    const double along = rx * ux + ry * uy, side = std::fabs(ry * ux - rx * uy);
-    // distance from the point to the new body: the segment from the tail end to the head
-    const double t = std::clamp(along, -tail, 0.0);
-    const double bx = rx - ux * t, by = ry - uy * t;
-    if (bx * bx + by * by < kSpawnBodyClear * kSpawnBodyClear) {
-      worst = SpawnVerdict::BodyNear;
-    } else if (along > 0 && along < kSpawnPathAhead && side < kSpawnPathHalfWidth &&
-               rank(worst) < rank(SpawnVerdict::PathBlocked)) {
-      worst = SpawnVerdict::PathBlocked;
-    }
-  };
-  forSnakesIn(x - reach, y - reach, x + reach, y + reach, [&](const ArenaSnake& o) {
-    if (worst == SpawnVerdict::BodyNear) return;
+  // only snakes whose box comes near the new body, its way ahead or the watch for heads can matter
+  const double tx = x - ux * tail, ty = y - uy * tail, wx = x + ux * kSpawnPathAhead, wy = y + uy * kSpawnPathAhead;
+  const double x0 = std::min({tx, wx, x - kSpawnHeadWatch + kSpawnBodyClear}) - kSpawnBodyClear;
+  const double x1 = std::max({tx, wx, x + kSpawnHeadWatch - kSpawnBodyClear}) + kSpawnBodyClear;
+  const double y0 = std::min({ty, wy, y - kSpawnHeadWatch + kSpawnBodyClear}) - kSpawnBodyClear;
+  const double y1 = std::max({ty, wy, y + kSpawnHeadWatch - kSpawnBodyClear}) + kSpawnBodyClear;
+  // what one snake does to the start: a body near it outweighs everything, and otherwise the
+  // first thing found counts
+  auto judgeSnake = [&](const ArenaSnake& o) {
+    SpawnVerdict v = SpawnVerdict::Fair;
+    auto look = [&](double qx, double qy) {
+      const double rx = qx - x, ry = qy - y;
+      const double along = rx * ux + ry * uy, side = std::fabs(ry * ux - rx * uy);
+      // distance from the point to the new body: the segment from the tail end to the head
+      const double t = std::clamp(along, -tail, 0.0);
+      const double bx = rx - ux * t, by = ry - uy * t;
+      if (bx * bx + by * by < kSpawnBodyClear * kSpawnBodyClear) {
+        v = SpawnVerdict::BodyNear;
+      } else if (along > 0 && along < kSpawnPathAhead && side < kSpawnPathHalfWidth && v == SpawnVerdict::Fair) {
+        v = SpawnVerdict::PathBlocked;
+      }
+    };
     look(o.xx, o.yy);
     for (const auto& q : o.pts) {
+      if (v == SpawnVerdict::BodyNear) return v;
       look(q.xx, q.yy);
-      if (worst == SpawnVerdict::BodyNear) return;
     }
     // a head on its way here
     const double hx = x - o.xx, hy = y - o.yy, d = std::sqrt(hx * hx + hy * hy);
-    if (d < kSpawnHeadWatch && worst == SpawnVerdict::Fair) {
+    if (d < kSpawnHeadWatch && v == SpawnVerdict::Fair) {
       const double off = std::fabs(rules::normDiff(std::atan2(hy, hx) - o.ang));
-      if (off < kSpawnHeadCone) worst = SpawnVerdict::HeadComing;
+      if (off < kSpawnHeadCone) v = SpawnVerdict::HeadComing;
+    }
+    return v;
+  };
+  SpawnVerdict worst = SpawnVerdict::Fair;
+  forSnakesIn(x0, y0, x1, y1, [&](const ArenaSnake& o) {
+    if (worst == SpawnVerdict::BodyNear) return;
+    const SpawnVerdict v = judgeSnake(o);
+    if (v == SpawnVerdict::Fair) return;
+    if (inTheWay && o.bot && !seenByPlayer(o)) {
+      inTheWay->push_back(o.id);
+    } else if (v == SpawnVerdict::BodyNear || worst == SpawnVerdict::Fair) {
+      worst = v;
     }
   });
   return worst;
@@ -103,21 +137,37 @@ double Arena::clearance(double x, double y, double limit) const {
   return std::sqrt(best);
 }
 
-void Arena::findSpawn(int parts, double& x, double& y, double& heading, double fraction) {
-  if (fraction < 0) fraction = p_.spawnFraction;
+bool Arena::findSpawn(int parts, double& x, double& y, double& heading, double fraction) {
+  const bool player = fraction < 0;
+  if (player) fraction = p_.spawnFraction;
   const double c = p_.gameRadius, inner = fraction * radius98();
   double bestRoom = -1;
+  std::vector<int> inTheWay, fewest;
+  bool roomy = false;  // a try that is fair once the computer snakes in fewest are gone
+  double rx = 0, ry = 0, rh = 0;
   for (int t = 0; t < kSpawnTries; ++t) {
     const double a = random() * rules::pi2, d = std::sqrt(random()) * inner;
     const double cx = std::trunc(c + std::cos(a) * d), cy = std::trunc(c + std::sin(a) * d);
     // roughly for the middle, so a snake left to go straight crosses the arena before the rim
     const double h = rules::normAngle(d < 1 ? random() * rules::pi2 : a + rules::pi1 + (random() - 0.5) * 1.4);
-    if (spawnVerdict(cx, cy, h, parts, fraction) == SpawnVerdict::Fair) {
-      x = cx;
-      y = cy;
-      heading = h;
-      return;
+    inTheWay.clear();
+    if (judgeSpawn(cx, cy, h, parts, fraction, player ? &inTheWay : nullptr) == SpawnVerdict::Fair) {
+      if (inTheWay.empty()) {
+        x = cx;
+        y = cy;
+        heading = h;
+        return true;
+      }
+      if (!roomy || inTheWay.size() < fewest.size()) {
+        roomy = true;
+        fewest = inTheWay;
+        rx = cx;
+        ry = cy;
+        rh = h;
+      }
+      continue;
     }
+    if (roomy) continue;
     const double room = clearance(cx, cy, 4 * kSpawnBodyClear);
     if (room > bestRoom) {
       bestRoom = room;
@@ -126,6 +176,12 @@ void Arena::findSpawn(int parts, double& x, double& y, double& heading, double f
       heading = h;
     }
   }
+  if (!roomy) return false;
+  for (int id : fewest) removeSnake(id);
+  x = rx;
+  y = ry;
+  heading = rh;
+  return true;
 }
 
 void Arena::createBot(double now) {
@@ -144,9 +200,17 @@ void Arena::createBot(double now) {
     std::string name;
     if (!botNames_.empty())
       name = botNames_[std::min(botNames_.size() - 1, size_t(random() * double(botNames_.size())))];
-    const int n = rules::computerSnakeParts(0, random());
+    int n = rules::computerSnakeParts(0, random());
     double x = 0, y = 0, heading = 0;
-    findSpawn(n, x, y, heading, kBotSpawnFraction);
+    // a computer snake only comes in at a fair start, never laid across someone on the strength
+    // of its head's room alone: a long one that finds none comes in shorter, and one that finds
+    // none at all waits for a later step (every search counts against the step's share)
+    bool fair = findSpawn(n, x, y, heading, kBotSpawnFraction);
+    while (!fair && n > 2 && ++count < kBotsPerStep) {
+      n = std::max(2, n / 3);
+      fair = findSpawn(n, x, y, heading, kBotSpawnFraction);
+    }
+    if (!fair) continue;
     // the body, built backwards from the head in a gentle random curve: the first point made is
     // the newest
     std::vector<ArenaPoint> made;

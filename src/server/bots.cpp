@@ -17,8 +17,8 @@ namespace server {
 
 namespace {
 // How far ahead of a young snake's head its way is kept clear.
-constexpr double kYoungWayAhead = 600;
-constexpr double kPlayerWayAhead = 360, kPlayerWayStep = 120;
+constexpr double kYoungWayAhead = 960;
+constexpr double kPlayerWayAhead = 960, kPlayerWayStep = 120;
 constexpr double kPlayerReach = 4096;
 }  // namespace
 

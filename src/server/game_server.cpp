@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <future>
 #include <map>
@@ -64,6 +65,12 @@ std::string grouped(uint64_t n) {
     out += digits[i];
   }
   return out;
+}
+
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1000 + double(ts.tv_nsec) / 1e6;
 }
 
 int64_t dayNumber() {
@@ -166,6 +173,9 @@ class Core {
   uint64_t sessionSerial = 0;
   // for the operator
   TickTimes tickTimes;
+  // the same ticks in the thread's own CPU time: on a busy machine a tick's wall time also holds
+  // the time the thread waited for a core
+  TickTimes tickCpuTimes;
   uint64_t bytesIn = 0, bytesOut = 0;
 
   // --- admission
@@ -313,8 +323,10 @@ class Core {
     timer.async_wait([this](std::error_code ec) {
       if (ec) return;
       const auto began = std::chrono::steady_clock::now();
+      const double cpuBegan = threadCpuMs();
       tick();
       tickTimes.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+      tickCpuTimes.add(threadCpuMs() - cpuBegan);
       schedule();
     });
   }
@@ -464,12 +476,15 @@ class Core {
     int players = 0, bots = 0;
     for (const auto& o : arena.snakes()) (o->bot ? bots : players) += !o->dead;
     logEvent("ticks").kv("server", cfg.port).kv("p50_ms", tickTimes.percentile(50))
-        .kv("p99_ms", tickTimes.percentile(99)).kv("ticks", uint64_t(tickTimes.count()))
+        .kv("p99_ms", tickTimes.percentile(99)).kv("cpu_p50_ms", tickCpuTimes.percentile(50))
+        .kv("cpu_p99_ms", tickCpuTimes.percentile(99)).kv("ticks", uint64_t(tickTimes.count()))
         .kv("clients", uint64_t(sessions.size())).kv("players", players).kv("bots", bots)
         .kv("pellets", uint64_t(arena.foodCount()));
   }
 
   std::vector<View*> concerned;
+  SharedMessages sharedMessages{cfg.protocol};
+  Outbox out;  // one session's messages of a step, while they are sent
   uint64_t stepCount = 0;
   bool batching = false;  // during a tick: sessions write once, at its end
 
@@ -489,14 +504,15 @@ class Core {
         for (auto& s : sessions)
           if (s->state == Session::State::Playing && s->snakeId == e.id) died(*s, e, t);
       }
-      // each event only to the views that hold what it is about, in order
+      // each event only to the views that hold what it is about, in order; what they receive
+      // alike is made once
       for (const ArenaEvent& e : events) {
         const auto* holders = viewIndex.concerned(arena, e);
         if (!holders || holders->empty()) continue;
         concerned.assign(holders->begin(), holders->end());  // a view may let go while it is told
-        for (View* v : concerned) v->apply(arena, e, v->outbox);
+        sharedMessages.next();
+        for (View* v : concerned) v->apply(arena, e, v->outbox, sharedMessages);
       }
-      std::vector<msg::Bytes> out;
       for (auto& s : sessions) {
         if (s->state != Session::State::Playing && s->state != Session::State::Dead) continue;
         if (s->state == Session::State::Playing)
@@ -511,9 +527,10 @@ class Core {
           s->view->refresh(arena, s->state == Session::State::Playing ? s->snakeId : 0, s->cx, s->cy, s->viewSct,
                            s->view->outbox);
         out.swap(s->view->outbox);  // a send may close the session and drop its view
-        for (const auto& m : out) s->send(m, t);
+        out.forEach([&](const msg::Bytes& m) { s->send(m, t); });
         out.clear();
       }
+      sharedMessages.clear();
     }
     if (simTime + 4 * cfg.tickMs < t) simTime = t - cfg.tickMs;  // too far behind: let it go
     for (auto& s : sessions) {

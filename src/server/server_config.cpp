@@ -94,7 +94,7 @@ const std::vector<ServerOption>& serverOptions() {
        intField(&ServerConfig::pingPort, 1, 65535)},
       {"target-snakes", "N", "snakes in each arena: computer snakes fill up to N, making room for players (default 120)",
        intField(&ServerConfig::targetSnakes, 0, 5000)},
-      {"arena-radius", "R", "arena radius (default: derived from --target-snakes, 7817 for 120)",
+      {"arena-radius", "R", "arena radius (default: derived from --target-snakes, 5527 for 120)",
        intField(&ServerConfig::arenaRadius, 1000, 32000)},
       {"bots", "N", "at most N computer snakes per game server (default: as the target asks)",
        intField(&ServerConfig::bots, 0, 1000)},

@@ -47,14 +47,16 @@ View::View(View&& o) noexcept
   o.sectors_.clear();
 }
 
-void View::hold(ViewIndex::Kind k, std::unordered_set<uint32_t>& set, uint32_t key) {
-  if (set.insert(key).second && index_) index_->add(k, key, this);
-}
-
-bool View::release(ViewIndex::Kind k, std::unordered_set<uint32_t>& set, uint32_t key) {
+template <class Set>
+bool View::release(ViewIndex::Kind k, Set& set, uint32_t key) {
   if (!set.erase(key)) return false;
   if (index_) index_->remove(k, key, this);
   return true;
+}
+
+void Outbox::moveTo(std::vector<msg::Bytes>& out) {
+  forEach([&](const msg::Bytes& m) { out.push_back(m); });
+  clear();
 }
 
 double View::halfSize(int sct) {
@@ -62,60 +64,91 @@ double View::halfSize(int sct) {
   return 640 / zoom + 84;
 }
 
-void View::addSnake(const ArenaSnake& s, std::vector<msg::Bytes>& out) {
+void View::addSnake(const ArenaSnake& s, Outbox& out) {
   hold(ViewIndex::Snake, snakes_, uint32_t(s.id));
-  out.push_back(msg::snakeAdd(s));
+  out.own(msg::snakeAdd(s));
   // the addition carries no turn direction: a turning snake is told at once
-  if (s.dir != 0) out.push_back(msg::heading(s, protocol_));
+  if (s.dir != 0) out.own(msg::heading(s, protocol_));
 }
 
 void View::update(const Arena& a, const std::vector<ArenaEvent>& events, int ownId, double cx, double cy, int ownSct,
                   std::vector<msg::Bytes>& out) {
-  for (const ArenaEvent& e : events) apply(a, e, out);
-  refresh(a, ownId, cx, cy, ownSct, out);
+  Outbox box;
+  SharedMessages shared(protocol_);
+  for (const ArenaEvent& e : events) {
+    shared.next();
+    apply(a, e, box, shared);
+  }
+  refresh(a, ownId, cx, cy, ownSct, box);
+  box.moveTo(out);
 }
 
 void View::apply(const Arena& a, const ArenaEvent& e, std::vector<msg::Bytes>& out) {
+  Outbox box;
+  SharedMessages shared(protocol_);
+  apply(a, e, box, shared);
+  box.moveTo(out);
+}
+
+void View::refresh(const Arena& a, int ownId, double cx, double cy, int ownSct, std::vector<msg::Bytes>& out) {
+  Outbox box;
+  refresh(a, ownId, cx, cy, ownSct, box);
+  box.moveTo(out);
+}
+
+void View::apply(const Arena& a, const ArenaEvent& e, Outbox& out, SharedMessages& shared) {
   using K = ArenaEvent::Kind;
+  // the same for every view of this protocol; another protocol's view makes its own
+  const bool same = shared.protocol() == protocol_;
+  auto send = [&](int form, auto&& make) {
+    if (same) out.shared(shared.get(form, make));
+    else out.own(make());
+  };
   switch (e.kind) {
     case K::Move:
-      if (holdsSnake(e.id)) out.push_back(msg::move(e.id, e.x, e.y, e.px, e.py, e.grew, e.fam, protocol_));
+      if (holdsSnake(e.id))
+        send(0, [&] { return msg::move(e.id, e.x, e.y, e.px, e.py, e.grew, e.fam, protocol_); });
       break;
     case K::Tail:
-      if (holdsSnake(e.id)) out.push_back(msg::tail(e.id, e.fam));
+      if (holdsSnake(e.id)) send(0, [&] { return msg::tail(e.id, e.fam); });
       break;
     case K::Fam:
-      if (holdsSnake(e.id)) out.push_back(msg::fullness(e.id, e.fam));
+      if (holdsSnake(e.id)) send(0, [&] { return msg::fullness(e.id, e.fam); });
       break;
     case K::Heading:
       if (holdsSnake(e.id))
-        if (const ArenaSnake* s = a.snake(e.id)) out.push_back(msg::heading(*s, protocol_));
+        if (const ArenaSnake* s = a.snake(e.id)) send(0, [&] { return msg::heading(*s, protocol_); });
       break;
     case K::Died:
     case K::Removed:
-      if (release(ViewIndex::Snake, snakes_, uint32_t(e.id))) out.push_back(msg::snakeRemove(e.id, e.kind == K::Died));
+      if (release(ViewIndex::Snake, snakes_, uint32_t(e.id)))
+        send(0, [&] { return msg::snakeRemove(e.id, e.kind == K::Died); });
       break;
     case K::FoodAdded:
-      if (holdsSector(a.sectorOf(e.x), a.sectorOf(e.y))) out.push_back(msg::foodAdd(e.food));
+      if (holdsSector(a.sectorOf(e.x), a.sectorOf(e.y))) send(0, [&] { return msg::foodAdd(e.food); });
       break;
     case K::FoodEaten:
       // the client flies a pellet into its eater only if it holds that snake; for any other
       // eater it is told the plain form, so the pellet just goes
-      if (holdsSector(a.sectorOf(e.x), a.sectorOf(e.y)))
-        out.push_back(msg::foodEaten(int(e.x), int(e.y), holdsSnake(e.id) ? e.id : -1));
+      if (holdsSector(a.sectorOf(e.x), a.sectorOf(e.y))) {
+        if (holdsSnake(e.id)) send(0, [&] { return msg::foodEaten(int(e.x), int(e.y), e.id); });
+        else send(1, [&] { return msg::foodEaten(int(e.x), int(e.y), -1); });
+      }
       break;
     case K::PreyMoved:
       if (holdsPrey(e.prey))
-        if (const ArenaPrey* p = a.prey(e.prey)) out.push_back(msg::preyMove(*p));
+        if (const ArenaPrey* p = a.prey(e.prey)) send(0, [&] { return msg::preyMove(*p); });
       break;
     case K::PreyGone:
-      if (release(ViewIndex::Prey, preys_, uint32_t(e.prey)))
-        out.push_back(msg::preyRemove(e.prey, holdsSnake(e.id) ? e.id : -1));
+      if (release(ViewIndex::Prey, preys_, uint32_t(e.prey))) {
+        if (holdsSnake(e.id)) send(0, [&] { return msg::preyRemove(e.prey, e.id); });
+        else send(1, [&] { return msg::preyRemove(e.prey, -1); });
+      }
       break;
   }
 }
 
-void View::refresh(const Arena& a, int ownId, double cx, double cy, int ownSct, std::vector<msg::Bytes>& out) {
+void View::refresh(const Arena& a, int ownId, double cx, double cy, int ownSct, Outbox& out) {
   const double h = halfSize(ownSct), r = h + kLeaveMargin;
   if (ownId > 0 && !holdsSnake(ownId))
     if (const ArenaSnake* own = a.snake(ownId)) addSnake(*own, out);
@@ -130,7 +163,7 @@ void View::refresh(const Arena& a, int ownId, double cx, double cy, int ownSct, 
   }
   for (uint32_t id : scratch_) {
     release(ViewIndex::Snake, snakes_, id);
-    out.push_back(msg::snakeRemove(int(id), false));
+    out.own(msg::snakeRemove(int(id), false));
   }
   // ... and those whose box meets the square come
   a.forSnakesIn(cx - h, cy - h, cx + h, cy + h, [&](const ArenaSnake& s) {
@@ -144,12 +177,12 @@ void View::refresh(const Arena& a, int ownId, double cx, double cy, int ownSct, 
   }
   for (uint32_t id : scratch_) {
     release(ViewIndex::Prey, preys_, id);
-    out.push_back(msg::preyRemove(int(id), -1));
+    out.own(msg::preyRemove(int(id), -1));
   }
   a.forPreysIn(cx - h, cy - h, cx + h, cy + h, [&](const ArenaPrey& p) {
     if (holdsPrey(p.id) || std::fabs(p.xx - cx) > h || std::fabs(p.yy - cy) > h) return;
     hold(ViewIndex::Prey, preys_, uint32_t(p.id));
-    out.push_back(msg::preyAdd(p));
+    out.own(msg::preyAdd(p));
   });
 
   // pellet sectors overlapping the square (plus the client's food margin)
@@ -167,7 +200,7 @@ void View::refresh(const Arena& a, int ownId, double cx, double cy, int ownSct, 
   }
   for (uint32_t key : scratch_) {
     release(ViewIndex::Sector, sectors_, key);
-    out.push_back(msg::sectorDrop(int(int16_t(key >> 16)), int(int16_t(key & 0xFFFF)), protocol_));
+    out.own(msg::sectorDrop(int(int16_t(key >> 16)), int(int16_t(key & 0xFFFF)), protocol_));
   }
   for (int sx = sx1; sx <= sx2; ++sx) {
     for (int sy = sy1; sy <= sy2; ++sy) {
@@ -176,7 +209,7 @@ void View::refresh(const Arena& a, int ownId, double cx, double cy, int ownSct, 
       if (sectors_.count(key)) continue;
       hold(ViewIndex::Sector, sectors_, key);
       if (const auto* v = a.sectorFood(sx, sy))
-        for (size_t i = 0; i < v->size(); i += kFoodPerFrame) out.push_back(msg::foodBatch(*v, i, kFoodPerFrame));
+        for (size_t i = 0; i < v->size(); i += kFoodPerFrame) out.own(msg::foodBatch(*v, i, kFoodPerFrame));
     }
   }
 }

@@ -4,7 +4,9 @@
 //
 // A game server with many players hands each event only to the views that hold what it is about
 // (ViewIndex), then lets every view look around itself (refresh); update() does both for one view.
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -15,6 +17,132 @@
 namespace server {
 
 class View;
+
+// Snake ids a view holds: a bit per id (ids fit two bytes) for the many lookups a step, and the
+// list of them to walk.
+class HeldIds {
+ public:
+  bool count(uint32_t k) const { return k < bits_.size() * 64 && (bits_[k >> 6] >> (k & 63) & 1); }
+  bool insert(uint32_t k) {
+    if (count(k)) return false;
+    if (k >= bits_.size() * 64) bits_.resize(std::max<size_t>(k / 64 + 1, 1024), 0);
+    bits_[k >> 6] |= uint64_t(1) << (k & 63);
+    list_.push_back(k);
+    return true;
+  }
+  bool erase(uint32_t k) {
+    if (!count(k)) return false;
+    bits_[k >> 6] &= ~(uint64_t(1) << (k & 63));
+    for (size_t i = 0; i < list_.size(); ++i)
+      if (list_[i] == k) {
+        list_[i] = list_.back();
+        list_.pop_back();
+        break;
+      }
+    return true;
+  }
+  void clear() {
+    for (uint32_t k : list_) bits_[k >> 6] = 0;
+    list_.clear();
+  }
+  size_t size() const { return list_.size(); }
+  std::vector<uint32_t>::const_iterator begin() const { return list_.begin(); }
+  std::vector<uint32_t>::const_iterator end() const { return list_.end(); }
+
+ private:
+  std::vector<uint64_t> bits_;
+  std::vector<uint32_t> list_;
+};
+
+// A view's few held sectors or preys: a short list is quicker to search than a hash set is to
+// walk, and a step walks or searches them in every view.
+class FewKeys {
+ public:
+  bool count(uint32_t k) const { return std::find(keys_.begin(), keys_.end(), k) != keys_.end(); }
+  bool insert(uint32_t k) {
+    if (count(k)) return false;
+    keys_.push_back(k);
+    return true;
+  }
+  bool erase(uint32_t k) {
+    auto it = std::find(keys_.begin(), keys_.end(), k);
+    if (it == keys_.end()) return false;
+    *it = keys_.back();
+    keys_.pop_back();
+    return true;
+  }
+  void clear() { keys_.clear(); }
+  size_t size() const { return keys_.size(); }
+  std::vector<uint32_t>::const_iterator begin() const { return keys_.begin(); }
+  std::vector<uint32_t>::const_iterator end() const { return keys_.end(); }
+
+ private:
+  std::vector<uint32_t> keys_;
+};
+
+// What one view is to send, in order: messages of its own, and messages shared with every other
+// view told the same event (kept by SharedMessages until they are sent).
+class Outbox {
+ public:
+  void own(msg::Bytes&& m) {
+    order_.push_back({nullptr, own_.size()});
+    own_.push_back(std::move(m));
+  }
+  void shared(const msg::Bytes* m) { order_.push_back({m, 0}); }
+  template <class Visit>
+  void forEach(Visit&& visit) const {
+    for (const Entry& e : order_) visit(e.shared ? *e.shared : own_[e.index]);
+  }
+  void moveTo(std::vector<msg::Bytes>& out);
+  bool empty() const { return order_.empty(); }
+  size_t size() const { return order_.size(); }
+  void clear() {
+    order_.clear();
+    own_.clear();
+  }
+  void swap(Outbox& o) {
+    order_.swap(o.order_);
+    own_.swap(o.own_);
+  }
+
+ private:
+  struct Entry {
+    const msg::Bytes* shared;
+    size_t index;
+  };
+  std::vector<Entry> order_;
+  std::vector<msg::Bytes> own_;
+};
+
+// The messages of one event that every view told of it receives alike: encoded for the first view
+// and shared by the rest. The game server keeps them until the step's messages are sent.
+class SharedMessages {
+ public:
+  explicit SharedMessages(int protocol) : protocol_(protocol) {}
+  int protocol() const { return protocol_; }
+  // A new event: nothing of it made yet.
+  void next() { made_[0] = made_[1] = nullptr; }
+  // The event's message in one of its two forms (a pellet eaten by a snake the view holds or
+  // not), made on first use.
+  template <class Make>
+  const msg::Bytes* get(int form, Make&& make) {
+    if (!made_[form]) {
+      pool_.push_back(make());
+      made_[form] = &pool_.back();
+    }
+    return made_[form];
+  }
+  // Once everything made is sent.
+  void clear() {
+    pool_.clear();
+    next();
+  }
+
+ private:
+  int protocol_;
+  std::deque<msg::Bytes> pool_;
+  const msg::Bytes* made_[2] = {nullptr, nullptr};
+};
 
 // Which views hold each snake, prey and pellet sector.
 class ViewIndex {
@@ -65,6 +193,10 @@ class View {
   void apply(const Arena& a, const ArenaEvent& e, std::vector<msg::Bytes>& out);
   // ... and what comes into or leaves the square.
   void refresh(const Arena& a, int ownId, double cx, double cy, int ownSct, std::vector<msg::Bytes>& out);
+  // The same for a game server's many views: what the event's views receive alike is made once,
+  // in shared (call shared.next() before each new event).
+  void apply(const Arena& a, const ArenaEvent& e, Outbox& out, SharedMessages& shared);
+  void refresh(const Arena& a, int ownId, double cx, double cy, int ownSct, Outbox& out);
 
   bool holdsSnake(int id) const { return snakes_.count(id) != 0; }
   bool holdsPrey(int id) const { return preys_.count(id) != 0; }
@@ -72,19 +204,23 @@ class View {
   size_t snakeCount() const { return snakes_.size(); }
   size_t sectorCount() const { return sectors_.size(); }
 
-  // Messages a game server gathers for this view during a tick.
-  std::vector<msg::Bytes> outbox;
+  // Messages a game server gathers for this view during a step.
+  Outbox outbox;
 
  private:
-  void addSnake(const ArenaSnake& s, std::vector<msg::Bytes>& out);
-  void hold(ViewIndex::Kind k, std::unordered_set<uint32_t>& set, uint32_t key);
-  bool release(ViewIndex::Kind k, std::unordered_set<uint32_t>& set, uint32_t key);
+  void addSnake(const ArenaSnake& s, Outbox& out);
+  template <class Set>
+  void hold(ViewIndex::Kind k, Set& set, uint32_t key) {
+    if (set.insert(key) && index_) index_->add(k, key, this);
+  }
+  template <class Set>
+  bool release(ViewIndex::Kind k, Set& set, uint32_t key);
 
   int protocol_;
   ViewIndex* index_;
-  std::unordered_set<uint32_t> snakes_;
-  std::unordered_set<uint32_t> sectors_;
-  std::unordered_set<uint32_t> preys_;
+  HeldIds snakes_;
+  FewKeys sectors_;
+  FewKeys preys_;
   std::vector<uint32_t> scratch_;
 };
 

@@ -32,7 +32,7 @@ std::vector<ArenaPoint> trail(double x, double y, double ang, int n) {
 }
 
 TEST(ArenaPopulation, RadiusFollowsTheTargetAndComputerSnakesFillUpAndMakeRoom) {
-  EXPECT_EQ(arenaRadiusFor(120), 7817);
+  EXPECT_EQ(arenaRadiusFor(120), 5527);
   EXPECT_EQ(arenaRadiusFor(3), 4500);        // still room to go straight for half a minute
   EXPECT_EQ(arenaRadiusFor(100000), 32000);  // places still fit two bytes
   ArenaParams p;
@@ -102,6 +102,54 @@ TEST(ArenaSpawn, NewcomersStartFairAndHeadInwardsInAFullArena) {
     // on its way it first comes nearer the middle
     EXPECT_GE((c - x) * std::cos(h) + (c - y) * std::sin(h), 0);
   }
+}
+
+TEST(ArenaSpawn, APackedArenaMakesRoomOutOfEveryonesSight) {
+  // far more snakes than the arena is sized for: hardly a place is fair as it stands
+  ArenaParams p;
+  p.gameRadius = 4500;
+  p.targetSnakes = 160;
+  Arena a(p, 23);
+  double t = 0;
+  for (int i = 0; i < 200; ++i) a.step(t += 16, 16);
+  const double c = p.gameRadius;
+  const ArenaSnake& watcher = a.placeSnake(1, c + 1500, c, 0, trail(c + 1500, c, 0, 2), false);
+  std::vector<int> inSight;
+  for (const auto& o : a.snakes())
+    if (o->bot && !o->body_box.farFrom(watcher.xx, watcher.yy, 2200)) inSight.push_back(o->id);
+  ASSERT_FALSE(inSight.empty());
+  const int before = a.computerSnakes();
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const int id = a.addPlayer("P", 1);
+    const ArenaSnake* s = a.snake(id);
+    ASSERT_TRUE(s);
+    // judged without the newcomer itself: what stood there went
+    a.removeSnake(id);
+    EXPECT_EQ(int(a.spawnVerdict(s->xx, s->yy, s->ang, 2)), int(SpawnVerdict::Fair));
+  }
+  EXPECT_LT(a.computerSnakes(), before);  // room was made ...
+  for (int id : inSight) EXPECT_TRUE(a.snake(id)) << id;  // ... but nobody the watcher sees went
+}
+
+TEST(ArenaSpawn, ComputerSnakesWaitWhileNoStartIsFair) {
+  // players lying in rows 600 apart across the whole arena: no place is 500 from every body, so a
+  // computer snake has nowhere fair to come in, and none is laid across a player anyway
+  ArenaParams p;
+  p.gameRadius = 4500;
+  p.targetSnakes = 40;
+  p.foodPerSector = 0;
+  Arena a(p, 29);
+  const double c = p.gameRadius, edge = 0.98 * c - 100;
+  int id = 1;
+  for (double y = c - edge + 50; y < c + edge; y += 600) {
+    const double half = std::sqrt(edge * edge - (y - c) * (y - c));
+    a.placeSnake(id++, c + half, y, 0, trail(c + half, y, 0, int(2 * half / 42)), false);
+  }
+  double t = 0;
+  for (int i = 0; i < 3; ++i) a.step(t += 16, 16);
+  EXPECT_EQ(a.players(), id - 1);
+  EXPECT_EQ(a.computerSnakes(), 0);
 }
 
 TEST(ArenaBots, LeaveASnakeYoungerThanThreeSecondsAlone) {

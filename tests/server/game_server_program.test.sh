@@ -31,7 +31,7 @@ for line in open(sys.argv[1]):
     a = c.login()
     assert len(a) == 26, a
     # the default arena is sized for its 120 snakes
-    assert int.from_bytes(a[3:6], "big") == 7817 and a[25] == 9, a
+    assert int.from_bytes(a[3:6], "big") == 5527 and a[25] == 9, a
     assert c.width == 2
     own = c.read()
     assert own[2:3] == b"s" and b"Scripted" in own, own
