@@ -52,4 +52,15 @@ inline void putSprite(gpu::QuadBatch& b, const Sprite& s, float x, float y, floa
   b.addQuad(q);
 }
 
+// putSprite without a turn (cosine 1, sine 0): the same corners with the zero terms left out.
+inline void putUpright(gpu::QuadBatch& b, const Sprite& s, float x, float y, float scale, uint32_t rgba) {
+  const float tx = x - scale * s.px, ty = y - scale * s.py;
+  const float rx = scale * s.w + tx, by = scale * s.h + ty;
+  const gpu::Vertex q[4] = {{tx, ty, s.u0, s.v0, rgba},
+                            {rx, ty, s.u1, s.v0, rgba},
+                            {tx, by, s.u0, s.v1, rgba},
+                            {rx, by, s.u1, s.v1, rgba}};
+  b.addQuad(q);
+}
+
 }  // namespace wrendal

@@ -29,8 +29,13 @@ struct WorldRenderState {
   int sgp = 0;
   // Per segment of the pool: the cosine and sine of its turn (filled with the segment).
   std::vector<float> seg_cos, seg_sin;
-  // cosf and sinf of every at2lt entry (world/tables.cpp)
-  std::vector<float> at2cos, at2sin;
+  // Every at2lt entry with cosf and sinf of it side by side (world/tables.cpp): one cache line
+  // per disc turn instead of three.
+  struct Turn {
+    double ang;
+    float cs, sn;
+  };
+  std::vector<Turn> at2turn;
   // Scratch of the body curve, reused snake after snake: the head and the body points newest
   // first, their midpoints, the curve samples and the lengths of the chords between them.
   // The frame's sprites of the shadow ring and of the body discs (colour × 7 shades).
@@ -38,6 +43,10 @@ struct WorldRenderState {
   Sprite shadow_sprite;
   std::vector<Sprite> disc_sprites;
   std::vector<double> body_x, body_y, mid_x, mid_y, samp_x, samp_y, chord_len;
+  // and per chord the curve length from the head to its start; which sides of the view each
+  // point and each piece lie beyond
+  std::vector<double> chord_at;
+  std::vector<uint8_t> body_sides, piece_sides;
 };
 
 }  // namespace wrendal

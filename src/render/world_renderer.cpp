@@ -10,6 +10,7 @@
 //   drawBorder      the dark red band beyond the rim
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "render/lookups.h"
 #include "render/stamp.h"
@@ -88,13 +89,17 @@ void Main::drawPreys() {
   }
 }
 
+// The pool grows only when a body needs more discs than any before it.
+void Main::reserveSegments(size_t n) {
+  if (n <= size_t(sgc)) return;
+  segments.resize(n);
+  seg_cos.resize(n, 1);
+  seg_sin.resize(n, 0);
+  sgc = int(n);
+}
+
 Segment& Main::nextSegment() {
-  if (sgp == sgc) {
-    segments.emplace_back();
-    seg_cos.push_back(1);
-    seg_sin.push_back(0);
-    ++sgc;
-  }
+  reserveSegments(size_t(sgp) + 1);
   return segments[size_t(sgp++)];
 }
 
@@ -103,6 +108,10 @@ namespace {
 // Grows a scratch list to at least n entries; it never shrinks, so a frame allocates nothing once
 // the biggest snake has been drawn.
 inline double* room(std::vector<double>& v, size_t n) {
+  if (v.size() < n) v.resize(n + n / 4);
+  return v.data();
+}
+inline uint8_t* roomFlags(std::vector<uint8_t>& v, size_t n) {
   if (v.size() < n) v.resize(n + n / 4);
   return v.data();
 }
@@ -127,10 +136,10 @@ const FoldedLengths& foldedLengths() {
 inline double chordLength(const FoldedLengths& t, double dx, double dy) {
   dx = std::fabs(dx);
   dy = std::fabs(dy);
-  if (dx < 15 && dy < 15) {
-    int a = int(dx * 16), b = int(dy * 16);
-    if (a < b) std::swap(a, b);
-    return t.v[a * (a + 1) / 2 + b];
+  if (dx < 15 && dy < 15) [[likely]] {  // NaN fails here
+    const unsigned a = unsigned(dx * 16), b = unsigned(dy * 16);
+    const unsigned hi = a < b ? b : a, lo = a < b ? a : b;
+    return t.v[hi * (hi + 1) / 2 + lo];
   }
   return std::sqrt(dx * dx + dy * dy);
 }
@@ -163,142 +172,217 @@ void Main::buildSegments(Snake& o) {
   else if (o.sep > o.wsep)
     o.sep = std::max(o.wsep, o.sep - 0.003);
   const double sep = o.sep >= kMinSpacing ? o.sep : kMinSpacing;
-  const bool tables = at2lt.size() == 65536 && at2cos.size() == 65536;
-
-  // Discs on the chord from (x0, y0) to (x1, y1), d long (the table's length), every sep.
-  double c = 0;  // curve length since the last disc
-  auto chord = [&](double x0, double y0, double x1, double y1, double d) {
-    if (c + d < sep) {
-      c += d;
-      return;
-    }
-    const double dx = x1 - x0, dy = y1 - y0;
-    // toward the tail; the turn's cosine and sine come with the table's angle
-    double ang;
-    float cs, sn;
-    int row = -1, col = 0;
-    if (tables) {
-      if (dx >= -15 && dx < 15 && dy >= -15 && dy < 15) {
-        row = int(dy * 8 + 128), col = int(dx * 8 + 128);
-      } else if (dx >= -127 && dx < 127 && dy >= -127 && dy < 127) {
-        row = int(dy + 128), col = int(dx + 128);
-      }
-      if (row < 0 || row > 255 || col < 0 || col > 255) row = -1;
-    }
-    if (row >= 0) {
-      const size_t i = size_t(row * 256 + col);
-      ang = at2lt[i];
-      cs = at2cos[i];
-      sn = at2sin[i];
-    } else {
-      ang = std::atan2(dy, dx);
-      cs = std::cos(float(ang));
-      sn = std::sin(float(ang));
-    }
-    double last = 0;
-    const double inv = 1 / d;
-    for (double s = sep - c; s <= d && sgp < kMaxSegmentsPerSnake; s += sep) {
-      const double f = s * inv;
-      const int at = sgp;
-      Segment& g = nextSegment();
-      g.x = x0 + dx * f;
-      g.y = y0 + dy * f;
-      g.ang = ang;
-      g.iiv = inBodyBox(g.x, g.y);
-      seg_cos[size_t(at)] = cs;
-      seg_sin[size_t(at)] = sn;
-      last = s;
-    }
-    c = d - last;
-  };
+  const bool tables = at2lt.size() == 65536 && at2turn.size() == 65536;
 
   // quadratic pieces from midpoint to midpoint, each point the control of its piece. The points
   // are gathered into flat lists first (newest first, the head before them), so the samples and
-  // chord lengths of the whole pieces are worked out in straight loops over memory.
+  // chord lengths of the whole body are worked out in straight loops over memory; then one walk
+  // along the chords lays a disc every sep.
   const size_t np = o.pts.size();
   double* qx = room(body_x, np + 1);
   double* qy = room(body_y, np + 1);
   qx[0] = hx;
   qy[0] = hy;
+  // which sides of the view (the box widened a little, so rounding at its edge changes nothing)
+  // a place lies beyond, one bit each
+  const double bx1 = bpx1 - 1, bx2 = bpx2 + 1, by1 = bpy1 - 1, by2 = bpy2 + 1;
+  auto sides = [&](double x, double y) {
+    return uint8_t(int(x < bx1) | int(x > bx2) << 1 | int(y < by1) << 2 | int(y > by2) << 3);
+  };
+  uint8_t* qs = roomFlags(body_sides, np + 1);
+  qs[0] = sides(hx, hy);
   for (size_t k = 0; k < np; ++k) {
     if (k + 12 < np) __builtin_prefetch(o.pts[np - 13 - k].get());
     const SnakePoint& p = *o.pts[np - 1 - k];
-    qx[k + 1] = p.xx + p.fx;
-    qy[k + 1] = p.yy + p.fy;
+    const double x = p.xx + p.fx, y = p.yy + p.fy;
+    qx[k + 1] = x;
+    qy[k + 1] = y;
+    qs[k + 1] = sides(x, y);
   }
   // pieces while the remaining length is a whole piece or more
-  size_t whole = 0;
+  const size_t whole = rl >= 1 ? (rl < double(np) ? size_t(rl) : np) : 0;
+  const double ts[4] = {n, n + km, n + 2 * km, n + 3 * km};
+  // the midpoints, the head first: piece k runs from mh[k] to mh[k + 1] around point k
+  double* mhx = room(mid_x, np + 1);
+  double* mhy = room(mid_y, np + 1);
+  mhx[0] = hx;
+  mhy[0] = hy;
+  for (size_t k = 0; k < np; ++k) {
+    mhx[k + 1] = (qx[k + 1] + qx[k]) / 2;
+    mhy[k + 1] = (qy[k + 1] + qy[k]) / 2;
+  }
+  // A piece lies inside the triangle of its two midpoints and its point: the sides all three lie
+  // beyond, the piece's samples lie beyond too.
+  uint8_t* hull = roomFlags(piece_sides, whole + 1);
   {
-    double rw = rl;
-    while (whole < np && rw > -km && rw >= 1) {
-      ++whole;
-      rw -= 1;
+    uint8_t m0 = qs[0];
+    for (size_t k = 0; k < whole; ++k) {
+      const uint8_t m2 = sides(mhx[k + 1], mhy[k + 1]);
+      hull[k] = m0 & qs[k] & m2;
+      m0 = m2;
     }
   }
-  const double ts[4] = {n, n + km, n + 2 * km, n + 3 * km};
-  double* mx = room(mid_x, np + 1);
-  double* my = room(mid_y, np + 1);
-  for (size_t k = 0; k < np; ++k) {
-    mx[k] = (qx[k + 1] + qx[k]) / 2;
-    my[k] = (qy[k + 1] + qy[k]) / 2;
-  }
-  double* sx = room(samp_x, 4 * whole + 1);
-  double* sy = room(samp_y, 4 * whole + 1);
-  double* sd = room(chord_len, 4 * whole + 1);
+  // the tail after the whole pieces takes at most five quarter steps
+  constexpr size_t kTailSteps = 6;
+  double* sx = room(samp_x, 4 * whole + kTailSteps + 1);
+  double* sy = room(samp_y, 4 * whole + kTailSteps + 1);
   sx[0] = hx;
   sy[0] = hy;
-  for (size_t k = 0; k < whole; ++k) {
-    const double lx = qx[k], ly = qy[k];
-    const double m0x = k ? mx[k - 1] : hx, m0y = k ? my[k - 1] : hy;
-    const double m2x = mx[k], m2y = my[k];
-    for (int q = 0; q < 4; ++q) {
-      const double t = ts[q];
-      const double q1x = m0x + (lx - m0x) * t, q1y = m0y + (ly - m0y) * t;
-      const double q2x = lx + (m2x - lx) * t, q2y = ly + (m2y - ly) * t;
-      sx[1 + 4 * k + size_t(q)] = q1x + (q2x - q1x) * t;
-      sy[1 + 4 * k + size_t(q)] = q1y + (q2y - q1y) * t;
+  // one axis at a time, so the four samples of a piece go side by side
+  auto curve = [&](const double* ctl, const double* mid, double* out) {
+    for (size_t k = 0; k < whole; ++k) {
+      const double m0 = mid[k], l = ctl[k], m2 = mid[k + 1];
+      for (int q = 0; q < 4; ++q) {
+        const double t = ts[q];
+        const double q1 = m0 + (l - m0) * t, q2 = l + (m2 - l) * t;
+        out[1 + 4 * k + size_t(q)] = q1 + (q2 - q1) * t;
+      }
     }
-  }
-  const FoldedLengths& lengths = foldedLengths();
-  for (size_t i = 0; i < 4 * whole; ++i) sd[i] = chordLength(lengths, sx[i + 1] - sx[i], sy[i + 1] - sy[i]);
-  for (size_t i = 0; i < 4 * whole; ++i) chord(sx[i], sy[i], sx[i + 1], sy[i + 1], sd[i]);
-
-  double ax = sx[4 * whole], ay = sy[4 * whole];
-  double a0x = whole ? sx[4 * whole - 1] : hx, a0y = whole ? sy[4 * whole - 1] : hy;
-  double lx = qx[whole], ly = qy[whole];
-  double m0x = whole ? mx[whole - 1] : hx, m0y = whole ? my[whole - 1] : hy;
-  for (size_t k = 0; k < whole; ++k) rl -= 1;
+  };
+  curve(qx, mhx, sx);
+  curve(qy, mhy, sy);
+  size_t nc = 4 * whole;  // chords so far
 
   // the tail: quarter steps count down, the last one pulled back to the length's fraction
-  bool ended = false;
-  for (size_t k = whole; k < np && rl > -km && !ended; ++k) {
-    const double px = qx[k + 1], py = qy[k + 1];
-    const double m2x = mx[k], m2y = my[k];
-    for (int q = 0; q < 4; ++q) {
-      const double t = ts[q];
-      a0x = ax;
-      a0y = ay;
-      const double q1x = m0x + (lx - m0x) * t, q1y = m0y + (ly - m0y) * t;
-      const double q2x = lx + (m2x - lx) * t, q2y = ly + (m2y - ly) * t;
-      ax = q1x + (q2x - q1x) * t;
-      ay = q1y + (q2y - q1y) * t;
-      if (rl < 0) {
-        ax += (ax - a0x) * rl / km;
-        ay += (ay - a0y) * rl / km;
+  {
+    double ax = sx[nc], ay = sy[nc];
+    double lx = qx[whole], ly = qy[whole];
+    double m0x = mhx[whole], m0y = mhy[whole];
+    rl -= double(whole);
+    bool ended = false;
+    for (size_t k = whole; k < np && rl > -km && !ended; ++k) {
+      const double px = qx[k + 1], py = qy[k + 1];
+      const double m2x = mhx[k + 1], m2y = mhy[k + 1];
+      for (int q = 0; q < 4 && nc < 4 * whole + kTailSteps; ++q) {
+        const double t = ts[q];
+        const double a0x = ax, a0y = ay;
+        const double q1x = m0x + (lx - m0x) * t, q1y = m0y + (ly - m0y) * t;
+        const double q2x = lx + (m2x - lx) * t, q2y = ly + (m2y - ly) * t;
+        ax = q1x + (q2x - q1x) * t;
+        ay = q1y + (q2y - q1y) * t;
+        if (rl < 0) {
+          ax += (ax - a0x) * rl / km;
+          ay += (ay - a0y) * rl / km;
+        }
+        ++nc;
+        sx[nc] = ax;
+        sy[nc] = ay;
+        rl -= km;
+        if (rl <= -km) {
+          ended = true;
+          break;
+        }
       }
-      chord(a0x, a0y, ax, ay, chordLength(lengths, ax - a0x, ay - a0y));
-      rl -= km;
-      if (rl <= -km) {
-        ended = true;
-        break;
-      }
+      m0x = m2x;
+      m0y = m2y;
+      lx = px;
+      ly = py;
     }
-    m0x = m2x;
-    m0y = m2y;
-    lx = px;
-    ly = py;
   }
+
+  // Discs every sep of curve from the head: disc k sits at curve length k·sep, on the chord whose
+  // stretch (pc[i], pc[i + 1]] holds it. Chords wholly off the view (the box widened a little, so
+  // rounding at its edge changes nothing) come in runs whose discs are only counted: they are
+  // never drawn, so they get neither place nor turn.
+  const FoldedLengths& lengths = foldedLengths();
+  double* sd = room(chord_len, nc + 1);
+  double* pc = room(chord_at, nc + 1);
+  // the running length stays in a register: read back from pc it would wait on each store
+  double run = 0;
+  pc[0] = 0;
+  for (size_t i = 0; i < nc; ++i) {
+    const double d = chordLength(lengths, sx[i + 1] - sx[i], sy[i + 1] - sy[i]);
+    sd[i] = d;
+    run += d;
+    pc[i + 1] = run;
+  }
+  // A chord is off the view when both its ends lie beyond one side: chord 4k + 1..3 has both in
+  // piece k, chord 4k one in piece k - 1 (the head for k = 0) and one in piece k. The few tail
+  // chords are taken as near.
+  const size_t wc = 4 * whole;
+  auto off = [&](size_t i) {
+    if (i >= wc) return false;
+    const size_t k = i >> 2;
+    return ((i & 3) || k == 0 ? hull[k] : hull[k - 1] & hull[k]) != 0;
+  };
+  // discs up to curve length l; -1 for a broken (NaN) length, which ends the body
+  const double isep = 1 / sep;
+  constexpr double kFar = double(kMaxSegmentsPerSnake);
+  auto discsTo = [&](double l) -> int64_t {
+    const double k = l * isep;
+    if (k < kFar) return int64_t(k);
+    return k == k ? int64_t(kFar) : -1;
+  };
+  const int64_t room0 = kMaxSegmentsPerSnake - sgp;  // discs the pool takes for this body
+  int64_t laid = 0;                                  // discs so far
+  for (size_t i = 0; i < nc && laid < room0;) {
+    if (off(i)) {
+      size_t j = i + 1;
+      if ((i & 3) == 0) {
+        // whole pieces at a time: piece k + 1 is off with its first chord when it shares a side
+        // with piece k
+        size_t k = (i >> 2) + 1;
+        while (k < whole && (hull[k - 1] & hull[k]) != 0) ++k;
+        j = 4 * k;
+      }
+      while (j < nc && off(j)) ++j;
+      const int64_t k = std::min(discsTo(pc[j]), room0);
+      if (k < 0) break;
+      if (k > laid) {
+        const int at = sgp;
+        reserveSegments(size_t(at) + size_t(k - laid));
+        for (int64_t q = 0; q < k - laid; ++q) segments[size_t(at) + size_t(q)].iiv = false;
+        sgp = at + int(k - laid);
+        laid = k;
+      }
+      i = j;
+      continue;
+    }
+    const int64_t k = std::min(discsTo(pc[i + 1]), room0);
+    if (k < 0) break;
+    if (k > laid) {
+      const double x0 = sx[i], y0 = sy[i];
+      const double dx = sx[i + 1] - x0, dy = sy[i + 1] - y0;
+      const double inv = 1 / sd[i], p0 = pc[i];
+      // toward the tail; the turn's cosine and sine come with the table's angle
+      Turn turn;
+      int row = -1, col = 0;
+      if (tables) {
+        if (dx >= -15 && dx < 15 && dy >= -15 && dy < 15) {
+          row = int(dy * 8 + 128), col = int(dx * 8 + 128);
+        } else if (dx >= -127 && dx < 127 && dy >= -127 && dy < 127) {
+          row = int(dy + 128), col = int(dx + 128);
+        }
+        if (row < 0 || row > 255 || col < 0 || col > 255) row = -1;
+      }
+      if (row >= 0) {
+        turn = at2turn[size_t(row * 256 + col)];
+      } else {
+        turn.ang = std::atan2(dy, dx);
+        turn.cs = std::cos(float(turn.ang));
+        turn.sn = std::sin(float(turn.ang));
+      }
+      const int at = sgp;
+      reserveSegments(size_t(at) + size_t(k - laid));
+      for (int64_t q = laid + 1; q <= k; ++q) {
+        const double f = (double(q) * sep - p0) * inv;
+        const size_t g = size_t(sgp++);
+        Segment& s = segments[g];
+        s.x = x0 + dx * f;
+        s.y = y0 + dy * f;
+        s.ang = turn.ang;
+        s.iiv = inBodyBox(s.x, s.y);
+        seg_cos[g] = turn.cs;
+        seg_sin[g] = turn.sn;
+      }
+      laid = k;
+    }
+    ++i;
+  }
+
   // the tail end
+  const double ax = sx[nc], ay = sy[nc];
+  const double a0x = nc ? sx[nc - 1] : hx, a0y = nc ? sy[nc - 1] : hy;
   const int at = sgp;
   Segment& g = nextSegment();
   g.x = ax;
@@ -347,7 +431,7 @@ void Main::drawSnake(Snake& o) {
     const Sprite& ring = shadow_sprite;
     const bool shadows = o.has_shadow && ring.valid();
     auto shadow = [&](const Segment& s, double alpha) {
-      if (b.useTexture(*ring.tex)) putSprite(b, ring, float(s.x), float(s.y), 1, 0, k, gpu::packColor(0xFFFFFF, float(alpha)));
+      if (b.useTexture(*ring.tex)) putUpright(b, ring, float(s.x), float(s.y), k, gpu::packColor(0xFFFFFF, float(alpha)));
     };
     // near the head the shadows lie under everything
     if (shadows) {
@@ -360,7 +444,9 @@ void Main::drawSnake(Snake& o) {
     // the two in front of it
     const uint32_t discColour = gpu::packColor(0xFFFFFF, float(aa));
     const uint32_t farShadow = gpu::packColor(0xFFFFFF, float(am * 0.4));
-    for (int j = sgp - 1; j >= 0; --j) {
+    // j % rbl counted down with j; a missing shade or colour left its sprite empty above
+    int jc = sgp > 0 ? (sgp - 1) % rbl : 0;
+    for (int j = sgp - 1; j >= 0; --j, jc = jc ? jc - 1 : rbl - 1) {
       if (shadows && j >= 2) {
         const int q = j - 2;
         const Segment& s = segments[size_t(q)];
@@ -368,17 +454,17 @@ void Main::drawSnake(Snake& o) {
           if (q < 9)
             shadow(s, am * 0.4 * (q / 9.0));
           else if (b.useTexture(*ring.tex))
-            putSprite(b, ring, float(s.x), float(s.y), 1, 0, k, farShadow);
+            putUpright(b, ring, float(s.x), float(s.y), k, farShadow);
         }
       }
       const Segment& s = segments[size_t(j)];
       if (!s.iiv) continue;
       int shade = j % 12;
       if (shade >= 6) shade = 11 - shade;
-      const int c = colourAt(j);
-      if (c < 0 || shade >= int(kmc_iis[size_t(c)].size())) continue;
+      const int c = o.rbcs.empty() ? o.cv : o.rbcs[size_t(jc)];
+      if (c < 0 || c >= int(kmc_iis.size())) continue;
       const Sprite& disc = disc_sprites[size_t(c) * kShadesPerColour + size_t(shade)];
-      if (disc.valid() && b.useTexture(*disc.tex))
+      if (disc.tex && b.useTexture(*disc.tex))
         putSprite(b, disc, float(s.x), float(s.y), seg_cos[size_t(j)], seg_sin[size_t(j)], k, discColour);
     }
   }

@@ -335,7 +335,10 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void drawPreys();
   bool inBodyBox(double x, double y) const;
   Segment& nextSegment();        // the pool's next record (made when the pool is used up)
-  void buildSegments(Snake& o);  // the body curve: fills segments[0, sgp)
+  void reserveSegments(size_t n);  // the pool holds at least n records
+  // The body curve: fills segments[0, sgp); discs on chords off the view are only counted (iiv
+  // false, no place or turn).
+  void buildSegments(Snake& o);
   void drawSnake(Snake& o);      // body, decorations and glows of one visible snake
   void drawBorder();
   // HUD renderer (render/hud_renderer.cpp)

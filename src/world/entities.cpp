@@ -142,8 +142,8 @@ SnakePoint* Main::appendHeadPoint(Snake& o, double px, double py, bool grew) {
   SnakePoint* raw = np.get();
   o.pts.push_back(std::move(np));
   const bool inView = o.iiv;
-  rules::tightenBody(o.pts, cst, [inView](SnakePoint& p, double dx, double dy) {
-    if (inView) addPointCorrection(p, dx, dy, 2);
+  rules::tightenBody(o.pts, cst, [inView, &o](SnakePoint& p, double dx, double dy) {
+    if (inView) addPointCorrection(o, p, dx, dy, 2);
   });
   sizeRefresh(o);
   if (grew) snl(o);

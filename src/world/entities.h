@@ -43,24 +43,6 @@ struct SnakePoint {
   std::vector<double> exs, eys, efs, ems;
 };
 
-// Adds a correction (dx, dy) of kind 1 or 2 to a point and shows it at once.
-inline void addPointCorrection(SnakePoint& p, double dx, double dy, int kind) {
-  size_t k = size_t(p.eiu);
-  if (p.exs.size() <= k) {
-    p.exs.resize(k + 1);
-    p.eys.resize(k + 1);
-    p.efs.resize(k + 1);
-    p.ems.resize(k + 1);
-  }
-  p.exs[k] = dx;
-  p.eys[k] = dy;
-  p.efs[k] = 0;
-  p.ems[k] = kind;
-  ++p.eiu;
-  p.fx += dx;
-  p.fy += dy;
-}
-
 using PointList = std::vector<std::unique_ptr<SnakePoint>>;
 
 // Free list of body points: last in, first out; the slot list never shrinks.
@@ -150,6 +132,9 @@ struct Snake : rules::BotMind<std::shared_ptr<Food>> {
   double sp = 2;                 // speed, world units per 32 ms
   SnakePoint* lnp = nullptr;     // newest body point
   PointList pts;                 // tail first; dying points are a run at the tail
+  // Points of pts with corrections pending, as of the last walk plus those added since: never
+  // fewer than there are, so at 0 the frame's walk can skip the body.
+  int corrected_points = 0;
   int sct = 0;                   // body parts (points not dying)
   bool has_shadow = true;        // body discs get shadows
   bool head_180 = true;          // the head disc faces forward
@@ -180,6 +165,25 @@ struct Snake : rules::BotMind<std::shared_ptr<Food>> {
   // collision test can pass over bodies far from a head without walking them.
   rules::BodyBox body_box;
 };
+
+// Adds a correction (dx, dy) of kind 1 or 2 to a point of o and shows it at once.
+inline void addPointCorrection(Snake& o, SnakePoint& p, double dx, double dy, int kind) {
+  size_t k = size_t(p.eiu);
+  if (p.exs.size() <= k) {
+    p.exs.resize(k + 1);
+    p.eys.resize(k + 1);
+    p.efs.resize(k + 1);
+    p.ems.resize(k + 1);
+  }
+  if (k == 0) ++o.corrected_points;
+  p.exs[k] = dx;
+  p.eys[k] = dy;
+  p.efs[k] = 0;
+  p.ems[k] = kind;
+  ++p.eiu;
+  p.fx += dx;
+  p.fy += dy;
+}
 
 using SnakeRef = std::shared_ptr<Snake>;
 

@@ -43,7 +43,7 @@ void Main::applyServerMove(Snake& o, double x, double y, bool grew, double fam) 
   // the tail or the growth, the point itself, the tightened body
   SnakePoint* np = appendHeadPoint(o, x, y, grew);
   // the new point is first drawn where the head is drawn
-  if (o.iiv) addPointCorrection(*np, o.xx + o.fx - x, o.yy + o.fy - y, 1);
+  if (o.iiv) addPointCorrection(o, *np, o.xx + o.fx - x, o.yy + o.fy - y, 1);
   const bool own = &o == snake.get();
   if (own) {
     ovxx = o.xx + o.fx;

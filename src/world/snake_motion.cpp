@@ -136,7 +136,14 @@ void Main::measureBodies() {
 
 void Main::ageBodyPoints(Snake& o) {
   bool removed = false;
-  for (size_t j = o.pts.size(); j-- > 0;) {
+  // Without corrections only the dying run at the tail needs the walk.
+  size_t walk = o.pts.size();
+  if (o.corrected_points == 0) {
+    walk = 0;
+    while (walk < o.pts.size() && o.pts[walk]->dying) ++walk;
+  }
+  int corrected = 0;
+  for (size_t j = walk; j-- > 0;) {
     SnakePoint& p = *o.pts[j];
     if (p.dying) {
       p.da += 0.0015 * vfr;
@@ -168,8 +175,10 @@ void Main::ageBodyPoints(Snake& o) {
       }
       p.fx = sx;
       p.fy = sy;
+      if (p.eiu > 0) ++corrected;
     }
   }
+  if (walk == o.pts.size()) o.corrected_points = corrected;  // the whole body was walked: exact again
   if (removed) std::erase(o.pts, nullptr);
   if (o.lnp && !o.pts.empty() && o.lnp != o.pts.back().get()) o.lnp = o.pts.back().get();
   if (o.pts.empty()) o.lnp = nullptr;

@@ -60,12 +60,10 @@ void Main::buildRendererTables() {
     }
   }
   // the turn of a disc placed at a table angle, worked out once instead of per disc
-  at2cos.resize(65536);
-  at2sin.resize(65536);
+  at2turn.resize(65536);
   for (size_t i = 0; i < 65536; ++i) {
     const float a = float(at2lt[i]);
-    at2cos[i] = std::cos(a);
-    at2sin[i] = std::sin(a);
+    at2turn[i] = {at2lt[i], std::cos(a), std::sin(a)};
   }
 }
 

@@ -305,6 +305,43 @@ INSTANTIATE_TEST_SUITE_P(WorldRender, Border,
                          ::testing::Values(BorderCase{-4001, false}, BorderCase{-3999, true}, BorderCase{0, true},
                                            BorderCase{3999, true}, BorderCase{4001, false}));
 
+TEST_F(WorldRender, DiscsOffTheViewAreCountedSoTheShownOnesKeepTheirPlaceAndNumber) {
+  // a body curled into a circle leaves the view around its head and comes back into it: every
+  // disc shown must be the one a fully visible body has at that number
+  Snake& o = snakeAt(5000, 5000, 60);
+  const size_t n = o.pts.size();
+  for (size_t i = 0; i < n; ++i) {  // i = 0 is the newest point, on the head
+    const double a = -M_PI / 2 - double(i) * 42 / 400;
+    o.pts[n - 1 - i]->xx = 5000 + 400 * std::cos(a);
+    o.pts[n - 1 - i]->yy = 5400 + 400 * std::sin(a);
+  }
+  o.cfl = o.tl;
+  o.sep = o.wsep = 6.5;
+  view(5000, 5000, 1e5, 1e5);
+  m.buildSegments(o);
+  const std::vector<Segment> all(m.segments.begin(), m.segments.begin() + m.sgp);
+  view(5000, 5000, 100, 100);
+  m.buildSegments(o);
+  ASSERT_EQ(size_t(m.sgp), all.size());
+  int shown = 0, shownAfterAGap = 0;
+  bool gap = false;
+  for (size_t j = 0; j < all.size(); ++j) {
+    const Segment& s = m.segments[j];
+    EXPECT_EQ(s.iiv, m.inBodyBox(all[j].x, all[j].y)) << j;
+    if (!s.iiv) {
+      gap = shown > 0;
+      continue;
+    }
+    ++shown;
+    if (gap) ++shownAfterAGap;
+    EXPECT_DOUBLE_EQ(s.x, all[j].x) << j;
+    EXPECT_DOUBLE_EQ(s.y, all[j].y) << j;
+    EXPECT_DOUBLE_EQ(s.ang, all[j].ang) << j;
+  }
+  EXPECT_GT(shown, 10);
+  EXPECT_GT(shownAfterAGap, 5);  // the tail comes back into the view
+}
+
 TEST_F(WorldRender, SegmentPoolGrowsOnceAndIsReused) {
   for (int s = 0; s < 5; ++s) snakeAt(5000 - 200 * s, 5000 + 60 * s, 30 + 10 * s, s);
   m.drawWorld();

@@ -80,7 +80,7 @@ TEST_F(Motion, FrameWithoutWholeTickMovesButDoesNotAge) {
   o->pts[1]->dying = true;
   o->pts[0]->dying = true;
   o->pts[0]->da = 0.5;
-  addPointCorrection(*o->pts[2], 3, 0, 1);
+  addPointCorrection(*o, *o->pts[2], 3, 0, 1);
   o->dir = 2;
   o->wang = 1;
   double x0 = o->xx;
@@ -107,7 +107,7 @@ TEST_F(Motion, DyingPointsLeaveDuringTheWalkWithoutSkippingAny) {
   SnakePoint* keep = o->pts[1].get();
   SnakePoint* gone0 = o->pts[0].get();
   SnakePoint* gone2 = o->pts[2].get();
-  for (size_t k = 0; k < o->pts.size(); ++k) addPointCorrection(*o->pts[k], 1, 1, 1);
+  for (size_t k = 0; k < o->pts.size(); ++k) addPointCorrection(*o, *o->pts[k], 1, 1, 1);
   frame(1, 1);
   ASSERT_EQ(o->pts.size(), 6u);
   EXPECT_EQ(o->pts[0].get(), keep);
@@ -119,11 +119,34 @@ TEST_F(Motion, DyingPointsLeaveDuringTheWalkWithoutSkippingAny) {
   EXPECT_TRUE((a.get() == gone0 && b.get() == gone2) || (a.get() == gone2 && b.get() == gone0));
 }
 
+TEST_F(Motion, BodyWithoutCorrectionsStillAgesItsTailAndTakesNewCorrections) {
+  // the walk over the body is skipped once no corrections are left; that must not lose a dying
+  // tail or a correction added later
+  auto o = straight(1, 6);
+  addPointCorrection(*o, *o->pts[4], 2, 0, 1);
+  for (int i = 0; i < 100 && o->pts[4]->eiu > 0; ++i) frame(1, 1);
+  ASSERT_EQ(o->pts[4]->eiu, 0);
+  EXPECT_EQ(o->pts[4]->fx, 0);
+  EXPECT_EQ(o->corrected_points, 0);
+  o->pts[0]->dying = true;
+  o->pts[0]->da = 0.999;
+  o->pts[1]->dying = true;
+  SnakePoint* second = o->pts[1].get();
+  frame(1, 1);
+  ASSERT_EQ(o->pts.size(), 5u);  // the tail point went to the pool
+  EXPECT_EQ(o->pts[0].get(), second);
+  EXPECT_NEAR(second->da, 0.0015, 1e-12);
+  addPointCorrection(*o, *o->pts[3], 0, 4, 2);
+  frame(1, 1);
+  EXPECT_EQ(o->pts[3]->efs[0], 2);
+  EXPECT_NEAR(o->pts[3]->fy, 4 * m.hfas[2], 1e-12);
+}
+
 TEST_F(Motion, CorrectionsAgeByKindAndExpire) {
   auto o = straight(1, 3);
   SnakePoint& p = *o->pts[0];
-  addPointCorrection(p, 10, 0, 1);
-  addPointCorrection(p, 0, 10, 2);
+  addPointCorrection(*o, p, 10, 0, 1);
+  addPointCorrection(*o, p, 0, 10, 2);
   frame(1, 1);
   EXPECT_EQ(p.efs[0], 1);
   EXPECT_EQ(p.efs[1], 2);  // tightening ages at twice the rate
