@@ -160,10 +160,12 @@ void App::loadInitialData() {
 }
 
 void App::drawLoadScreen(gpu::Container& into, int stageW, int stageH) {
-  if (!loadscreen_tex_) loadscreen_tex_ = loadScreenPicture(host_.cacheDir(), stageW, stageH, loadscreen_enlarge_);
-  auto img = std::make_unique<gpu::Image>(gpu::SubTexture(loadscreen_tex_));
-  float s = std::min(float(stageW) / loadscreen_tex_->width(), float(stageH) / loadscreen_tex_->height());
-  img->setScale(std::min(loadscreen_enlarge_, s));
+  // the picture lives as long as the image showing it: the game never needs it again
+  float enlarge = 1;
+  std::shared_ptr<gpu::Texture> pic = loadScreenPicture(host_.cacheDir(), stageW, stageH, enlarge);
+  auto img = std::make_unique<gpu::Image>(gpu::SubTexture(pic));
+  float s = std::min(float(stageW) / pic->width(), float(stageH) / pic->height());
+  img->setScale(std::min(enlarge, s));
   img->alignPivotCenter();
   // 6. centred on the full-screen size
   img->setPosition(host_.fullScreenWidth() / 2.0f, host_.fullScreenHeight() / 2.0f);

@@ -50,8 +50,6 @@ class App {
   AdService ads_;
   std::unique_ptr<Main> main_;
   gpu::Container* ad_layer_ = nullptr;
-  std::shared_ptr<gpu::Texture> loadscreen_tex_;
-  float loadscreen_enlarge_ = 1;  // the picture is drawn smaller than it is shown
   bool loadscreen_shown = false;
   int initial_data_timer_ = 0;
   bool reported_offline = false;
