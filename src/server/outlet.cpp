@@ -88,12 +88,13 @@ struct Senders::Worker {
   std::atomic<bool> stop{false};
   std::mutex m;
   std::vector<std::shared_ptr<Outlet>> posted;    // under m: handed over at the last kick
+  std::atomic<bool> urgent{false};                // posted holds something
   std::vector<std::shared_ptr<Outlet>> gathered;  // the game thread's, until its kick
   mutable std::mutex timesM;
   TickTimes cpu;
 
   void run() {
-    std::vector<std::shared_ptr<Outlet>> work, blocked, still;
+    std::vector<std::shared_ptr<Outlet>> work, blocked, still, extra;
     std::vector<pollfd> fds;
     while (!stop.load(std::memory_order_acquire)) {
       // the wake-up, and the sockets that were full: written as soon as they have room
@@ -107,6 +108,7 @@ struct Senders::Worker {
         if (::read(wake, &count, sizeof count) < 0) { /* spurious: nothing to take */ }
         std::lock_guard<std::mutex> lock(m);
         work.swap(posted);
+        urgent.store(false, std::memory_order_relaxed);
         kicked = !work.empty();
       }
       for (size_t i = 0; i < blocked.size(); ++i) {
@@ -116,12 +118,25 @@ struct Senders::Worker {
       }
       blocked.swap(still);
       still.clear();
-      for (auto& o : work) {
+      auto write = [&](std::shared_ptr<Outlet>& o) {
         // a full socket is already waited on, and its new bytes go with the rest
-        if (o->waiting) continue;
+        if (o->waiting) return;
         if (!o->writeSome()) {
           o->waiting = true;
           blocked.push_back(std::move(o));
+        }
+      };
+      for (size_t i = 0; i < work.size(); ++i) {
+        write(work[i]);
+        // what is handed over meanwhile (an answer to a ping) does not wait for the rest of a tick
+        if (i % 32 == 31 && urgent.load(std::memory_order_acquire)) {
+          {
+            std::lock_guard<std::mutex> lock(m);
+            extra.swap(posted);
+            urgent.store(false, std::memory_order_relaxed);
+          }
+          for (auto& o : extra) write(o);
+          extra.clear();
         }
       }
       work.clear();
@@ -170,6 +185,7 @@ void Senders::kick() {
       wasEmpty = w->posted.empty();
       if (wasEmpty) w->posted.swap(w->gathered);
       else w->posted.insert(w->posted.end(), w->gathered.begin(), w->gathered.end());
+      w->urgent.store(true, std::memory_order_release);
     }
     w->gathered.clear();
     const uint64_t one = 1;
