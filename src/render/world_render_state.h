@@ -44,9 +44,9 @@ struct WorldRenderState {
   std::vector<Sprite> disc_sprites;
   std::vector<double> body_x, body_y, mid_x, mid_y, samp_x, samp_y, chord_len;
   // and per chord the curve length from the head to its start; which sides of the view each
-  // point and each piece lie beyond
+  // sample lies beyond
   std::vector<double> chord_at;
-  std::vector<uint8_t> body_sides, piece_sides;
+  std::vector<int32_t> samp_sides;
 };
 
 }  // namespace wrendal
