@@ -2,6 +2,7 @@
 // State of the world and HUD renderers and of the snake head decorations: the skin pictures, the
 // eye disc and antenna link, and the fill index of the segment pool.
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "gpu/display.h"
@@ -47,6 +48,8 @@ struct WorldRenderState {
   // sample lies beyond
   std::vector<double> chord_at;
   std::vector<int32_t> samp_sides;
+  // runs [first, second) of the segment pool that lie off the view, ascending
+  std::vector<std::pair<int, int>> off_spans;
 };
 
 }  // namespace wrendal

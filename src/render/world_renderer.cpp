@@ -237,6 +237,7 @@ bool sampleWholePieces(const WholePieces& w) {
 
 void Main::buildSegments(Snake& o) {
   sgp = 0;
+  off_spans.clear();
   const double hx = o.xx + o.fx, hy = o.yy + o.fy;
   // the head
   {
@@ -408,9 +409,12 @@ void Main::buildSegments(Snake& o) {
       if (k < 0) break;
       const int at = sgp;
       reserveSegments(size_t(at) + size_t(k - laid));
-      for (int64_t q = 0; q < k - laid; ++q) segments[size_t(at) + size_t(q)].iiv = false;
-      sgp = at + int(k - laid);
-      laid = k;
+      if (k > laid) {
+        for (int64_t q = 0; q < k - laid; ++q) segments[size_t(at) + size_t(q)].iiv = false;
+        sgp = at + int(k - laid);
+        off_spans.push_back({at, sgp});
+        laid = k;
+      }
       i = j - 1;
       continue;
     }
@@ -519,7 +523,15 @@ void Main::drawSnake(Snake& o) {
     const uint32_t farShadow = gpu::packColor(0xFFFFFF, float(am * 0.4));
     // j % rbl counted down with j; a missing shade or colour left its sprite empty above
     int jc = sgp > 0 ? (sgp - 1) % rbl : 0;
+    // runs of discs off the view (off_spans, ascending), walked down with j
+    size_t span = off_spans.size();
     for (int j = sgp - 1; j >= 0; --j, jc = jc ? jc - 1 : rbl - 1) {
+      while (span > 0 && off_spans[span - 1].first > j) --span;
+      if (span > 0 && j < off_spans[span - 1].second && j - 2 >= off_spans[span - 1].first) {
+        // neither this disc nor the shadow two below it is shown, down to the run's start
+        j = off_spans[span - 1].first + 1;
+        jc = j % rbl;
+      }
       if (shadows && j >= 2) {
         const int q = j - 2;
         const Segment& s = segments[size_t(q)];

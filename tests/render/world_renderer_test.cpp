@@ -480,6 +480,43 @@ TEST_F(WorldRender, BodyDiscsAreThoseOfThePlainCurveBitForBit) {
   EXPECT_GT(partlyShown, 12);  // most views cut the bodies
 }
 
+TEST_F(WorldRender, ABodyLeavingAndReenteringTheViewDrawsItsShownDiscsInOrder) {
+  // the runs of discs off the view are stepped over, but every shadow and disc shown keeps its
+  // place in the tail-to-head order
+  Snake& o = snakeAt(5000, 5000, 60);
+  const size_t n = o.pts.size();
+  for (size_t i = 0; i < n; ++i) {
+    const double a = -M_PI / 2 - double(i) * 42 / 400;
+    o.pts[n - 1 - i]->xx = 5000 + 400 * std::cos(a);
+    o.pts[n - 1 - i]->yy = 5400 + 400 * std::sin(a);
+  }
+  o.cfl = o.tl;
+  o.sep = o.wsep = 6.5;
+  view(5000, 5000, 100, 100);
+  m.drawSnake(o);
+  std::vector<std::pair<char, int>> want;
+  auto shown = [&](int j) { return m.segments[size_t(j)].iiv; };
+  for (int j = std::min(8, m.sgp - 1); j >= 0; --j)
+    if (shown(j)) want.push_back({'s', j});
+  int gaps = 0;
+  for (int j = m.sgp - 1; j >= 0; --j) {
+    if (j >= 2 && shown(j - 2)) want.push_back({'s', j - 2});
+    if (shown(j)) want.push_back({'d', j});
+    if (j + 1 < m.sgp && shown(j + 1) && !shown(j)) ++gaps;
+  }
+  ASSERT_TRUE(shown(0));
+  ASSERT_GE(gaps, 1);  // the body goes out of the view and its tail comes back
+  std::vector<std::pair<char, int>> got;
+  for (const Stamp& s : stamps(snakeBatch)) {
+    if (s.name != "shadow" && s.name.rfind("disc", 0) != 0) continue;
+    int at = -1;
+    for (int j = 0; j < m.sgp && at < 0; ++j)
+      if (std::fabs(m.segments[size_t(j)].x - s.x) < 0.01 && std::fabs(m.segments[size_t(j)].y - s.y) < 0.01) at = j;
+    got.push_back({s.name == "shadow" ? 's' : 'd', at});
+  }
+  EXPECT_EQ(got, want);
+}
+
 TEST_F(WorldRender, SegmentPoolGrowsOnceAndIsReused) {
   for (int s = 0; s < 5; ++s) snakeAt(5000 - 200 * s, 5000 + 60 * s, 30 + 10 * s, s);
   m.drawWorld();
