@@ -74,7 +74,7 @@ bool Texture::ensurePixels() {
   if (pixelsResident()) return true;
   if (!source_) return false;
   std::vector<uint32_t> px;
-  if (!source_(px) || px.size() != size_t(width_) * size_t(height_)) {
+  if (!copyPixels(px)) {
     base::logf("Texture %dx%d: its pixels could not be read back", width_, height_);
     return false;
   }
@@ -87,8 +87,28 @@ bool Texture::copyPixels(std::vector<uint32_t>& out) const {
     out = pixels_;
     return true;
   }
-  if (!source_ || !source_(out)) return false;
-  return out.size() == size_t(width_) * size_t(height_);
+  const size_t w = size_t(width_);
+  std::vector<uint32_t> px(w * size_t(height_));
+  if (!streamPixels([&](int y0, int rows, const uint32_t* band) {
+        std::copy_n(band, size_t(rows) * w, &px[size_t(y0) * w]);
+        return true;
+      }))
+    return false;
+  out = std::move(px);
+  return true;
+}
+
+bool Texture::streamPixels(const RowSink& sink) const {
+  if (width_ <= 0 || height_ <= 0) return true;
+  if (!pixels_.empty()) return sink(0, height_, pixels_.data());
+  if (!source_) return false;
+  int next = 0;
+  const bool ok = source_([&](int y0, int rows, const uint32_t* px) {
+    if (y0 != next || rows < 1 || rows > height_ - y0 || !px) return false;
+    next += rows;
+    return sink(y0, rows, px);
+  });
+  return ok && next == height_;
 }
 
 void Texture::dropPixels() {

@@ -56,7 +56,10 @@ class Texture {
 
   // Where the pixels can be read again (the texture cache on disk). With a source, the renderer
   // lets the CPU copy go once the GPU holds it, and asks the source again after a lost context.
-  using PixelSource = std::function<bool(std::vector<uint32_t>& premultipliedArgb)>;
+  // A source hands the pixels on a band of rows at a time, top to bottom (rows × width words at
+  // px), so that nobody needs a whole copy in memory; it stops with false when the sink says so.
+  using RowSink = std::function<bool(int y0, int rows, const uint32_t* px)>;
+  using PixelSource = std::function<bool(const RowSink& sink)>;
   void setPixelSource(PixelSource source) { source_ = std::move(source); }
   bool hasPixelSource() const { return bool(source_); }
   bool pixelsResident() const { return !pixels_.empty() || width_ <= 0 || height_ <= 0; }
@@ -64,10 +67,11 @@ class Texture {
   bool ensurePixels();
   // Lets the pixels go; only when a source can bring them back.
   void dropPixels();
-  // The renderer's upload may reuse the pixel storage when it is about to drop it anyway.
-  std::vector<uint32_t>& mutablePixels() { return pixels_; }
   // The pixels as they are now or as the source gives them back, without keeping a read-back copy.
   bool copyPixels(std::vector<uint32_t>& out) const;
+  // The pixels top to bottom in bands, from memory (one band) or from the source, without keeping
+  // them. True only when every row came, once and in order, and the sink took them all.
+  bool streamPixels(const RowSink& sink) const;
   const PixelSource& pixelSource() const { return source_; }
 
   // Texture coordinates outside 0..1 wrap round, so one quad can tile the picture. Only

@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "base/log.h"
+#include "gpu/mip_rows.h"
 
 namespace gpu {
 
@@ -144,6 +145,8 @@ bool GlRenderer::setup() {
   uintIndices_ = uintCapable_ && !shortIndicesOnly_;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
   syncCapable_ = desktop ? (epoxy_gl_version() >= 32 || epoxy_has_gl_extension("GL_ARB_sync")) : epoxy_gl_version() >= 30;
+  texStorage_ = desktop ? (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage"))
+                        : epoxy_gl_version() >= 30;
   fences_.clear();
   base::logf("GlRenderer: %s / %s, max texture %d, %s indices", (const char*)glGetString(GL_VERSION),
              (const char*)glGetString(GL_RENDERER), maxTextureSize_, uintIndices_ ? "32-bit" : "16-bit");
@@ -315,71 +318,31 @@ bool GlRenderer::bindTexture(Texture& t) {
     uploadTexture(t);
   } else {
     glBindTexture(GL_TEXTURE_2D, t.gl.name);
-    if (t.uploadedVersion != t.version()) uploadTexture(t);
+    if (t.uploadedVersion != t.version()) {
+      if (texStorage_) {
+        // storage made once cannot be made again (the size may have changed): a new name
+        GLuint name = 0;
+        glDeleteTextures(1, &t.gl.name);
+        glGenTextures(1, &name);
+        t.gl = GlName{name, context_};
+        glBindTexture(GL_TEXTURE_2D, name);
+      }
+      uploadTexture(t);
+    }
   }
   return true;
 }
 
-namespace {
-// One level down: every texel the rounded mean of its 2 × 2 parent texels, per byte (premultiplied
-// bytes average like straight ones). Two channels per 32-bit lane keeps the loop vectorisable.
-void halve(const uint32_t* src, int w, int h, uint32_t* dst) {
-  const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-  for (int y = 0; y < nh; ++y) {
-    const uint32_t* r0 = src + size_t(std::min(2 * y, h - 1)) * size_t(w);
-    const uint32_t* r1 = src + size_t(std::min(2 * y + 1, h - 1)) * size_t(w);
-    uint32_t* out = dst + size_t(y) * size_t(nw);
-    for (int x = 0; x < nw; ++x) {
-      const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-      const uint32_t a = r0[x0], b = r0[x1], c = r1[x0], d = r1[x1];
-      const uint32_t lo = (a & 0x00FF00FFu) + (b & 0x00FF00FFu) + (c & 0x00FF00FFu) + (d & 0x00FF00FFu) + 0x00020002u;
-      const uint32_t hi = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu) + ((c >> 8) & 0x00FF00FFu) +
-                          ((d >> 8) & 0x00FF00FFu) + 0x00020002u;
-      out[x] = ((lo >> 2) & 0x00FF00FFu) | (((hi >> 2) & 0x00FF00FFu) << 8);
-    }
-  }
-}
-}  // namespace
+// Rows of a texture go to the driver in bands of this many rows (of level 0; smaller levels
+// in bands as high), converted on the way: an upload never holds a second whole copy of a picture,
+// nor a whole mipmap level.
+constexpr int kUploadBandRows = 64;
 
 // The software driver builds mipmaps slowly (a tenth of a second per sheet); a box filter here
-// costs a few milliseconds, and a GPU driver takes the levels as they come.
-void GlRenderer::uploadMipmaps(const uint32_t* level0, int w, int h) {
-  std::vector<uint32_t> a, b;
-  const uint32_t* src = level0;
-  for (int level = 1; w > 1 || h > 1; ++level) {
-    std::vector<uint32_t>& dst = (level % 2) ? a : b;
-    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-    dst.resize(size_t(nw) * size_t(nh));
-    halve(src, w, h, dst.data());
-    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, dst.data());
-    stats_.bytesUploaded += dst.size() * 4;
-    src = dst.data();
-    w = nw;
-    h = nh;
-  }
-}
-
+// costs a few milliseconds, and a GPU driver takes the levels as they come. The levels are made
+// from level 0's rows as they pass (MipRows), never from a copy of the whole level.
 void GlRenderer::uploadTexture(Texture& t) {
   const int w = t.width(), h = t.height();
-
-  if (!t.ensurePixels()) {
-    t.uploadedVersion = t.version();  // asked once; it stays blank rather than failing every frame
-    return;
-  }
-  // 0xAARRGGBB words to bytes r, g, b, a (little-endian words: swap the red and blue bytes). A
-  // texture whose pixels go away after the upload is converted in place, without a second copy.
-  const bool dropAfter = t.hasPixelSource();
-  std::vector<uint32_t> converted;
-  std::vector<uint32_t>& rgba = dropAfter ? t.mutablePixels() : converted;
-  const std::vector<uint32_t>& px = t.pixels();
-  if (!dropAfter) converted.resize(px.size());
-  for (size_t i = 0; i < px.size(); ++i) {
-    const uint32_t c = px[i];
-    rgba[i] = (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
-  }
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  stats_.bytesUploaded += rgba.size() * 4;
   // GLES 2 allows mipmaps and repeating only on power-of-two sizes.
   const bool pow2 = isPow2(w) && isPow2(h);
   const bool mips = t.mipmaps() && pow2;
@@ -387,7 +350,53 @@ void GlRenderer::uploadTexture(Texture& t) {
     base::logf("GlRenderer: %dx%d texture is not a power of two; drawn without mipmaps", w, h);
   if (t.repeat() && !pow2 && t.uploadedVersion == 0)
     base::logf("GlRenderer: %dx%d texture is not a power of two; clamped, not repeated", w, h);
-  if (mips) uploadMipmaps(rgba.data(), w, h);
+
+  // Storage is made when the first rows come, so a picture that cannot be read stays unmade (and
+  // samples as black) instead of holding undefined texels. All levels are made at once where the
+  // driver can: made one at a time, a driver may make level 0 alone first and then copy it into
+  // a whole chain when level 1 comes, holding both for a while.
+  int levels = 1;
+  if (mips)
+    for (int m = std::max(w, h); m > 1; m /= 2) ++levels;
+  bool made = false;
+  auto make = [&] {
+    made = true;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (texStorage_) {
+      glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, w, h);
+      return;
+    }
+    for (int level = 0, lw = w, lh = h; level < levels; ++level, lw = std::max(1, lw / 2), lh = std::max(1, lh / 2))
+      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  };
+  MipRows chain(w, h, [this](int level, int y0, int rows, int width, const uint32_t* px) {
+    glTexSubImage2D(GL_TEXTURE_2D, level, 0, y0, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    stats_.bytesUploaded += size_t(rows) * size_t(width) * 4;
+  }, kUploadBandRows);
+  std::vector<uint32_t> band(size_t(std::min(h, kUploadBandRows)) * size_t(w));
+  const bool ok = t.streamPixels([&](int y0, int rows, const uint32_t* px) {
+    if (!made) make();
+    for (int done = 0; done < rows;) {
+      const int n = std::min(rows - done, kUploadBandRows);
+      // 0xAARRGGBB words to bytes r, g, b, a (little-endian words: swap the red and blue bytes)
+      const uint32_t* src = px + size_t(done) * size_t(w);
+      for (size_t i = 0, e = size_t(n) * size_t(w); i < e; ++i) {
+        const uint32_t c = src[i];
+        band[i] = (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+      }
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0 + done, w, n, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
+      stats_.bytesUploaded += size_t(n) * size_t(w) * 4;
+      if (mips) chain.push(band.data(), n);
+      done += n;
+    }
+    return true;
+  });
+  if (!ok) {
+    base::logf("GlRenderer: %dx%d texture: its pixels could not be had%s", w, h,
+               made ? "; it is left part drawn" : "; it stays blank");
+    t.uploadedVersion = t.version();  // asked once; it stays so rather than failing every frame
+    return;
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   t.glMinLinear = !mips;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -395,7 +404,7 @@ void GlRenderer::uploadTexture(Texture& t) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   t.uploadedVersion = t.version();
-  if (dropAfter) t.dropPixels();
+  if (t.hasPixelSource()) t.dropPixels();
   ++stats_.textureUploads;
   ++totalTextureUploads_;
 }

@@ -82,7 +82,6 @@ class GlRenderer : public Renderer {
   FlatCache& flatCache(Container& c);
   bool bindTexture(Texture& t);
   void uploadTexture(Texture& t);
-  void uploadMipmaps(const uint32_t* level0, int w, int h);
   void ensureIndices(size_t quads);
   void uploadBatch(QuadBatch& b);
   void drawRange(unsigned buffer, size_t firstQuad, size_t quads);
@@ -103,6 +102,7 @@ class GlRenderer : public Renderer {
 
   std::vector<void*> fences_;  // GLsync of each unfinished frame, oldest first
   bool syncCapable_ = false;
+  bool texStorage_ = false;  // glTexStorage2D: every level made at once
   std::vector<Draw> draws_;
   std::vector<Vertex> stream_;
   std::vector<std::pair<GlKind, GlName>> releases_;

@@ -16,13 +16,15 @@ constexpr int kDisc = 64;
 
 inline double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
-// The n × n square at (x, y) of a side × side sheet's pixels.
-std::vector<uint32_t> cutSquare(const std::vector<uint32_t>& sheet, int side, int x, int y, int n) {
-  std::vector<uint32_t> out(size_t(n) * size_t(n));
-  for (int row = 0; row < n; ++row)
-    std::copy_n(&sheet[(size_t(y) + size_t(row)) * size_t(side) + size_t(x)], n, &out[size_t(row) * size_t(n)]);
-  return out;
-}
+// Collects the n × n square at (x, y) of a side-wide sheet from its rows as they go by.
+struct SquareCut {
+  int side, x, y, n;
+  std::vector<uint32_t> out = std::vector<uint32_t>(size_t(n) * size_t(n));
+  void rows(int y0, int rows, const uint32_t* px) {
+    for (int row = std::max(y0, y); row < std::min(y0 + rows, y + n); ++row)
+      std::copy_n(px + size_t(row - y0) * size_t(side) + size_t(x), n, &out[size_t(row - y) * size_t(n)]);
+  }
+};
 
 // The background tile's period (its first n × n pixels from the region's corner: the pattern
 // repeats every n) as a mipmapped, repeating texture of its own. Its pixels come from the sheet:
@@ -38,21 +40,31 @@ std::shared_ptr<gpu::Texture> repeatingTile(const gpu::SubTexture& region, int n
   auto tile = std::make_shared<gpu::Texture>(n, n, std::vector<uint32_t>(), true, false);
   tile->setRepeat(true);
   std::weak_ptr<gpu::Texture> sheetRef = sheet, tileRef = tile;
-  tile->setPixelSource([sheetRef, side, x, y, n](std::vector<uint32_t>& out) {
+  tile->setPixelSource([sheetRef, side, x, y, n](const gpu::Texture::RowSink& sink) {
     auto s = sheetRef.lock();
-    std::vector<uint32_t> px;
-    if (!s || !s->copyPixels(px) || px.size() != size_t(side) * size_t(side)) return false;
-    out = cutSquare(px, side, x, y, n);
-    return true;
+    SquareCut cut{side, x, y, n};
+    if (!s || !s->streamPixels([&](int y0, int rows, const uint32_t* px) {
+          cut.rows(y0, rows, px);
+          return true;
+        }))
+      return false;
+    return sink(0, n, cut.out.data());
   });
   if (sheet->pixelsResident()) {
-    tile->setPixels(cutSquare(sheet->pixels(), side, x, y, n));
+    SquareCut cut{side, x, y, n};
+    cut.rows(0, side, sheet->pixels().data());
+    tile->setPixels(std::move(cut.out));
   } else if (gpu::Texture::PixelSource read = sheet->pixelSource()) {
-    sheet->setPixelSource([read, tileRef, side, x, y, n](std::vector<uint32_t>& out) {
-      if (!read(out)) return false;
+    sheet->setPixelSource([read, tileRef, side, x, y, n](const gpu::Texture::RowSink& sink) {
       auto t = tileRef.lock();
-      if (t && !t->pixelsResident() && out.size() == size_t(side) * size_t(side)) t->setPixels(cutSquare(out, side, x, y, n));
-      return true;
+      const bool fill = t && !t->pixelsResident();
+      SquareCut cut{side, x, fill ? y : 0, fill ? n : 0};
+      const bool ok = read([&](int y0, int rows, const uint32_t* px) {
+        cut.rows(y0, rows, px);
+        return sink(y0, rows, px);
+      });
+      if (ok && fill) t->setPixels(std::move(cut.out));
+      return ok;
     });
   }
   return tile;

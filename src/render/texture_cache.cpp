@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -205,6 +206,20 @@ bool readHead(const File& file, uint64_t fileSize, uint64_t key, Index& out, std
   return true;
 }
 
+// The hash of n bytes of the file from `at`, read a piece at a time.
+bool hashSection(const File& file, uint64_t at, uint64_t n, uint64_t& out) {
+  std::vector<uint8_t> buf(size_t(std::min<uint64_t>(n, 256 * 1024)));
+  Hasher h;
+  for (uint64_t done = 0; done < n;) {
+    const size_t take = size_t(std::min<uint64_t>(n - done, buf.size()));
+    if (!file.readAt(at + done, buf.data(), take)) return false;
+    h.add(buf.data(), take);
+    done += take;
+  }
+  out = h.digest();
+  return true;
+}
+
 uint64_t sizeOf(const std::string& path) {
   std::error_code ec;
   const auto n = std::filesystem::file_size(path, ec);
@@ -250,16 +265,19 @@ bool readIndex(const std::string& path, uint64_t key, Index& out, std::string& w
   std::vector<Section> sections;
   if (!readHead(file, size, key, out, sections, why)) return false;
   // every sheet is checked now, so a damaged one is rebuilt at once instead of failing later
-  std::vector<uint8_t> buf;
   for (const Section& sec : sections) {
-    buf.resize(size_t(sec.bytes));
-    if (!file.readAt(sec.offset, buf.data(), buf.size())) return why = "sheet unreadable", false;
-    if (hashBytes(buf.data(), buf.size()) != sec.hash) return why = "sheet damaged", false;
+    uint64_t hash = 0;
+    if (!hashSection(file, sec.offset, sec.bytes, hash)) return why = "sheet unreadable", false;
+    if (hash != sec.hash) return why = "sheet damaged", false;
   }
   return true;
 }
 
-bool readSheet(const std::string& path, uint64_t key, int sheet, std::vector<uint32_t>& out, std::string& why) {
+namespace {
+
+// streamSheet, telling the sheet's side before the first band goes out.
+bool streamSheetSized(const std::string& path, uint64_t key, int sheet, int bandRows, int& side, const RowSink& sink,
+                      std::string& why) {
   File file(path, "rb");
   if (!file.f) return why = "no entry", false;
   Index idx;
@@ -267,20 +285,63 @@ bool readSheet(const std::string& path, uint64_t key, int sheet, std::vector<uin
   if (!readHead(file, sizeOf(path), key, idx, sections, why)) return false;
   if (sheet < 0 || sheet >= idx.sheetCount) return why = "no such sheet", false;
   const Section& sec = sections[size_t(sheet)];
-  std::vector<uint32_t> words(size_t(sec.bytes / 4));
-  if (!file.readAt(sec.offset, words.data(), size_t(sec.bytes))) return why = "sheet unreadable", false;
-  if (hashBytes(words.data(), size_t(sec.bytes)) != sec.hash) return why = "sheet damaged", false;
-  const size_t side = size_t(idx.sheetSize);
-  out.assign(side * side, 0);
-  size_t at = 0;
+  uint64_t hash = 0;
+  if (!hashSection(file, sec.offset, sec.bytes, hash)) return why = "sheet unreadable", false;
+  if (hash != sec.hash) return why = "sheet damaged", false;
+
+  // where each of this sheet's pictures starts in its section (they follow in registration order)
+  struct Piece {
+    const Placement* p;
+    uint64_t at;
+  };
+  std::vector<Piece> pieces;
+  uint64_t at = sec.offset;
   for (const Placement& p : idx.records) {
     if (!p.placed || p.sheet != sheet) continue;
-    for (int y = 0; y < p.h; ++y) {
-      std::memcpy(&out[(size_t(p.y) + size_t(y)) * side + size_t(p.x)], &words[at], size_t(p.w) * 4);
-      at += size_t(p.w);
+    pieces.push_back({&p, at});
+    at += placedBytes(p);
+  }
+  side = idx.sheetSize;
+  bandRows = std::clamp(bandRows, 1, side);
+  std::vector<uint32_t> band(size_t(bandRows) * size_t(side));
+  std::vector<uint32_t> rows;
+  for (int y0 = 0; y0 < side; y0 += bandRows) {
+    const int n = std::min(bandRows, side - y0);
+    std::fill_n(band.begin(), size_t(n) * size_t(side), 0u);
+    for (const Piece& piece : pieces) {
+      const Placement& p = *piece.p;
+      const int from = std::max(y0, p.y), to = std::min(y0 + n, p.y + p.h);
+      if (from >= to) continue;
+      const size_t w = size_t(p.w);
+      rows.resize(size_t(to - from) * w);
+      if (!file.readAt(piece.at + uint64_t(from - p.y) * w * 4, rows.data(), rows.size() * 4))
+        return why = "sheet unreadable", false;
+      for (int y = from; y < to; ++y)
+        std::copy_n(&rows[size_t(y - from) * w], w, &band[size_t(y - y0) * size_t(side) + size_t(p.x)]);
     }
+    if (!sink(y0, n, band.data())) return why = "reading stopped", false;
   }
   return true;
+}
+
+}  // namespace
+
+bool streamSheet(const std::string& path, uint64_t key, int sheet, int bandRows, const RowSink& sink,
+                 std::string& why) {
+  int side = 0;
+  return streamSheetSized(path, key, sheet, bandRows, side, sink, why);
+}
+
+bool readSheet(const std::string& path, uint64_t key, int sheet, std::vector<uint32_t>& out, std::string& why) {
+  int side = 0;
+  std::vector<uint32_t> px;
+  const bool ok = streamSheetSized(path, key, sheet, 256, side, [&](int y0, int rows, const uint32_t* band) {
+    if (px.empty()) px.resize(size_t(side) * size_t(side));
+    std::copy_n(band, size_t(rows) * size_t(side), &px[size_t(y0) * size_t(side)]);
+    return true;
+  }, why);
+  if (ok) out = std::move(px);
+  return ok;
 }
 
 bool write(const std::string& dir, const Index& index, const std::vector<const std::vector<uint32_t>*>& sheets,

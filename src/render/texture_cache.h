@@ -10,6 +10,7 @@
 //
 // Only the placed rectangles are stored: a sheet is all zero outside them.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,12 @@ void addProgramIdentity(Hasher& h);
 bool readIndex(const std::string& path, uint64_t key, Index& out, std::string& why);
 // Reads one sheet back: sheetSize² premultiplied words, zero outside the placed rectangles.
 bool readSheet(const std::string& path, uint64_t key, int sheet, std::vector<uint32_t>& out, std::string& why);
+// The same sheet handed on `bandRows` rows at a time, top to bottom (rows × sheetSize words at px),
+// so that reading it never takes more memory than a band. The sheet is checked whole before its
+// first band goes out. False on any fault, or when the sink returns false.
+using RowSink = std::function<bool(int y0, int rows, const uint32_t* px)>;
+bool streamSheet(const std::string& path, uint64_t key, int sheet, int bandRows, const RowSink& sink,
+                 std::string& why);
 // Writes an entry: temporary file in the same folder, then rename over the entry's name. Other
 // entries of the same kind are removed afterwards: they belong to other inputs.
 bool write(const std::string& dir, const Index& index, const std::vector<const std::vector<uint32_t>*>& sheets,

@@ -116,13 +116,18 @@ host::Bitmap drawClip(const host::Picture& pic, double scale) {
   return bm;
 }
 
-// Reads sheet s back from the cache entry: after a lost context, or at its first upload.
+// Reads sheet s back from the cache entry: after a lost context, or at its first upload. The
+// rows go straight to the upload a band at a time: no copy of the sheet is ever whole in memory.
 gpu::Texture::PixelSource sheetFromCache(const std::string& path, uint64_t key, size_t s) {
-  return [path, key, s](std::vector<uint32_t>& out) {
+  return [path, key, s](const gpu::Texture::RowSink& sink) {
     std::string err;
-    if (texcache::readSheet(path, key, int(s), out, err)) return true;
-    base::logf("texture cache: sheet %zu of %s cannot be read back: %s", s, path.c_str(), err.c_str());
-    return false;
+    bool stopped = false;
+    const bool ok = texcache::streamSheet(path, key, int(s), 64, [&](int y0, int rows, const uint32_t* px) {
+      return !(stopped = !sink(y0, rows, px));
+    }, err);
+    if (!ok && !stopped)
+      base::logf("texture cache: sheet %zu of %s cannot be read back: %s", s, path.c_str(), err.c_str());
+    return ok;
   };
 }
 

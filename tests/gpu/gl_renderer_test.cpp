@@ -300,6 +300,41 @@ TEST(GlRenderer, MipmappedSheetSamplesItsAverageWhenShrunk) {
   EXPECT_EQ(gl().lastFrame().textureUploads, 0);
 }
 
+TEST(GlRenderer, TextureReadFromItsSourceInBandsLooksAsFromMemory) {
+  // The same mipmapped picture, once held in memory, once handed over a few rows at a time (as the
+  // texture cache on disk hands the sheets): drawn at full size and shrunk, texel for texel alike.
+  std::vector<uint32_t> px(256 * 256);
+  for (size_t i = 0; i < px.size(); ++i) {
+    const uint32_t a = (i * 7) % 256 < 128 ? 0xFF : 0x80, c = uint32_t(i * 2654435761u >> 24) % (a + 1);
+    px[i] = a << 24 | c << 16 | ((c * 3) % (a + 1)) << 8 | ((i / 256) % (a + 1));
+  }
+  auto held = std::make_shared<gpu::Texture>(256, 256, px, true);
+  auto streamed = std::make_shared<gpu::Texture>(256, 256, std::vector<uint32_t>(), true, false);
+  streamed->setPixelSource([px](const gpu::Texture::RowSink& sink) {
+    for (int y = 0; y < 256; y += 10)
+      if (!sink(y, std::min(10, 256 - y), px.data() + size_t(y) * 256)) return false;
+    return true;
+  });
+  // a source that fails is asked once and leaves its texture blank, without a GL error
+  auto broken = std::make_shared<gpu::Texture>(64, 64, std::vector<uint32_t>(), true, false);
+  int asked = 0;
+  broken->setPixelSource([&asked](const gpu::Texture::RowSink&) { return ++asked, false; });
+
+  for (float scale : {0.4f, 1.0f / 7, 1.0f / 40}) {
+    Frame f[2];
+    for (int i = 0; i < 2; ++i) {
+      gpu::Container root;
+      root.addChild(imageOf(i ? streamed : held, 0, 0))->setScale(scale);
+      root.addChild(imageOf(broken, 110, 0))->setScale(0.5f);
+      f[i] = renderAndRead(root);
+      EXPECT_EQ(gl().lastFrame().glError, 0u);
+    }
+    EXPECT_TRUE(f[0].rgba == f[1].rgba) << "scale " << scale;
+  }
+  EXPECT_FALSE(streamed->pixelsResident()) << "its pixels go once the GPU holds them";
+  EXPECT_EQ(asked, 1);
+}
+
 TEST(GlRenderer, RepeatingTextureTilesOneQuad) {
   // 4 x 4 texels: two red columns, then two blue; a region 4 times as wide repeats them
   std::vector<uint32_t> px(16);

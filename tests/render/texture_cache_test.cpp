@@ -178,6 +178,40 @@ TEST(TextureCache, SmallEntryRoundTrips) {
   EXPECT_EQ(files, 1u);
 }
 
+TEST(TextureCache, SheetStreamsInBandsAsItReadsWhole) {
+  TempDir dir;
+  SmallEntry e;
+  ASSERT_TRUE(e.write(dir.path));
+  const std::string path = texcache::entryPath(dir.path.string(), e.idx.key);
+  for (int bandRows : {1, 7, 64, 1000}) {
+    std::vector<uint32_t> got;
+    int next = 0;
+    std::string why;
+    ASSERT_TRUE(texcache::streamSheet(path, e.idx.key, 1, bandRows, [&](int y0, int rows, const uint32_t* px) {
+      EXPECT_EQ(y0, next);
+      EXPECT_LE(rows, bandRows);
+      next = y0 + rows;
+      got.insert(got.end(), px, px + size_t(rows) * 64);
+      return true;
+    }, why)) << why;
+    EXPECT_EQ(next, 64);
+    EXPECT_TRUE(got == e.sheets[1]) << bandRows << " rows a band";
+  }
+  // a reader that has enough stops it
+  int bands = 0;
+  std::string why;
+  EXPECT_FALSE(texcache::streamSheet(path, e.idx.key, 0, 8, [&](int, int, const uint32_t*) { return ++bands < 3; }, why));
+  EXPECT_EQ(bands, 3);
+  // a damaged sheet gives no band at all: nothing half right reaches the GPU
+  std::string bytes = readAll(path);
+  bytes[bytes.size() - 9] ^= 0x40;
+  writeAll(path, bytes);
+  bands = 0;
+  EXPECT_FALSE(texcache::streamSheet(path, e.idx.key, 1, 8, [&](int, int, const uint32_t*) { return ++bands > 0; }, why));
+  EXPECT_EQ(bands, 0);
+  EXPECT_EQ(why, "sheet damaged");
+}
+
 // Every way an entry can go bad is a miss, never a crash or a wrong picture.
 TEST(TextureCache, DamagedTruncatedAndStaleEntriesAreRefused) {
   struct Case {
