@@ -397,6 +397,7 @@ void Main::buildSegments(Snake& o) {
   // one side of the view is off it: the discs of a run of such chords are only counted, without
   // place or turn.
   pc[nc + 1] = std::numeric_limits<double>::infinity();  // ends the search
+  const double vx1 = bpx1, vx2 = bpx2, vy1 = bpy1, vy2 = bpy2;  // the body box
   int64_t laid = 0;  // discs so far
   for (size_t i = 0; laid < room0; ++i) {
     const double next = double(laid + 1);
@@ -443,17 +444,22 @@ void Main::buildSegments(Snake& o) {
       turn.cs = std::cos(float(turn.ang));
       turn.sn = std::sin(float(turn.ang));
     }
-    for (int64_t q = laid + 1; q <= k; ++q) {
+    // (the pool and the view box in locals: the stores into the pool could alias them)
+    Segment* const pool = segments.data();
+    float* const cs = seg_cos.data();
+    float* const sn = seg_sin.data();
+    size_t g = size_t(sgp);
+    for (int64_t q = laid + 1; q <= k; ++q, ++g) {
       const double f = (double(q) * sep - p0) * inv;
-      const size_t g = size_t(sgp++);
-      Segment& s = segments[g];
+      Segment& s = pool[g];
       s.x = x0 + dx * f;
       s.y = y0 + dy * f;
       s.ang = turn.ang;
-      s.iiv = inBodyBox(s.x, s.y);
-      seg_cos[g] = turn.cs;
-      seg_sin[g] = turn.sn;
+      s.iiv = s.x >= vx1 && s.x <= vx2 && s.y >= vy1 && s.y <= vy2;
+      cs[g] = turn.cs;
+      sn[g] = turn.sn;
     }
+    sgp = int(g);
     laid = k;
   }
 
@@ -523,18 +529,26 @@ void Main::drawSnake(Snake& o) {
     const uint32_t farShadow = gpu::packColor(0xFFFFFF, float(am * 0.4));
     // j % rbl counted down with j; a missing shade or colour left its sprite empty above
     int jc = sgp > 0 ? (sgp - 1) % rbl : 0;
-    // runs of discs off the view (off_spans, ascending), walked down with j
+    // runs of discs off the view (off_spans, ascending), walked down with j. The lists are read
+    // through locals: the quads written into the batch could alias the lists' own pointers.
+    const Segment* const seg = segments.data();
+    const float* const segCos = seg_cos.data();
+    const float* const segSin = seg_sin.data();
+    const Sprite* const sprites = disc_sprites.data();
+    const int* const pattern = o.rbcs.empty() ? nullptr : o.rbcs.data();
+    const int colours = int(kmc_iis.size());
+    const std::pair<int, int>* const spans = off_spans.data();
     size_t span = off_spans.size();
     for (int j = sgp - 1; j >= 0; --j, jc = jc ? jc - 1 : rbl - 1) {
-      while (span > 0 && off_spans[span - 1].first > j) --span;
-      if (span > 0 && j < off_spans[span - 1].second && j - 2 >= off_spans[span - 1].first) {
+      while (span > 0 && spans[span - 1].first > j) --span;
+      if (span > 0 && j < spans[span - 1].second && j - 2 >= spans[span - 1].first) {
         // neither this disc nor the shadow two below it is shown, down to the run's start
-        j = off_spans[span - 1].first + 1;
+        j = spans[span - 1].first + 1;
         jc = j % rbl;
       }
       if (shadows && j >= 2) {
         const int q = j - 2;
-        const Segment& s = segments[size_t(q)];
+        const Segment& s = seg[q];
         if (s.iiv) {
           if (q < 9)
             shadow(s, am * 0.4 * (q / 9.0));
@@ -542,15 +556,14 @@ void Main::drawSnake(Snake& o) {
             putUpright(b, ring, float(s.x), float(s.y), k, farShadow);
         }
       }
-      const Segment& s = segments[size_t(j)];
+      const Segment& s = seg[j];
       if (!s.iiv) continue;
       int shade = j % 12;
       if (shade >= 6) shade = 11 - shade;
-      const int c = o.rbcs.empty() ? o.cv : o.rbcs[size_t(jc)];
-      if (c < 0 || c >= int(kmc_iis.size())) continue;
-      const Sprite& disc = disc_sprites[size_t(c) * kShadesPerColour + size_t(shade)];
-      if (disc.tex && b.useTexture(*disc.tex))
-        putSprite(b, disc, float(s.x), float(s.y), seg_cos[size_t(j)], seg_sin[size_t(j)], k, discColour);
+      const int c = pattern ? pattern[jc] : o.cv;
+      if (c < 0 || c >= colours) continue;
+      const Sprite& disc = sprites[size_t(c) * kShadesPerColour + size_t(shade)];
+      if (disc.tex && b.useTexture(*disc.tex)) putSprite(b, disc, float(s.x), float(s.y), segCos[j], segSin[j], k, discColour);
     }
   }
 
