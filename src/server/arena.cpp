@@ -180,6 +180,8 @@ ArenaSnake& Arena::placeSnake(int id, double x, double y, double ang, const std:
   o->ltipy = y + std::sin(o->ang) * o->sc * 29 / 2;
   o->hlt = true;
   o->born_tm = now_;
+  // passes are spread over the period by id, whenever the snakes came in
+  o->food_pass_tm = now_ - double(id % 6) * (rules::food_pass_ms / 6);
   refreshBox(*o);
   gridDirty_ = true;
   o->sent_ang = o->ang;
@@ -251,10 +253,7 @@ const std::vector<ArenaEvent>& Arena::step(double now_ms, double dt_ms) {
     if (!o->bot && !o->dead) o->accelerating = o->boost_wanted && (o->sct > 2 || o->fam > 0);
 
   spawnPrey();
-  if (!filled_ || rules::turnDue(lastFoodPass_, now_ms, rules::food_pass_ms)) {
-    lastFoodPass_ = now_ms;
-    foodPass(now_ms);
-  }
+  foodPass(now_ms);
   makeRoom(now_ms);
   createBot(now_ms);
   decideBots(now_ms);
@@ -377,10 +376,18 @@ struct ArenaBoostWorld {
 
 void Arena::foodPass(double now) {
   ArenaBoostWorld boost{*this};
-  keepFoodDensity();
+  // the first step lays the arena's pellets, and every snake takes its pass
+  const bool first = keepFoodDensity();
+  if (!first && rules::turnDue(lastFoodPass_, now, rules::food_pass_ms)) {
+    lastFoodPass_ = now;
+    ++foodPassSerial_;  // each sector grows back at most a pellet a period
+  }
   for (size_t n = snakes_.size(); n-- > 0;) {
     ArenaSnake& s = *snakes_[n];
     if (s.dead) continue;
+    if (first) s.food_pass_tm = now;
+    else if (!rules::takeTurn(s.food_pass_tm, now, rules::food_pass_ms)) continue;
+    else topUpAround(s);
     const double oldFam = s.fam;
     // eating
     double reach = rules::mouthReach(s.lsz, s.sp);

@@ -84,6 +84,9 @@ struct ArenaSnake : rules::BotMind<std::optional<ArenaFood>> {
   bool accelerating = false;
   double acceleration_amount = 0;
   double last_poop_tm = 0;
+  // its own food pass (eating, paying for boost, pellets growing back around it): the snakes'
+  // passes fall in different steps, so that no one step does them all
+  double food_pass_tm = 0;
   double born_tm = 0;  // arena time it came in: young snakes are left alone
   bool hlt = false;
   double ltipx = 0, ltipy = 0;
@@ -259,7 +262,8 @@ class Arena {
   void kill(ArenaSnake& s);
   void growthStep(ArenaSnake& s);
   void foodPass(double now);
-  void keepFoodDensity();
+  bool keepFoodDensity();
+  void topUpAround(const ArenaSnake& s);
   void fillSectorFood(int sx, int sy, int upTo);
   double clearance(double x, double y, double limit) const;
   // spawnVerdict; with inTheWay given, computer snakes no player can see do not count, and those
@@ -322,8 +326,8 @@ class Arena {
   int nextId_ = 1;
   double lastFoodPass_ = 0, lastBotCreation_ = 0, lastRoomMade_ = 0;
   bool filled_ = false;  // the first step lays the arena's pellets
-  uint32_t foodPassSerial_ = 0;
-  std::unordered_map<uint32_t, uint32_t> sectorTopped_;  // sector → the food pass that last topped it up
+  uint32_t foodPassSerial_ = 0;  // a new one every food pass period
+  std::unordered_map<uint32_t, uint32_t> sectorTopped_;  // sector → the period that last topped it up
   double allowViolenceAfter_ = 0;
   double now_ = 0;
 };

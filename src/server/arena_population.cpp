@@ -5,7 +5,7 @@
 //   arenaRadiusFor               the radius a target population gets
 //   Arena::spawnVerdict/findSpawn  fair starts
 //   Arena::createBot/makeRoom    computer snakes in and out
-//   Arena::keepFoodDensity       pellets lying around the snakes
+//   Arena::keepFoodDensity       the first pellets everywhere; topUpAround, those around a snake
 #include <algorithm>
 #include <cmath>
 
@@ -261,33 +261,30 @@ void Arena::fillSectorFood(int sx, int sy, int upTo) {
   }
 }
 
-void Arena::keepFoodDensity() {
-  const int size = p_.sectorSize;
+bool Arena::keepFoodDensity() {
   const bool first = !filled_;
   filled_ = true;
-  if (size <= 0 || p_.foodPerSector <= 0) return;
-  if (first) {
-    // a new arena starts with its pellets lying everywhere
-    const int last = sectorOf(2.0 * p_.gameRadius);
-    for (int sx = 0; sx <= last; ++sx)
-      for (int sy = 0; sy <= last; ++sy) fillSectorFood(sx, sy, p_.foodPerSector);
-    return;
-  }
-  // afterwards, eaten ones grow back around the snakes, a pellet per sector and pass
-  ++foodPassSerial_;
-  for (const auto& o : snakes_) {
-    if (o->dead) continue;
-    const int cx = sectorOf(o->xx), cy = sectorOf(o->yy);
-    for (int sx = std::max(0, cx - kFoodReachSectors); sx <= cx + kFoodReachSectors; ++sx) {
-      for (int sy = std::max(0, cy - kFoodReachSectors); sy <= cy + kFoodReachSectors; ++sy) {
-        uint32_t& seen = sectorTopped_[sectorKey(sx, sy)];
-        if (seen == foodPassSerial_) continue;
-        seen = foodPassSerial_;
-        int lying = 0;
-        if (const auto* v = sectorFood(sx, sy))
-          for (const auto& f : *v) lying += !f.fast;
-        if (lying < p_.foodPerSector) fillSectorFood(sx, sy, lying + 1);
-      }
+  if (!first || p_.sectorSize <= 0 || p_.foodPerSector <= 0) return first;
+  // a new arena starts with its pellets lying everywhere
+  const int last = sectorOf(2.0 * p_.gameRadius);
+  for (int sx = 0; sx <= last; ++sx)
+    for (int sy = 0; sy <= last; ++sy) fillSectorFood(sx, sy, p_.foodPerSector);
+  return true;
+}
+
+// Afterwards, eaten ones grow back around the snakes, a pellet per sector and period.
+void Arena::topUpAround(const ArenaSnake& o) {
+  if (p_.sectorSize <= 0 || p_.foodPerSector <= 0) return;
+  const int cx = sectorOf(o.xx), cy = sectorOf(o.yy);
+  for (int sx = std::max(0, cx - kFoodReachSectors); sx <= cx + kFoodReachSectors; ++sx) {
+    for (int sy = std::max(0, cy - kFoodReachSectors); sy <= cy + kFoodReachSectors; ++sy) {
+      uint32_t& seen = sectorTopped_[sectorKey(sx, sy)];
+      if (seen == foodPassSerial_ + 1) continue;
+      seen = foodPassSerial_ + 1;  // + 1: a sector never topped up holds 0
+      int lying = 0;
+      if (const auto* v = sectorFood(sx, sy))
+        for (const auto& f : *v) lying += !f.fast;
+      if (lying < p_.foodPerSector) fillSectorFood(sx, sy, lying + 1);
     }
   }
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <future>
@@ -29,6 +30,7 @@
 #include "server/day_scores.h"
 #include "server/event_log.h"
 #include "server/interval_stamps.h"
+#include "server/outlet.h"
 #include "server/views.h"
 #include "server/views_messages.h"
 
@@ -106,6 +108,11 @@ class Session : public std::enable_shared_from_this<Session> {
     auto ep = socket_.remote_endpoint(ec);
     peer_ = ec ? std::string("?") : ep.address().to_string() + ":" + std::to_string(ep.port());
     socket_.set_option(tcp::no_delay(true), ec);
+    outlet_ = std::make_shared<Outlet>(socket_.native_handle());
+  }
+  ~Session() {
+    // the socket may still be in a sender thread's hands: it closes it when it lets go
+    if (state != State::Closed) outlet_->close(releaseSocket());
   }
 
   void start();
@@ -136,14 +143,19 @@ class Session : public std::enable_shared_from_this<Session> {
   void handle(Bytes&& f);
   void handleGame(const Bytes& f);
   void flush();
+  void writeNow();
+  int releaseSocket();
 
   Core& srv_;
   tcp::socket socket_;
   std::array<uint8_t, 4096> buf_{};
   proto::FrameAssembler frames_;
   Bytes challenge_;
-  Bytes queued_, inflight_;
-  bool writing_ = false;
+  // what is sent, gathered until the end of a tick (or of a read); then handed to the outlet
+  Bytes queued_;
+  std::shared_ptr<Outlet> outlet_;
+  bool holding_ = false;      // frames of one read are being handled: their answers go together
+  bool waitingRoom_ = false;  // the game thread writes itself and the socket was full
   IntervalStamps stamps_;
   double tokens_ = kFloodBurst, tokensAt_ = 0;
 };
@@ -155,6 +167,7 @@ class Core {
   tcp::acceptor acceptor{io};
   asio::steady_timer timer{io};
   std::thread thread;
+  Senders senders{cfg.sendThreads};  // before the sessions: their outlets may outlive them there
   Arena arena;
   ViewIndex viewIndex;  // before the sessions: their views leave it as they go
   std::vector<std::shared_ptr<Session>> sessions;
@@ -319,7 +332,12 @@ class Core {
 
   void schedule() {
     if (cfg.clock) return;  // a test's clock: the test calls for each tick
-    timer.expires_after(std::chrono::milliseconds(cfg.tickMs));
+    // ticks keep their rate, whatever each one took; one that is late runs at once
+    const auto now = std::chrono::steady_clock::now();
+    auto next = ticking ? timer.expiry() + std::chrono::milliseconds(cfg.tickMs) : now;
+    ticking = true;
+    if (next < now) next = now;
+    timer.expires_at(next);
     timer.async_wait([this](std::error_code ec) {
       if (ec) return;
       const auto began = std::chrono::steady_clock::now();
@@ -330,6 +348,8 @@ class Core {
       schedule();
     });
   }
+
+  bool ticking = false;
 
   // Challenges are not part of the game's play, so they need not follow --seed: each one is new.
   Bytes challengeFor() {
@@ -427,29 +447,37 @@ class Core {
 
   // The arena's snakes by score, worked out once a tick for every board sent in it.
   std::vector<const ArenaSnake*> ranked;
-  std::unordered_map<int, int> rankOf;  // snake id → place, from 1
+  std::vector<int> rankOf;  // by snake id (they fit two bytes): place from 1, 0 for none
+  std::vector<int> rankedIds;  // where rankOf holds a place
   std::vector<msg::LeaderRow> topRows;
+  std::vector<std::pair<int, size_t>> scored;
+  std::vector<const ArenaSnake*> rankOrder;
   double rankedAt = -1;
 
   void rank(double t) {
     if (rankedAt == t) return;
     rankedAt = t;
+    for (int id : rankedIds) rankOf[size_t(id)] = 0;  // the last ranking's places only
+    rankedIds.clear();
     ranked.clear();
     for (const auto& o : arena.snakes())
       if (!o->dead) ranked.push_back(o.get());
     // ranked by the scores the clients will work out from the rows, so the board reads in order
-    std::vector<std::pair<int, size_t>> scored(ranked.size());
+    scored.resize(ranked.size());
     for (size_t i = 0; i < ranked.size(); ++i)
       scored[i] = {arena.lengthScore(ranked[i]->sct, sentFraction(ranked[i]->fam)), i};
     std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<const ArenaSnake*> order(ranked.size());
-    for (size_t k = 0; k < scored.size(); ++k) order[k] = ranked[scored[k].second];
-    ranked.swap(order);
-    rankOf.clear();
+    rankOrder.resize(ranked.size());
+    for (size_t k = 0; k < scored.size(); ++k) rankOrder[k] = ranked[scored[k].second];
+    ranked.swap(rankOrder);
     topRows.clear();
     for (size_t k = 0; k < ranked.size(); ++k) {
       const ArenaSnake& o = *ranked[k];
-      if (!o.bot) rankOf[o.id] = int(k) + 1;
+      if (!o.bot && o.id > 0) {
+        if (size_t(o.id) >= rankOf.size()) rankOf.resize(size_t(o.id) + 1, 0);
+        rankOf[size_t(o.id)] = int(k) + 1;
+        rankedIds.push_back(o.id);
+      }
       if (k < size_t(kLeaderboardRows)) topRows.push_back({o.sct, sentFraction(o.fam), msg::skinColour(o.skin), o.nick});
     }
   }
@@ -459,8 +487,7 @@ class Core {
     rank(t);
     int ownRow = 0, place = 0;
     if (s.state == Session::State::Playing) {
-      auto it = rankOf.find(s.snakeId);
-      if (it != rankOf.end()) place = it->second;
+      if (s.snakeId > 0 && size_t(s.snakeId) < rankOf.size()) place = rankOf[size_t(s.snakeId)];
       if (place <= kLeaderboardRows) ownRow = place;
     }
     s.send(msg::leaderboard(ownRow, place, int(ranked.size()), topRows), t);
@@ -477,7 +504,9 @@ class Core {
     for (const auto& o : arena.snakes()) (o->bot ? bots : players) += !o->dead;
     logEvent("ticks").kv("server", cfg.port).kv("p50_ms", tickTimes.percentile(50))
         .kv("p99_ms", tickTimes.percentile(99)).kv("cpu_p50_ms", tickCpuTimes.percentile(50))
-        .kv("cpu_p99_ms", tickCpuTimes.percentile(99)).kv("ticks", uint64_t(tickTimes.count()))
+        .kv("cpu_p99_ms", tickCpuTimes.percentile(99)).kv("send_cpu_p50_ms", senders.cpuPercentile(50))
+        .kv("send_cpu_p99_ms", senders.cpuPercentile(99)).kv("send_threads", senders.threads())
+        .kv("ticks", uint64_t(tickTimes.count()))
         .kv("clients", uint64_t(sessions.size())).kv("players", players).kv("bots", bots)
         .kv("pellets", uint64_t(arena.foodCount()));
   }
@@ -556,6 +585,7 @@ class Core {
     }
     batching = false;
     for (auto& s : sessions) s->flushNow();
+    senders.kick();
     std::erase_if(sessions, [](const std::shared_ptr<Session>& s) { return s->state == Session::State::Closed; });
     logRefusals(t, false);
     reportTicks();
@@ -588,9 +618,16 @@ void Session::close(const char* why) {
   srv_.uncount(*this);
   state = State::Closed;
   view.reset();  // out of the server's index of views at once
+  queued_.clear();
+  outlet_->close(releaseSocket());
+}
+
+// The socket's descriptor, out of Asio's hands (its reads are cancelled), for the outlet to close
+// once no sender thread holds it; -1 if Asio keeps it, to close it itself.
+int Session::releaseSocket() {
   std::error_code ec;
-  socket_.shutdown(tcp::socket::shutdown_both, ec);
-  socket_.close(ec);
+  const int fd = socket_.release(ec);
+  return ec ? -1 : fd;
 }
 
 void Session::read() {
@@ -603,12 +640,15 @@ void Session::read() {
     }
     srv_.bytesIn += n;
     frames_.append(buf_.data(), n);
+    holding_ = true;
     auto result = frames_.drain([this] { return inWidth; },
                                 [this](Bytes&& f) {
                                   if (state != State::Closed) handle(std::move(f));
                                 },
                                 kMaxInboundFrame);
+    holding_ = false;
     if (state == State::Closed) return;
+    if (!srv_.batching) flush();
     if (result == proto::FrameAssembler::Result::Oversize) {
       logEvent("oversize_frame").kv("server", srv_.cfg.port).kv("peer", peer_).kv("bytes", frames_.oversizeLength());
       close("oversize frame");
@@ -701,43 +741,65 @@ void Session::send(const Bytes& m, double now) {
     return;
   }
   const uint32_t stamp = stamps_.next(now);
-  for (int i = outWidth - 1; i >= 0; --i) queued_.push_back(uint8_t(uint64_t(n) >> (8 * i)));
-  queued_.push_back(uint8_t(stamp >> 8));
-  queued_.push_back(uint8_t(stamp));
-  queued_.insert(queued_.end(), m.begin(), m.end());
-  if (queued_.size() + inflight_.size() > srv_.cfg.maxQueuedBytes) {
+  const size_t at = queued_.size();
+  queued_.resize(at + size_t(outWidth) + 2 + m.size());
+  uint8_t* p = queued_.data() + at;
+  for (int i = outWidth - 1; i >= 0; --i) *p++ = uint8_t(uint64_t(n) >> (8 * i));
+  *p++ = uint8_t(stamp >> 8);
+  *p++ = uint8_t(stamp);
+  if (!m.empty()) std::memcpy(p, m.data(), m.size());
+  if (queued_.size() + outlet_->unsent() > srv_.cfg.maxQueuedBytes) {
     ++srv_.counters.slowReaders;
     logEvent("slow_reader").kv("server", srv_.cfg.port).kv("peer", peer_)
-        .kv("behind_bytes", uint64_t(queued_.size() + inflight_.size()));
+        .kv("behind_bytes", uint64_t(queued_.size() + outlet_->unsent()));
     close("not reading its stream");
     return;
   }
-  if (!srv_.batching) flush();  // a tick writes each client's messages in one go, at its end
+  // a tick writes each client's messages in one go, at its end; a read, once its frames are handled
+  if (!srv_.batching && !holding_) flush();
 }
 
 void Session::sendRaw(const Bytes& payload) {
   Bytes frame = proto::encodeFrame(payload, outWidth);
   queued_.insert(queued_.end(), frame.begin(), frame.end());
-  flush();
+  if (!srv_.batching && !holding_) flush();
 }
 
 void Session::flush() {
-  if (writing_ || queued_.empty() || state == State::Closed) return;
-  // everything queued goes out in one write; what comes meanwhile waits for the next
-  inflight_.swap(queued_);
-  queued_.clear();
-  srv_.bytesOut += inflight_.size();
-  writing_ = true;
+  if (state == State::Closed) return;
+  if (const int err = outlet_->error()) {
+    close(std::strerror(err));
+    return;
+  }
+  if (queued_.empty()) return;
+  // everything gathered goes out in one write
+  srv_.bytesOut += queued_.size();
+  const bool tell = outlet_->hand(queued_);
+  if (srv_.senders.threads() > 0) {
+    if (tell) srv_.senders.post(outlet_, serial);
+    if (!srv_.batching) srv_.senders.kick();
+    return;
+  }
+  writeNow();
+}
+
+// The game thread writing itself: at once while the socket has room, else when it has.
+void Session::writeNow() {
+  if (waitingRoom_) return;
+  if (outlet_->writeSome()) {
+    if (const int err = outlet_->error()) close(std::strerror(err));
+    return;
+  }
+  waitingRoom_ = true;
   auto self = shared_from_this();
-  asio::async_write(socket_, asio::buffer(inflight_), [this, self](std::error_code ec, size_t) {
-    writing_ = false;
-    inflight_.clear();
+  socket_.async_wait(tcp::socket::wait_write, [this, self](std::error_code ec) {
+    waitingRoom_ = false;
     if (state == State::Closed) return;
     if (ec) {
       close(ec.message().c_str());
       return;
     }
-    flush();
+    writeNow();
   });
 }
 

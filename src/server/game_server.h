@@ -32,6 +32,9 @@ struct GameServerConfig {
   int maxPendingPerAddress = 4;
   size_t maxQueuedBytes = 256 * 1024;  // unsent stream a client may fall behind by ...
   int socketSendBuffer = 64 * 1024;    // ... besides what the kernel holds for it
+  // Threads that write the clients' streams, so that a tick only encodes them; 0: the game
+  // thread writes them itself. Game state stays on the game thread either way.
+  int sendThreads = 1;
   int refusalSummaryMs = 10000;    // refusals are logged as one summary per this long
   // A clock of the test's (ms): when set, the server runs no timer of its own and steps only when
   // the test calls GameServer::tickNow.

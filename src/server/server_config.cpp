@@ -126,6 +126,8 @@ const std::vector<ServerOption>& serverOptions() {
        intField(&ServerConfig::maxClients, 1, 100000)},
       {"max-per-address", "N", "players (and handshakes) per game server from one address (default 16; 0: no limit)",
        intField(&ServerConfig::maxPlayersPerAddress, 0, 100000)},
+      {"send-threads", "N", "threads per game server that write its clients' streams (default 1; 0: the game thread)",
+       intField(&ServerConfig::sendThreads, 0, 16)},
       {"log", "FILE", "the debug log (default stderr)", textField(&ServerConfig::log)},
   };
   return options;

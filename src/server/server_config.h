@@ -26,6 +26,7 @@ struct ServerConfig {
   int protocol = 11;
   int maxClients = 300;            // players per game server
   int maxPlayersPerAddress = 16;   // ... from one address; 0: no limit
+  int sendThreads = 1;             // per game server: threads writing its clients' streams
   uint64_t seed = 1;
   std::string log;                 // empty: stderr
   std::string buttons;             // body of the extra-button answer ("image$link$..."); empty: none

@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
       g.protocol = cfg.protocol;
       g.maxClients = cfg.maxClients;
       g.maxPlayersPerAddress = cfg.maxPlayersPerAddress;
+      g.sendThreads = cfg.sendThreads;
       if (cfg.maxPlayersPerAddress == 0) g.maxPendingPerAddress = 0;  // a load test from one machine
       g.arena.bots = cfg.bots;
       g.arena.targetSnakes = cfg.targetSnakes;

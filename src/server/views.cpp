@@ -202,11 +202,26 @@ void View::refresh(const Arena& a, int ownId, double cx, double cy, int ownSct, 
     release(ViewIndex::Sector, sectors_, key);
     out.own(msg::sectorDrop(int(int16_t(key >> 16)), int(int16_t(key & 0xFFFF)), protocol_));
   }
+  // what is still held lies in the wider square: a bit each there answers "held?" at once
+  const int lw = lx2 - lx1 + 1, lh = ly2 - ly1 + 1;
+  const bool mapped = size_t(lw) * size_t(lh) <= heldMap_.size() * 64;
+  if (mapped) {
+    std::fill(heldMap_.begin(), heldMap_.end(), 0);
+    for (uint32_t key : sectors_) {
+      const size_t bit = size_t(int(int16_t(key >> 16)) - lx1) * size_t(lh) + size_t(int(int16_t(key & 0xFFFF)) - ly1);
+      heldMap_[bit >> 6] |= uint64_t(1) << (bit & 63);
+    }
+  }
   for (int sx = sx1; sx <= sx2; ++sx) {
     for (int sy = sy1; sy <= sy2; ++sy) {
       if (sx < 0 || sy < 0) continue;  // no pellet lies at negative coordinates
       const uint32_t key = Arena::sectorKey(sx, sy);
-      if (sectors_.count(key)) continue;
+      if (mapped) {
+        const size_t bit = size_t(sx - lx1) * size_t(lh) + size_t(sy - ly1);
+        if (heldMap_[bit >> 6] >> (bit & 63) & 1) continue;
+      } else if (sectors_.count(key)) {
+        continue;
+      }
       hold(ViewIndex::Sector, sectors_, key);
       if (const auto* v = a.sectorFood(sx, sy))
         for (size_t i = 0; i < v->size(); i += kFoodPerFrame) out.own(msg::foodBatch(*v, i, kFoodPerFrame));

@@ -5,6 +5,7 @@
 // A game server with many players hands each event only to the views that hold what it is about
 // (ViewIndex), then lets every view look around itself (refresh); update() does both for one view.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
@@ -18,44 +19,9 @@ namespace server {
 
 class View;
 
-// Snake ids a view holds: a bit per id (ids fit two bytes) for the many lookups a step, and the
-// list of them to walk.
-class HeldIds {
- public:
-  bool count(uint32_t k) const { return k < bits_.size() * 64 && (bits_[k >> 6] >> (k & 63) & 1); }
-  bool insert(uint32_t k) {
-    if (count(k)) return false;
-    if (k >= bits_.size() * 64) bits_.resize(std::max<size_t>(k / 64 + 1, 1024), 0);
-    bits_[k >> 6] |= uint64_t(1) << (k & 63);
-    list_.push_back(k);
-    return true;
-  }
-  bool erase(uint32_t k) {
-    if (!count(k)) return false;
-    bits_[k >> 6] &= ~(uint64_t(1) << (k & 63));
-    for (size_t i = 0; i < list_.size(); ++i)
-      if (list_[i] == k) {
-        list_[i] = list_.back();
-        list_.pop_back();
-        break;
-      }
-    return true;
-  }
-  void clear() {
-    for (uint32_t k : list_) bits_[k >> 6] = 0;
-    list_.clear();
-  }
-  size_t size() const { return list_.size(); }
-  std::vector<uint32_t>::const_iterator begin() const { return list_.begin(); }
-  std::vector<uint32_t>::const_iterator end() const { return list_.end(); }
-
- private:
-  std::vector<uint64_t> bits_;
-  std::vector<uint32_t> list_;
-};
-
-// A view's few held sectors or preys: a short list is quicker to search than a hash set is to
-// walk, and a step walks or searches them in every view.
+// A view's few held snakes, sectors or preys: a short list is quicker to search than a hash set
+// is to walk, and a step walks or searches them in every view. (A bit per snake id was tried: a
+// thousand views' 8 KB of bits fall out of the cache.)
 class FewKeys {
  public:
   bool count(uint32_t k) const { return std::find(keys_.begin(), keys_.end(), k) != keys_.end(); }
@@ -218,10 +184,11 @@ class View {
 
   int protocol_;
   ViewIndex* index_;
-  HeldIds snakes_;
+  FewKeys snakes_;
   FewKeys sectors_;
   FewKeys preys_;
   std::vector<uint32_t> scratch_;
+  std::array<uint64_t, 8> heldMap_{};  // refresh's: the held sectors of the wider square, a bit each
 };
 
 }  // namespace server

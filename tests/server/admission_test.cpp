@@ -147,22 +147,27 @@ TEST(Admission, IdleHandshakeIsClosedAtItsDeadline) {
 }
 
 TEST(Admission, ClientThatStopsReadingIsDroppedWithALogLine) {
-  nettest::LogCapture log;
-  GameServerConfig c = admissionConfig();
-  c.arena.bots = 30;  // enough traffic to fill small buffers soon
-  c.maxQueuedBytes = 4096;
-  c.socketSendBuffer = 4096;
-  GameServer g(c);
-  ASSERT_TRUE(g.start());
-  TestClient reader, sleeper;
-  ASSERT_TRUE(sleeper.connect(g.port(), "", 4096));
-  ASSERT_TRUE(sleeper.handshake("Sleeper", 1));
-  EXPECT_TRUE(logsIn(reader, g));
-  // the sleeper never reads again; the reader keeps up and stays
-  ASSERT_TRUE(nettest::pumpUntil([&] { reader.next(50); reader.skipped().clear(); },
-                                 [&] { return g.admissionCounts().slowReaders == 1; }, 60000));
-  EXPECT_TRUE(log.has("event=slow_reader"));
-  EXPECT_TRUE(reader.nextOf('l', 3000).has_value());
+  // the streams written by a sender thread, and by the game thread itself
+  for (int senders : {1, 0}) {
+    SCOPED_TRACE(senders);
+    nettest::LogCapture log;
+    GameServerConfig c = admissionConfig();
+    c.arena.bots = 30;  // enough traffic to fill small buffers soon
+    c.maxQueuedBytes = 4096;
+    c.socketSendBuffer = 4096;
+    c.sendThreads = senders;
+    GameServer g(c);
+    ASSERT_TRUE(g.start());
+    TestClient reader, sleeper;
+    ASSERT_TRUE(sleeper.connect(g.port(), "", 4096));
+    ASSERT_TRUE(sleeper.handshake("Sleeper", 1));
+    EXPECT_TRUE(logsIn(reader, g));
+    // the sleeper never reads again; the reader keeps up and stays
+    ASSERT_TRUE(nettest::pumpUntil([&] { reader.next(50); reader.skipped().clear(); },
+                                   [&] { return g.admissionCounts().slowReaders == 1; }, 60000));
+    EXPECT_TRUE(log.has("event=slow_reader"));
+    EXPECT_TRUE(reader.nextOf('l', 3000).has_value());
+  }
 }
 
 }  // namespace server

@@ -32,10 +32,11 @@ TEST(ServerConfig, EveryOptionIsAlsoAConfigKey) {
     "servers-per-cluster": 5, "game-port": 9100, "ping-port": 9081, "bots": 7, "target-snakes": 40, "arena-radius": 9000, "protocol": 9, "seed": 99,
     "buttons": "a.png$b", "register": "http://10.0.0.1:9001", "advertise": "192.0.2.5", "heartbeat-ms": 1500,
     "servers": "/etc/wrendal/servers.txt", "token": "s3cret", "log": "/tmp/w.log", "max-clients": 120,
-    "max-per-address": 3})";
+    "max-per-address": 3, "send-threads": 2})";
   ASSERT_TRUE(applyConfigJson(file, fromFile, error)) << error;
   EXPECT_EQ(fromFile.maxClients, 120);
   EXPECT_EQ(fromFile.maxPlayersPerAddress, 3);
+  EXPECT_EQ(fromFile.sendThreads, 2);
   EXPECT_EQ(fromFile.role, Role::Game);
   EXPECT_EQ(fromFile.webPort, 9001);
   EXPECT_EQ(fromFile.bind, "10.0.0.2");
