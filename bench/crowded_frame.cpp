@@ -5,11 +5,14 @@
 //   BM_CrowdedFrameNaive  the same quads drawn one draw call per sprite, as a plain sprite engine
 //                         would (each sprite its own batch)
 // GL runs on the headless context into a 64 x 36 target, so pixel filling does not count. The
-// naive run prints how many times slower it is than ours.
+// naive run prints how many times slower it is than the median of our runs; with repetitions the
+// median of that figure is the ratio of the two medians.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "base/log.h"
 #include "crowded_world.h"
@@ -34,7 +37,15 @@ host::SdlHost* glHost(benchmark::State& state) {
   return h;
 }
 
-double g_oursMs = 0;  // wall time per frame of BM_CrowdedFrame, for the naive run's ratio
+// Wall time per frame of each run of BM_CrowdedFrame: the naive runs are set against their median.
+std::vector<double> g_oursMs;
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t h = v.size() / 2;
+  return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
 
 double msPerFrame(std::chrono::steady_clock::time_point t0, long frames) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / double(frames);
@@ -68,9 +79,13 @@ void BM_CrowdedFrame(benchmark::State& state) {
     h->present();
     ++frames;
   }
-  g_oursMs = msPerFrame(t0, frames);
-  state.counters["draw_calls"] = h->glRenderer().lastFrame().drawCalls;
-  state.counters["frame_ms"] = g_oursMs;
+  const double ms = msPerFrame(t0, frames);
+  g_oursMs.push_back(ms);
+  const auto& last = h->glRenderer().lastFrame();
+  state.counters["draw_calls"] = last.drawCalls;
+  state.counters["batch_uploads"] = last.batchUploads;
+  state.counters["bytes_uploaded"] = double(last.bytesUploaded);
+  state.counters["frame_ms"] = ms;
 }
 BENCHMARK(BM_CrowdedFrame)->Unit(benchmark::kMillisecond);
 
@@ -133,10 +148,12 @@ void BM_CrowdedFrameNaive(benchmark::State& state) {
   const double naiveMs = msPerFrame(t0, frames);
   state.counters["draw_calls"] = h->glRenderer().lastFrame().drawCalls;
   state.counters["frame_ms"] = naiveMs;
-  if (g_oursMs > 0) {
-    state.counters["times_slower_than_ours"] = naiveMs / g_oursMs;
-    std::printf("crowded frame: naive %.2f ms, ours %.2f ms: ours is %.1fx faster\n", naiveMs, g_oursMs,
-                naiveMs / g_oursMs);
+  // against the median of our runs, so that the median of these is the ratio of the medians
+  const double ours = median(g_oursMs);
+  if (ours > 0) {
+    state.counters["times_slower_than_ours"] = naiveMs / ours;
+    std::printf("crowded frame: naive %.2f ms, ours %.2f ms (median of %zu runs): ours is %.1fx faster\n", naiveMs,
+                ours, g_oursMs.size(), naiveMs / ours);
   }
 }
 BENCHMARK(BM_CrowdedFrameNaive)->Unit(benchmark::kMillisecond)->Iterations(20);

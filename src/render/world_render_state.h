@@ -2,6 +2,7 @@
 // State of the world and HUD renderers and of the snake head decorations: the skin pictures, the
 // eye disc and antenna link, and the fill index of the segment pool.
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "gpu/display.h"
@@ -44,9 +45,11 @@ struct WorldRenderState {
   std::vector<Sprite> disc_sprites;
   std::vector<double> body_x, body_y, mid_x, mid_y, samp_x, samp_y, chord_len;
   // and per chord the curve length from the head to its start; which sides of the view each
-  // point and each piece lie beyond
+  // sample lies beyond
   std::vector<double> chord_at;
-  std::vector<uint8_t> body_sides, piece_sides;
+  std::vector<int32_t> samp_sides;
+  // runs [first, second) of the segment pool that lie off the view, ascending
+  std::vector<std::pair<int, int>> off_spans;
 };
 
 }  // namespace wrendal

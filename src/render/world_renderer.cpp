@@ -10,7 +10,10 @@
 //   drawBorder      the dark red band beyond the rim
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "render/lookups.h"
 #include "render/stamp.h"
@@ -27,6 +30,12 @@ constexpr double km = 0.25;  // curve sampling step, in point pieces
 constexpr int kMaxSegmentsPerSnake = 1 << 18;
 // Spacing below this would only come from a broken value and would loop forever.
 constexpr double kMinSpacing = 0.5;
+
+// Four lanes of the body's samples and chords; compiled to whatever vector width the target has,
+// with each lane's arithmetic exactly that of the scalar expression.
+typedef double v4d __attribute__((vector_size(32)));
+typedef long long v4l __attribute__((vector_size(32)));
+typedef int v4i __attribute__((vector_size(16)));
 
 }  // namespace
 
@@ -107,11 +116,8 @@ namespace {
 
 // Grows a scratch list to at least n entries; it never shrinks, so a frame allocates nothing once
 // the biggest snake has been drawn.
-inline double* room(std::vector<double>& v, size_t n) {
-  if (v.size() < n) v.resize(n + n / 4);
-  return v.data();
-}
-inline uint8_t* roomFlags(std::vector<uint8_t>& v, size_t n) {
+template <class T>
+inline T* room(std::vector<T>& v, size_t n) {
   if (v.size() < n) v.resize(n + n / 4);
   return v.data();
 }
@@ -144,10 +150,94 @@ inline double chordLength(const FoldedLengths& t, double dx, double dy) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
+// Which sides of a box a place lies beyond, one bit each.
+struct Sides {
+  double x1, x2, y1, y2;
+  uint8_t operator()(double x, double y) const {
+    return uint8_t(int(x < x1) | int(x > x2) << 1 | int(y < y1) << 2 | int(y > y2) << 3);
+  }
+};
+
+struct WholePieces {
+  const double *qx, *qy, *mhx, *mhy;  // points (the head first) and midpoints
+  size_t whole;
+  double ts[4];        // the sample parameters of a piece
+  const float* table;  // FoldedLengths::v
+  double x1, x2, y1, y2;      // the box of Sides
+  double *sx, *sy, *sd, *pc;  // samples, chord lengths and running lengths out
+  int32_t* ss;                // which sides of the box each sample lies beyond
+};
+
+// The whole pieces four samples at a time: the samples, their chords from the sample before, the
+// chords' lengths from the table and the running length. The table's entries are floats, all
+// multiples of 2^-28, so sums of them below 2^25 are exact in a double and may be added in any
+// order: each piece's lengths are summed on their own and only the piece totals run one after
+// another. False, with the lists unfinished, when a chord is too long for the table (or broken).
+// Wider vectors are used where the processor has them; the lanes work out the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+bool sampleWholePieces(const WholePieces& w) {
+  const double* __restrict qx = w.qx;
+  const double* __restrict qy = w.qy;
+  const double* __restrict mhx = w.mhx;
+  const double* __restrict mhy = w.mhy;
+  const float* __restrict table = w.table;
+  double* __restrict sx = w.sx;
+  double* __restrict sy = w.sy;
+  double* __restrict sd = w.sd;
+  double* __restrict pc = w.pc;
+  int32_t* __restrict ss = w.ss;
+  const size_t whole = w.whole;
+  const v4d T = {w.ts[0], w.ts[1], w.ts[2], w.ts[3]};
+  const v4d zero = {0, 0, 0, 0};
+  const v4l magnitude = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
+  const double x1 = w.x1, x2 = w.x2, y1 = w.y1, y2 = w.y2;
+  v4d ax = {0, 0, 0, qx[0]}, ay = {0, 0, 0, qy[0]}, run = zero;
+  v4l far = {0, 0, 0, 0};  // lanes of chords the table does not hold
+  for (size_t k = 0; k < whole; ++k) {
+    const double m0x = mhx[k], lx = qx[k], m2x = mhx[k + 1];
+    const double m0y = mhy[k], ly = qy[k], m2y = mhy[k + 1];
+    const v4d q1x = m0x + (lx - m0x) * T, q2x = lx + (m2x - lx) * T;
+    const v4d q1y = m0y + (ly - m0y) * T, q2y = ly + (m2y - ly) * T;
+    const v4d bx = ax, by = ay;
+    ax = q1x + (q2x - q1x) * T;
+    ay = q1y + (q2y - q1y) * T;
+    std::memcpy(sx + 1 + 4 * k, &ax, sizeof ax);
+    std::memcpy(sy + 1 + 4 * k, &ay, sizeof ay);
+    const v4l side = ((ax < x1) & 1) | ((ax > x2) & 2) | ((ay < y1) & 4) | ((ay > y2) & 8);
+    const v4i side4 = __builtin_convertvector(side, v4i);
+    std::memcpy(ss + 1 + 4 * k, &side4, sizeof side4);
+    // each sample's chord from the one before: the last of the previous piece, then its own
+    v4d dx = ax - __builtin_shufflevector(bx, ax, 3, 4, 5, 6);
+    v4d dy = ay - __builtin_shufflevector(by, ay, 3, 4, 5, 6);
+    dx = (v4d)((v4l)dx & magnitude);
+    dy = (v4d)((v4l)dy & magnitude);
+    // NaN fails the test as well; such lanes read entry 0 and the body is redone plainly
+    const v4l near = (dx < 15) & (dy < 15);
+    far |= ~near;
+    dx = near ? dx : zero;
+    dy = near ? dy : zero;
+    const v4i a = __builtin_convertvector(dx * 16, v4i), b = __builtin_convertvector(dy * 16, v4i);
+    const v4i hi = a > b ? a : b, lo = a > b ? b : a;
+    const v4i at = ((hi * (hi + 1)) >> 1) + lo;
+    const v4d d = {table[at[0]], table[at[1]], table[at[2]], table[at[3]]};
+    std::memcpy(sd + 4 * k, &d, sizeof d);
+    // running sums inside the piece, then the piece's start added
+    v4d c = d + __builtin_shufflevector(zero, d, 0, 4, 5, 6);
+    c = c + __builtin_shufflevector(zero, c, 0, 1, 4, 5);
+    const v4d at0 = run + c;
+    std::memcpy(pc + 1 + 4 * k, &at0, sizeof at0);
+    run = __builtin_shufflevector(at0, at0, 3, 3, 3, 3);
+  }
+  return (far[0] | far[1] | far[2] | far[3]) == 0;
+}
+
 }  // namespace
 
 void Main::buildSegments(Snake& o) {
   sgp = 0;
+  off_spans.clear();
   const double hx = o.xx + o.fx, hy = o.yy + o.fy;
   // the head
   {
@@ -183,21 +273,11 @@ void Main::buildSegments(Snake& o) {
   double* qy = room(body_y, np + 1);
   qx[0] = hx;
   qy[0] = hy;
-  // which sides of the view (the box widened a little, so rounding at its edge changes nothing)
-  // a place lies beyond, one bit each
-  const double bx1 = bpx1 - 1, bx2 = bpx2 + 1, by1 = bpy1 - 1, by2 = bpy2 + 1;
-  auto sides = [&](double x, double y) {
-    return uint8_t(int(x < bx1) | int(x > bx2) << 1 | int(y < by1) << 2 | int(y > by2) << 3);
-  };
-  uint8_t* qs = roomFlags(body_sides, np + 1);
-  qs[0] = sides(hx, hy);
   for (size_t k = 0; k < np; ++k) {
     if (k + 12 < np) __builtin_prefetch(o.pts[np - 13 - k].get());
     const SnakePoint& p = *o.pts[np - 1 - k];
-    const double x = p.xx + p.fx, y = p.yy + p.fy;
-    qx[k + 1] = x;
-    qy[k + 1] = y;
-    qs[k + 1] = sides(x, y);
+    qx[k + 1] = p.xx + p.fx;
+    qy[k + 1] = p.yy + p.fy;
   }
   // pieces while the remaining length is a whole piece or more
   const size_t whole = rl >= 1 ? (rl < double(np) ? size_t(rl) : np) : 0;
@@ -211,37 +291,51 @@ void Main::buildSegments(Snake& o) {
     mhx[k + 1] = (qx[k + 1] + qx[k]) / 2;
     mhy[k + 1] = (qy[k + 1] + qy[k]) / 2;
   }
-  // A piece lies inside the triangle of its two midpoints and its point: the sides all three lie
-  // beyond, the piece's samples lie beyond too.
-  uint8_t* hull = roomFlags(piece_sides, whole + 1);
-  {
-    uint8_t m0 = qs[0];
-    for (size_t k = 0; k < whole; ++k) {
-      const uint8_t m2 = sides(mhx[k + 1], mhy[k + 1]);
-      hull[k] = m0 & qs[k] & m2;
-      m0 = m2;
-    }
-  }
   // the tail after the whole pieces takes at most five quarter steps
   constexpr size_t kTailSteps = 6;
-  double* sx = room(samp_x, 4 * whole + kTailSteps + 1);
-  double* sy = room(samp_y, 4 * whole + kTailSteps + 1);
+  double* sx = room(samp_x, 4 * whole + kTailSteps + 4);
+  double* sy = room(samp_y, 4 * whole + kTailSteps + 4);
+  double* sd = room(chord_len, 4 * whole + kTailSteps + 4);
+  double* pc = room(chord_at, 4 * whole + kTailSteps + 4);
+  int32_t* ss = room(samp_sides, 4 * whole + kTailSteps + 4);
+  // which sides of the view a sample lies beyond (the box widened a little, so rounding at its
+  // edge changes nothing)
+  const Sides sides{bpx1 - 1, bpx2 + 1, bpy1 - 1, bpy2 + 1};
   sx[0] = hx;
   sy[0] = hy;
-  // one axis at a time, so the four samples of a piece go side by side
-  auto curve = [&](const double* ctl, const double* mid, double* out) {
+  pc[0] = 0;
+  ss[0] = sides(hx, hy);
+  const FoldedLengths& lengths = foldedLengths();
+  // The whole pieces four samples at a time (sampleWholePieces); a chord too long for the table
+  // (or a broken one) sends the whole body through the plain walk below.
+  bool plain = 4 * whole * 22.0 >= 33554432.0 ||  // 2^25
+               !sampleWholePieces({qx, qy, mhx, mhy, whole, {ts[0], ts[1], ts[2], ts[3]}, lengths.v, sides.x1,
+                                   sides.x2, sides.y1, sides.y2, sx, sy, sd, pc, ss});
+  double run = whole ? pc[4 * whole] : 0;
+  size_t nc = 4 * whole;  // chords so far
+  if (plain) {
+    // the same samples one at a time, and the lengths added in order
     for (size_t k = 0; k < whole; ++k) {
-      const double m0 = mid[k], l = ctl[k], m2 = mid[k + 1];
+      const double m0x = mhx[k], lx = qx[k], m2x = mhx[k + 1];
+      const double m0y = mhy[k], ly = qy[k], m2y = mhy[k + 1];
       for (int q = 0; q < 4; ++q) {
         const double t = ts[q];
-        const double q1 = m0 + (l - m0) * t, q2 = l + (m2 - l) * t;
-        out[1 + 4 * k + size_t(q)] = q1 + (q2 - q1) * t;
+        const double q1x = m0x + (lx - m0x) * t, q2x = lx + (m2x - lx) * t;
+        const double q1y = m0y + (ly - m0y) * t, q2y = ly + (m2y - ly) * t;
+        const size_t i = 1 + 4 * k + size_t(q);
+        sx[i] = q1x + (q2x - q1x) * t;
+        sy[i] = q1y + (q2y - q1y) * t;
+        ss[i] = sides(sx[i], sy[i]);
       }
     }
-  };
-  curve(qx, mhx, sx);
-  curve(qy, mhy, sy);
-  size_t nc = 4 * whole;  // chords so far
+    run = 0;
+    for (size_t i = 0; i < nc; ++i) {
+      const double d = chordLength(lengths, sx[i + 1] - sx[i], sy[i + 1] - sy[i]);
+      sd[i] = d;
+      run += d;
+      pc[i + 1] = run;
+    }
+  }
 
   // the tail: quarter steps count down, the last one pulled back to the length's fraction
   {
@@ -264,9 +358,14 @@ void Main::buildSegments(Snake& o) {
           ax += (ax - a0x) * rl / km;
           ay += (ay - a0y) * rl / km;
         }
+        const double d = chordLength(lengths, ax - a0x, ay - a0y);
+        sd[nc] = d;
+        run += d;
         ++nc;
         sx[nc] = ax;
         sy[nc] = ay;
+        ss[nc] = sides(ax, ay);
+        pc[nc] = run;
         rl -= km;
         if (rl <= -km) {
           ended = true;
@@ -284,27 +383,6 @@ void Main::buildSegments(Snake& o) {
   // stretch (pc[i], pc[i + 1]] holds it. Chords wholly off the view (the box widened a little, so
   // rounding at its edge changes nothing) come in runs whose discs are only counted: they are
   // never drawn, so they get neither place nor turn.
-  const FoldedLengths& lengths = foldedLengths();
-  double* sd = room(chord_len, nc + 1);
-  double* pc = room(chord_at, nc + 1);
-  // the running length stays in a register: read back from pc it would wait on each store
-  double run = 0;
-  pc[0] = 0;
-  for (size_t i = 0; i < nc; ++i) {
-    const double d = chordLength(lengths, sx[i + 1] - sx[i], sy[i + 1] - sy[i]);
-    sd[i] = d;
-    run += d;
-    pc[i + 1] = run;
-  }
-  // A chord is off the view when both its ends lie beyond one side: chord 4k + 1..3 has both in
-  // piece k, chord 4k one in piece k - 1 (the head for k = 0) and one in piece k. The few tail
-  // chords are taken as near.
-  const size_t wc = 4 * whole;
-  auto off = [&](size_t i) {
-    if (i >= wc) return false;
-    const size_t k = i >> 2;
-    return ((i & 3) || k == 0 ? hull[k] : hull[k - 1] & hull[k]) != 0;
-  };
   // discs up to curve length l; -1 for a broken (NaN) length, which ends the body
   const double isep = 1 / sep;
   constexpr double kFar = double(kMaxSegmentsPerSnake);
@@ -314,70 +392,75 @@ void Main::buildSegments(Snake& o) {
     return k == k ? int64_t(kFar) : -1;
   };
   const int64_t room0 = kMaxSegmentsPerSnake - sgp;  // discs the pool takes for this body
-  int64_t laid = 0;                                  // discs so far
-  for (size_t i = 0; i < nc && laid < room0;) {
-    if (off(i)) {
+  // Disc after disc: the next one lies on the first chord whose end reaches its number (the
+  // lengths only grow, so the chords before it hold none). A chord whose ends both lie beyond
+  // one side of the view is off it: the discs of a run of such chords are only counted, without
+  // place or turn.
+  pc[nc + 1] = std::numeric_limits<double>::infinity();  // ends the search
+  const double vx1 = bpx1, vx2 = bpx2, vy1 = bpy1, vy2 = bpy2;  // the body box
+  int64_t laid = 0;  // discs so far
+  for (size_t i = 0; laid < room0; ++i) {
+    const double next = double(laid + 1);
+    while (pc[i + 1] * isep < next) ++i;
+    if (i >= nc) break;
+    if (ss[i] & ss[i + 1]) {
       size_t j = i + 1;
-      if ((i & 3) == 0) {
-        // whole pieces at a time: piece k + 1 is off with its first chord when it shares a side
-        // with piece k
-        size_t k = (i >> 2) + 1;
-        while (k < whole && (hull[k - 1] & hull[k]) != 0) ++k;
-        j = 4 * k;
-      }
-      while (j < nc && off(j)) ++j;
+      while (j < nc && (ss[j] & ss[j + 1])) ++j;
       const int64_t k = std::min(discsTo(pc[j]), room0);
       if (k < 0) break;
+      const int at = sgp;
+      reserveSegments(size_t(at) + size_t(k - laid));
       if (k > laid) {
-        const int at = sgp;
-        reserveSegments(size_t(at) + size_t(k - laid));
         for (int64_t q = 0; q < k - laid; ++q) segments[size_t(at) + size_t(q)].iiv = false;
         sgp = at + int(k - laid);
+        off_spans.push_back({at, sgp});
         laid = k;
       }
-      i = j;
+      i = j - 1;
       continue;
     }
     const int64_t k = std::min(discsTo(pc[i + 1]), room0);
     if (k < 0) break;
-    if (k > laid) {
-      const double x0 = sx[i], y0 = sy[i];
-      const double dx = sx[i + 1] - x0, dy = sy[i + 1] - y0;
-      const double inv = 1 / sd[i], p0 = pc[i];
-      // toward the tail; the turn's cosine and sine come with the table's angle
-      Turn turn;
-      int row = -1, col = 0;
-      if (tables) {
-        if (dx >= -15 && dx < 15 && dy >= -15 && dy < 15) {
-          row = int(dy * 8 + 128), col = int(dx * 8 + 128);
-        } else if (dx >= -127 && dx < 127 && dy >= -127 && dy < 127) {
-          row = int(dy + 128), col = int(dx + 128);
-        }
-        if (row < 0 || row > 255 || col < 0 || col > 255) row = -1;
+    const int at = sgp;
+    reserveSegments(size_t(at) + size_t(k - laid));
+    const double x0 = sx[i], y0 = sy[i];
+    const double dx = sx[i + 1] - x0, dy = sy[i + 1] - y0;
+    const double inv = 1 / sd[i], p0 = pc[i];
+    // toward the tail; the turn's cosine and sine come with the table's angle
+    Turn turn;
+    int row = -1, col = 0;
+    if (tables) {
+      if (dx >= -15 && dx < 15 && dy >= -15 && dy < 15) {
+        row = int(dy * 8 + 128), col = int(dx * 8 + 128);
+      } else if (dx >= -127 && dx < 127 && dy >= -127 && dy < 127) {
+        row = int(dy + 128), col = int(dx + 128);
       }
-      if (row >= 0) {
-        turn = at2turn[size_t(row * 256 + col)];
-      } else {
-        turn.ang = std::atan2(dy, dx);
-        turn.cs = std::cos(float(turn.ang));
-        turn.sn = std::sin(float(turn.ang));
-      }
-      const int at = sgp;
-      reserveSegments(size_t(at) + size_t(k - laid));
-      for (int64_t q = laid + 1; q <= k; ++q) {
-        const double f = (double(q) * sep - p0) * inv;
-        const size_t g = size_t(sgp++);
-        Segment& s = segments[g];
-        s.x = x0 + dx * f;
-        s.y = y0 + dy * f;
-        s.ang = turn.ang;
-        s.iiv = inBodyBox(s.x, s.y);
-        seg_cos[g] = turn.cs;
-        seg_sin[g] = turn.sn;
-      }
-      laid = k;
+      if (row < 0 || row > 255 || col < 0 || col > 255) row = -1;
     }
-    ++i;
+    if (row >= 0) {
+      turn = at2turn[size_t(row * 256 + col)];
+    } else {
+      turn.ang = std::atan2(dy, dx);
+      turn.cs = std::cos(float(turn.ang));
+      turn.sn = std::sin(float(turn.ang));
+    }
+    // (the pool and the view box in locals: the stores into the pool could alias them)
+    Segment* const pool = segments.data();
+    float* const cs = seg_cos.data();
+    float* const sn = seg_sin.data();
+    size_t g = size_t(sgp);
+    for (int64_t q = laid + 1; q <= k; ++q, ++g) {
+      const double f = (double(q) * sep - p0) * inv;
+      Segment& s = pool[g];
+      s.x = x0 + dx * f;
+      s.y = y0 + dy * f;
+      s.ang = turn.ang;
+      s.iiv = s.x >= vx1 && s.x <= vx2 && s.y >= vy1 && s.y <= vy2;
+      cs[g] = turn.cs;
+      sn[g] = turn.sn;
+    }
+    sgp = int(g);
+    laid = k;
   }
 
   // the tail end
@@ -446,10 +529,26 @@ void Main::drawSnake(Snake& o) {
     const uint32_t farShadow = gpu::packColor(0xFFFFFF, float(am * 0.4));
     // j % rbl counted down with j; a missing shade or colour left its sprite empty above
     int jc = sgp > 0 ? (sgp - 1) % rbl : 0;
+    // runs of discs off the view (off_spans, ascending), walked down with j. The lists are read
+    // through locals: the quads written into the batch could alias the lists' own pointers.
+    const Segment* const seg = segments.data();
+    const float* const segCos = seg_cos.data();
+    const float* const segSin = seg_sin.data();
+    const Sprite* const sprites = disc_sprites.data();
+    const int* const pattern = o.rbcs.empty() ? nullptr : o.rbcs.data();
+    const int colours = int(kmc_iis.size());
+    const std::pair<int, int>* const spans = off_spans.data();
+    size_t span = off_spans.size();
     for (int j = sgp - 1; j >= 0; --j, jc = jc ? jc - 1 : rbl - 1) {
+      while (span > 0 && spans[span - 1].first > j) --span;
+      if (span > 0 && j < spans[span - 1].second && j - 2 >= spans[span - 1].first) {
+        // neither this disc nor the shadow two below it is shown, down to the run's start
+        j = spans[span - 1].first + 1;
+        jc = j % rbl;
+      }
       if (shadows && j >= 2) {
         const int q = j - 2;
-        const Segment& s = segments[size_t(q)];
+        const Segment& s = seg[q];
         if (s.iiv) {
           if (q < 9)
             shadow(s, am * 0.4 * (q / 9.0));
@@ -457,15 +556,14 @@ void Main::drawSnake(Snake& o) {
             putUpright(b, ring, float(s.x), float(s.y), k, farShadow);
         }
       }
-      const Segment& s = segments[size_t(j)];
+      const Segment& s = seg[j];
       if (!s.iiv) continue;
       int shade = j % 12;
       if (shade >= 6) shade = 11 - shade;
-      const int c = o.rbcs.empty() ? o.cv : o.rbcs[size_t(jc)];
-      if (c < 0 || c >= int(kmc_iis.size())) continue;
-      const Sprite& disc = disc_sprites[size_t(c) * kShadesPerColour + size_t(shade)];
-      if (disc.tex && b.useTexture(*disc.tex))
-        putSprite(b, disc, float(s.x), float(s.y), seg_cos[size_t(j)], seg_sin[size_t(j)], k, discColour);
+      const int c = pattern ? pattern[jc] : o.cv;
+      if (c < 0 || c >= colours) continue;
+      const Sprite& disc = sprites[size_t(c) * kShadesPerColour + size_t(shade)];
+      if (disc.tex && b.useTexture(*disc.tex)) putSprite(b, disc, float(s.x), float(s.y), segCos[j], segSin[j], k, discColour);
     }
   }
 

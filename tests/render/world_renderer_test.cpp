@@ -1,7 +1,11 @@
 // The world renderer against stand-in art: the body curve, the order and fading of shadows and
 // discs, the glows, visibility and labels, prey, the border and the segment pool.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "host/random.h"
+#include "render/lookups.h"
 #include "world_renderer_fixture.h"
 
 namespace wrendal::test {
@@ -340,6 +344,177 @@ TEST_F(WorldRender, DiscsOffTheViewAreCountedSoTheShownOnesKeepTheirPlaceAndNumb
   }
   EXPECT_GT(shown, 10);
   EXPECT_GT(shownAfterAGap, 5);  // the tail comes back into the view
+}
+
+// The body curve worked out the plain way: every sample, every chord's length from the table in
+// sixteenths (its entries held as floats), the running length, a disc at every multiple of sep,
+// each with its place, turn and visibility. The renderer skips runs off the view, batches and
+// vectorises; the discs it shows must be these, bit for bit, and it must number them alike.
+struct PlainDisc {
+  double x, y, ang;
+  float cs, sn;
+  bool iiv;
+};
+
+std::vector<PlainDisc> plainBody(const Main& m, const Snake& o) {
+  constexpr double km = 0.25;
+  auto length = [](double dx, double dy) -> double {
+    dx = std::fabs(dx), dy = std::fabs(dy);
+    if (dx < 15 && dy < 15) {
+      const double a = int(dx * 16) + 0.5, b = int(dy * 16) + 0.5;
+      return float(std::sqrt((a * a + b * b) / 256));
+    }
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  auto turn = [&](double dx, double dy) {
+    for (auto [lim, scale] : {std::pair{15.0, 8.0}, {127.0, 1.0}})
+      if (dx >= -lim && dx < lim && dy >= -lim && dy < lim) {
+        const int row = int(dy * scale + 128), col = int(dx * scale + 128);
+        if (row >= 0 && row <= 255 && col >= 0 && col <= 255) return m.at2turn[size_t(row * 256 + col)];
+      }
+    const double a = std::atan2(dy, dx);
+    return Main::Turn{a, std::cos(float(a)), std::sin(float(a))};
+  };
+  const double sep = std::max(o.sep, 0.5);
+  const double hx = o.xx + o.fx, hy = o.yy + o.fy;
+  std::vector<PlainDisc> out;
+  out.push_back({hx, hy, o.ang + o.fa, std::cos(float(o.ang + o.fa)), std::sin(float(o.ang + o.fa)),
+                 m.inBodyBox(hx, hy)});
+  const double h = o.chl + o.fchl;
+  double r = std::fmod(h, km);
+  if (r < 0) r += km;
+  const double n = km - r;
+  double rl = o.cfl + 1 - km * std::ceil(h / km);
+  double ax = hx, ay = hy, lx = hx, ly = hy, mx = hx, my = hy, a0x = hx, a0y = hy, run = 0;
+  int64_t laid = 0;
+  bool ended = false;
+  for (size_t k = o.pts.size(); k-- > 0 && rl > -km && !ended;) {
+    const double px = o.pts[k]->xx + o.pts[k]->fx, py = o.pts[k]->yy + o.pts[k]->fy;
+    const double m2x = (px + lx) / 2, m2y = (py + ly) / 2;
+    for (int q = 0; q < 4; ++q) {
+      const double t = n + q * km;
+      a0x = ax, a0y = ay;
+      const double q1x = mx + (lx - mx) * t, q2x = lx + (m2x - lx) * t;
+      const double q1y = my + (ly - my) * t, q2y = ly + (m2y - ly) * t;
+      ax = q1x + (q2x - q1x) * t;
+      ay = q1y + (q2y - q1y) * t;
+      if (rl < 0) {
+        ax += (ax - a0x) * rl / km;
+        ay += (ay - a0y) * rl / km;
+      }
+      const double d = length(ax - a0x, ay - a0y), p0 = run;
+      run += d;
+      const int64_t upTo = int64_t(run * (1 / sep));
+      if (upTo > laid) {
+        const double dx = ax - a0x, dy = ay - a0y;
+        const Main::Turn tn = turn(dx, dy);
+        for (int64_t j = laid + 1; j <= upTo; ++j) {
+          const double f = (double(j) * sep - p0) * (1 / d);
+          const double x = a0x + dx * f, y = a0y + dy * f;
+          out.push_back({x, y, tn.ang, tn.cs, tn.sn, m.inBodyBox(x, y)});
+        }
+        laid = upTo;
+      }
+      if (rl < 1) {
+        rl -= km;
+        if (rl <= -km) {
+          ended = true;
+          break;
+        }
+      }
+    }
+    if (!ended && rl >= 1) rl -= 1;
+    mx = m2x, my = m2y, lx = px, ly = py;
+  }
+  const double ang = segmentAngle(m.at2lt, ax - a0x, ay - a0y);
+  out.push_back({ax, ay, ang, std::cos(float(ang)), std::sin(float(ang)), m.inBodyBox(ax, ay)});
+  return out;
+}
+
+TEST_F(WorldRender, BodyDiscsAreThoseOfThePlainCurveBitForBit) {
+  // bodies that curl in and out of the view, with the head between points, corrections on the
+  // points, tails pulled back to a fraction, and a few points too far apart for the table
+  host::Random r(5);
+  int partlyShown = 0;
+  for (int s = 0; s < 12; ++s) {
+    Snake& o = snakeAt(5000, 5000, 40 + r.below(300), s % 9);
+    const size_t np = o.pts.size();
+    double x = 5000 - 300 + r.next() * 600, y = 5000 - 200 + r.next() * 400, a = r.next() * 2 * M_PI;
+    const double bend = (0.02 + r.next() * 0.1) * (r.below(2) ? 1 : -1);
+    o.xx = x, o.yy = y, o.fx = r.next() - 0.5, o.fy = r.next() - 0.5;
+    o.ang = a, o.fa = 0.01 * s;
+    for (size_t i = 0; i < np; ++i) {
+      SnakePoint& p = *o.pts[np - 1 - i];
+      x += std::cos(a + M_PI) * 42, y += std::sin(a + M_PI) * 42;
+      a += bend;
+      p.xx = x, p.yy = y;
+      p.fx = s % 3 ? 0 : r.next() * 2 - 1, p.fy = s % 3 ? 0 : r.next() * 2 - 1;
+      if (s % 4 == 3 && i % 37 == 5) p.xx += 70;  // chords longer than the table holds
+    }
+    o.chl = r.next(), o.fchl = s % 2 ? 0.1 : 0;
+    o.cfl = double(np) - 1 - r.next() * 20;
+    o.sep = o.wsep = 4.5 + r.next() * 6;
+    for (auto [hx, hy] : {std::pair{1e5, 1e5}, {400.0, 240.0}, {120.0, 80.0}}) {
+      view(5000 + 100 * (s % 3), 5000, hx, hy);
+      m.buildSegments(o);
+      const std::vector<PlainDisc> want = plainBody(m, o);
+      ASSERT_EQ(size_t(m.sgp), want.size()) << s << " " << hx;
+      int shown = 0;
+      for (size_t j = 0; j < want.size(); ++j) {
+        const Segment& g = m.segments[j];
+        ASSERT_EQ(g.iiv, want[j].iiv) << s << " " << hx << " disc " << j;
+        if (!g.iiv) continue;
+        ++shown;
+        EXPECT_EQ(g.x, want[j].x) << s << " " << j;
+        EXPECT_EQ(g.y, want[j].y) << s << " " << j;
+        EXPECT_EQ(g.ang, want[j].ang) << s << " " << j;
+        EXPECT_EQ(m.seg_cos[j], want[j].cs) << s << " " << j;
+        EXPECT_EQ(m.seg_sin[j], want[j].sn) << s << " " << j;
+      }
+      if (hx > 1e4)
+        EXPECT_EQ(size_t(shown), want.size()) << s;
+      else if (shown > 0 && size_t(shown) < want.size())
+        ++partlyShown;
+    }
+  }
+  EXPECT_GT(partlyShown, 12);  // most views cut the bodies
+}
+
+TEST_F(WorldRender, ABodyLeavingAndReenteringTheViewDrawsItsShownDiscsInOrder) {
+  // the runs of discs off the view are stepped over, but every shadow and disc shown keeps its
+  // place in the tail-to-head order
+  Snake& o = snakeAt(5000, 5000, 60);
+  const size_t n = o.pts.size();
+  for (size_t i = 0; i < n; ++i) {
+    const double a = -M_PI / 2 - double(i) * 42 / 400;
+    o.pts[n - 1 - i]->xx = 5000 + 400 * std::cos(a);
+    o.pts[n - 1 - i]->yy = 5400 + 400 * std::sin(a);
+  }
+  o.cfl = o.tl;
+  o.sep = o.wsep = 6.5;
+  view(5000, 5000, 100, 100);
+  m.drawSnake(o);
+  std::vector<std::pair<char, int>> want;
+  auto shown = [&](int j) { return m.segments[size_t(j)].iiv; };
+  for (int j = std::min(8, m.sgp - 1); j >= 0; --j)
+    if (shown(j)) want.push_back({'s', j});
+  int gaps = 0;
+  for (int j = m.sgp - 1; j >= 0; --j) {
+    if (j >= 2 && shown(j - 2)) want.push_back({'s', j - 2});
+    if (shown(j)) want.push_back({'d', j});
+    if (j + 1 < m.sgp && shown(j + 1) && !shown(j)) ++gaps;
+  }
+  ASSERT_TRUE(shown(0));
+  ASSERT_GE(gaps, 1);  // the body goes out of the view and its tail comes back
+  std::vector<std::pair<char, int>> got;
+  for (const Stamp& s : stamps(snakeBatch)) {
+    if (s.name != "shadow" && s.name.rfind("disc", 0) != 0) continue;
+    int at = -1;
+    for (int j = 0; j < m.sgp && at < 0; ++j)
+      if (std::fabs(m.segments[size_t(j)].x - s.x) < 0.01 && std::fabs(m.segments[size_t(j)].y - s.y) < 0.01) at = j;
+    got.push_back({s.name == "shadow" ? 's' : 'd', at});
+  }
+  EXPECT_EQ(got, want);
 }
 
 TEST_F(WorldRender, SegmentPoolGrowsOnceAndIsReused) {
