@@ -8,6 +8,11 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb/stb_rect_pack.h>
 
@@ -116,6 +121,34 @@ host::Bitmap drawClip(const host::Picture& pic, double scale) {
   return bm;
 }
 
+// Hands the all-zero pages of a freshly filled buffer back to the system. A private page given
+// back reads as zero again, so the contents stay as they were; a sheet is mostly empty space
+// between and around its pictures, and this keeps that space from holding memory.
+void releaseZeroPages(std::vector<uint32_t>& px) {
+#if defined(__linux__)
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pageSize <= 0 || (pageSize & (pageSize - 1)) != 0 || px.empty()) return;
+  const uintptr_t page = uintptr_t(pageSize), words = page / sizeof(uint32_t);
+  const uintptr_t base = reinterpret_cast<uintptr_t>(px.data());
+  const size_t first = size_t(((base + page - 1) & ~(page - 1)) - base) / sizeof(uint32_t);
+  size_t run = SIZE_MAX;  // first word of the current run of zero pages
+  auto flush = [&](size_t upTo) {
+    if (run != SIZE_MAX && upTo > run) madvise(px.data() + run, (upTo - run) * sizeof(uint32_t), MADV_DONTNEED);
+    run = SIZE_MAX;
+  };
+  size_t i = first;
+  for (; i + words <= px.size(); i += words) {
+    uint32_t any = 0;
+    for (size_t k = i; k < i + words; ++k) any |= px[k];
+    if (any != 0) flush(i);
+    else if (run == SIZE_MAX) run = i;
+  }
+  flush(i);
+#else
+  (void)px;
+#endif
+}
+
 // Reads sheet s back from the cache entry: after a lost context, or at its first upload. The
 // rows go straight to the upload a band at a time: no copy of the sheet is ever whole in memory.
 gpu::Texture::PixelSource sheetFromCache(const std::string& path, uint64_t key, size_t s) {
@@ -221,6 +254,7 @@ void Main::finishTextures() {
       }
       t->bm.dispose();
     }
+    releaseZeroPages(px);
     // 2.5 one mipmapped GPU texture per sheet
     auto tex = std::make_shared<gpu::Texture>(kSheetSize, kSheetSize, std::move(px), true);
     sprite_textures[s] = tex;
