@@ -4,10 +4,17 @@
 //                         only of batches that changed
 //   BM_CrowdedFrameNaive  the same quads drawn one draw call per sprite, as a plain sprite engine
 //                         would (each sprite its own batch)
-// GL runs on the headless context into a 64 x 36 target, so pixel filling does not count. The
+//   BM_CrowdedFramePixels as BM_CrowdedFrame, pixels filled too: for reference, not in the ratio
+// GL runs on the headless context into a 64 x 36 target. The scene is laid out for 1280 x 720, so
+// the target shows a corner of it at full size, overdrawn many times, and the software driver's
+// raster threads would weigh as much as the rest of the frame (and swing with the machine's load).
+// So pixel filling is turned off where the context can (GL or GLES 3.0 rasterizer discard): every
+// draw is still set up, uploaded and taken through the vertex stage, and its triangles are dropped
+// just before rasterisation. Where the context cannot, the bench says so and pixels count. The
 // naive run prints how many times slower it is than the median of our runs; with repetitions the
 // median of that figure is the ratio of the two medians.
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +44,30 @@ host::SdlHost* glHost(benchmark::State& state) {
   return h;
 }
 
+// Turns pixel filling on or off on the bench's context (current after glHost); false when it
+// cannot be turned off, said once.
+bool fillPixels(bool on) {
+  static const bool canDiscard = [] {
+    if (epoxy_gl_version() >= 30) {
+      while (glGetError() != GL_NO_ERROR) {
+      }
+      glEnable(GL_RASTERIZER_DISCARD);
+      const bool ok = glGetError() == GL_NO_ERROR;
+      glDisable(GL_RASTERIZER_DISCARD);
+      if (ok) return true;
+    }
+    base::logf("bench: %s cannot discard before rasterisation", (const char*)glGetString(GL_VERSION));
+    std::printf("crowded frame: this GL context cannot turn pixel filling off: the GL figures include it\n");
+    return false;
+  }();
+  if (!canDiscard) return false;
+  if (on)
+    glDisable(GL_RASTERIZER_DISCARD);
+  else
+    glEnable(GL_RASTERIZER_DISCARD);
+  return true;
+}
+
 // Wall time per frame of each run of BM_CrowdedFrame: the naive runs are set against their median.
 std::vector<double> g_oursMs;
 
@@ -62,9 +93,10 @@ void BM_CrowdedFrameCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_CrowdedFrameCpu)->Unit(benchmark::kMillisecond);
 
-void BM_CrowdedFrame(benchmark::State& state) {
+void runOurs(benchmark::State& state, bool pixels) {
   host::SdlHost* h = glHost(state);
   if (!h->isOpen()) return;
+  const bool discarding = fillPixels(pixels) && !pixels;
   DrawnWorld w;
   for (int i = 0; i < 30; ++i) {
     w.frame();
@@ -80,14 +112,21 @@ void BM_CrowdedFrame(benchmark::State& state) {
     ++frames;
   }
   const double ms = msPerFrame(t0, frames);
-  g_oursMs.push_back(ms);
+  // the library's first short guesses of how many frames to run stay out of the median
+  if (!pixels && frames >= 20) g_oursMs.push_back(ms);
   const auto& last = h->glRenderer().lastFrame();
   state.counters["draw_calls"] = last.drawCalls;
   state.counters["batch_uploads"] = last.batchUploads;
   state.counters["bytes_uploaded"] = double(last.bytesUploaded);
   state.counters["frame_ms"] = ms;
+  state.counters["pixels_filled"] = discarding ? 0 : 1;
 }
+
+void BM_CrowdedFrame(benchmark::State& state) { runOurs(state, false); }
 BENCHMARK(BM_CrowdedFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CrowdedFramePixels(benchmark::State& state) { runOurs(state, true); }
+BENCHMARK(BM_CrowdedFramePixels)->Unit(benchmark::kMillisecond);
 
 // Every quad of the world's per-frame batches as a batch of its own, placed like the world.
 struct NaiveScene {
@@ -130,6 +169,7 @@ struct NaiveScene {
 void BM_CrowdedFrameNaive(benchmark::State& state) {
   host::SdlHost* h = glHost(state);
   if (!h->isOpen()) return;
+  const bool discarding = fillPixels(false);
   DrawnWorld w;
   NaiveScene naive;
   auto frame = [&] {
@@ -148,6 +188,7 @@ void BM_CrowdedFrameNaive(benchmark::State& state) {
   const double naiveMs = msPerFrame(t0, frames);
   state.counters["draw_calls"] = h->glRenderer().lastFrame().drawCalls;
   state.counters["frame_ms"] = naiveMs;
+  state.counters["pixels_filled"] = discarding ? 0 : 1;
   // against the median of our runs, so that the median of these is the ratio of the medians
   const double ours = median(g_oursMs);
   if (ours > 0) {
