@@ -408,7 +408,9 @@ void Main::buildSegments(Snake& o) {
     if (i >= nc) break;
     if (ss[i] & ss[i + 1]) {
       size_t j = i + 1;
-      while (j < nc && (ss[j] & ss[j + 1])) ++j;
+      // four chords at a step while five samples in a row share a side
+      while (j < nc && (ss[j] & ss[j + 1]))
+        j += j + 4 <= nc && (ss[j] & ss[j + 1] & ss[j + 2] & ss[j + 3] & ss[j + 4]) ? 4 : 1;
       const int64_t k = std::min(discsTo(pc[j]), room0);
       if (k < 0) break;
       const int at = sgp;
