@@ -36,6 +36,9 @@ constexpr double kMinSpacing = 0.5;
 typedef double v4d __attribute__((vector_size(32)));
 typedef long long v4l __attribute__((vector_size(32)));
 typedef int v4i __attribute__((vector_size(16)));
+typedef double v8d __attribute__((vector_size(64)));
+typedef long long v8l __attribute__((vector_size(64)));
+typedef int v8i __attribute__((vector_size(32)));
 
 }  // namespace
 
@@ -177,7 +180,7 @@ struct WholePieces {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 [[gnu::target_clones("avx2", "default")]]
 #endif
-bool sampleWholePieces(const WholePieces& w) {
+bool sampleWholePieces4(const WholePieces& w) {
   const double* __restrict qx = w.qx;
   const double* __restrict qy = w.qy;
   const double* __restrict mhx = w.mhx;
@@ -228,9 +231,93 @@ bool sampleWholePieces(const WholePieces& w) {
     c = c + __builtin_shufflevector(zero, c, 0, 1, 4, 5);
     const v4d at0 = run + c;
     std::memcpy(pc + 1 + 4 * k, &at0, sizeof at0);
-    run = __builtin_shufflevector(at0, at0, 3, 3, 3, 3);
+    // the next piece's start, as one add: the sums are exact, so it is the last lane's value
+    run = run + c[3];
   }
   return (far[0] | far[1] | far[2] | far[3]) == 0;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define WRENDAL_WIDE_PIECES 1
+// sampleWholePieces4 two pieces at a time, in eight lanes, where the processor has them: each
+// lane works out the very same bits (no fused multiply-adds here either). A last odd piece runs
+// in the lower four lanes alone.
+[[gnu::target("avx512f,avx512vl,avx512dq")]] bool sampleWholePieces8(const WholePieces& w) {
+  const double* __restrict qx = w.qx;
+  const double* __restrict qy = w.qy;
+  const double* __restrict mhx = w.mhx;
+  const double* __restrict mhy = w.mhy;
+  const float* __restrict table = w.table;
+  double* __restrict sx = w.sx;
+  double* __restrict sy = w.sy;
+  double* __restrict sd = w.sd;
+  double* __restrict pc = w.pc;
+  int32_t* __restrict ss = w.ss;
+  const size_t whole = w.whole;
+  const v8d T = {w.ts[0], w.ts[1], w.ts[2], w.ts[3], w.ts[0], w.ts[1], w.ts[2], w.ts[3]};
+  const v8d zero = {0, 0, 0, 0, 0, 0, 0, 0};
+  const v8l magnitude = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
+  const v8l lower = {-1, -1, -1, -1, 0, 0, 0, 0};
+  const double x1 = w.x1, x2 = w.x2, y1 = w.y1, y2 = w.y2;
+  v8d ax = {0, 0, 0, 0, 0, 0, 0, qx[0]}, ay = {0, 0, 0, 0, 0, 0, 0, qy[0]};
+  double run = 0;
+  v8l far = {0, 0, 0, 0, 0, 0, 0, 0};  // lanes of chords the table does not hold
+  for (size_t k = 0; k < whole; k += 2) {
+    const bool pair = k + 1 < whole;
+    const size_t j = pair ? k + 1 : k;  // the upper lanes' piece
+    const double m0x = mhx[k], lx = qx[k], m2x = mhx[k + 1], n0x = mhx[j], nx = qx[j], n2x = mhx[j + 1];
+    const double m0y = mhy[k], ly = qy[k], m2y = mhy[k + 1], n0y = mhy[j], ny = qy[j], n2y = mhy[j + 1];
+    const v8d M0x = {m0x, m0x, m0x, m0x, n0x, n0x, n0x, n0x}, Lx = {lx, lx, lx, lx, nx, nx, nx, nx};
+    const v8d M2x = {m2x, m2x, m2x, m2x, n2x, n2x, n2x, n2x};
+    const v8d M0y = {m0y, m0y, m0y, m0y, n0y, n0y, n0y, n0y}, Ly = {ly, ly, ly, ly, ny, ny, ny, ny};
+    const v8d M2y = {m2y, m2y, m2y, m2y, n2y, n2y, n2y, n2y};
+    const v8d q1x = M0x + (Lx - M0x) * T, q2x = Lx + (M2x - Lx) * T;
+    const v8d q1y = M0y + (Ly - M0y) * T, q2y = Ly + (M2y - Ly) * T;
+    const v8d bx = ax, by = ay;
+    ax = q1x + (q2x - q1x) * T;
+    ay = q1y + (q2y - q1y) * T;
+    const v8l side = ((ax < x1) & 1) | ((ax > x2) & 2) | ((ay < y1) & 4) | ((ay > y2) & 8);
+    const v8i side8 = __builtin_convertvector(side, v8i);
+    v8d dx = ax - __builtin_shufflevector(bx, ax, 7, 8, 9, 10, 11, 12, 13, 14);
+    v8d dy = ay - __builtin_shufflevector(by, ay, 7, 8, 9, 10, 11, 12, 13, 14);
+    dx = (v8d)((v8l)dx & magnitude);
+    dy = (v8d)((v8l)dy & magnitude);
+    const v8l near = (dx < 15) & (dy < 15);
+    far |= pair ? ~near : ~near & lower;
+    dx = near ? dx : zero;
+    dy = near ? dy : zero;
+    const v8i a = __builtin_convertvector(dx * 16, v8i), b = __builtin_convertvector(dy * 16, v8i);
+    const v8i hi = a > b ? a : b, lo = a > b ? b : a;
+    const v8i at = ((hi * (hi + 1)) >> 1) + lo;
+    const v8d d = {table[at[0]], table[at[1]], table[at[2]], table[at[3]],
+                   table[at[4]], table[at[5]], table[at[6]], table[at[7]]};
+    // running sums inside each piece, then the pieces' starts added
+    v8d c = d + __builtin_shufflevector(zero, d, 0, 8, 9, 10, 0, 12, 13, 14);
+    c = c + __builtin_shufflevector(zero, c, 0, 1, 8, 9, 0, 1, 12, 13);
+    const double mid = run + c[3];
+    const v8d start = {run, run, run, run, mid, mid, mid, mid};
+    const v8d at0 = start + c;
+    const size_t lanes = pair ? 8 : 4;
+    std::memcpy(sx + 1 + 4 * k, &ax, lanes * sizeof(double));
+    std::memcpy(sy + 1 + 4 * k, &ay, lanes * sizeof(double));
+    std::memcpy(ss + 1 + 4 * k, &side8, lanes * sizeof(int32_t));
+    std::memcpy(sd + 4 * k, &d, lanes * sizeof(double));
+    std::memcpy(pc + 1 + 4 * k, &at0, lanes * sizeof(double));
+    // the next pair's start, as one add: the sums are exact, so it is the last lane's value
+    run += pair ? c[3] + c[7] : c[3];
+  }
+  v8l f = far;
+  return (f[0] | f[1] | f[2] | f[3] | f[4] | f[5] | f[6] | f[7]) == 0;
+}
+#endif
+
+bool sampleWholePieces(const WholePieces& w) {
+#ifdef WRENDAL_WIDE_PIECES
+  static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                           __builtin_cpu_supports("avx512dq");
+  if (wide) return sampleWholePieces8(w);
+#endif
+  return sampleWholePieces4(w);
 }
 
 }  // namespace
