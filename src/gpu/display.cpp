@@ -194,6 +194,7 @@ QuadBatch& QuadBatch::operator=(const QuadBatch& o) {
   additive = o.additive;
   texture_ = o.texture_;
   count_ = 0;
+  changedThisBuild_ = 0;
   for (size_t i = 0; i + 4 <= o.count_; i += 4) put(&o.store_[i]);
   return *this;
 }
@@ -274,6 +275,7 @@ void QuadBatch::addBatch(const QuadBatch& other, float alphaMul, const Matrix& m
 
 void QuadBatch::clear() {
   count_ = 0;
+  changedThisBuild_ = 0;
   texture_.reset();
 }
 

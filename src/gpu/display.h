@@ -205,7 +205,8 @@ struct Vertex {
 // A flat list of textured quads drawn with one draw call. Adding an image copies its quad; the
 // vertices go to the GPU only when the batch changed since the last upload. A batch that is cleared
 // and rebuilt every frame costs only what really changed: each quad is compared with what the GPU
-// already holds, and only the changed quads (and any new ones at the end) are sent again.
+// already holds, and only the changed quads (and any new ones at the end) are sent again, until so
+// many have changed that the rest is sent without comparing.
 class QuadBatch : public DisplayObject {
  public:
   QuadBatch() : DisplayObject(Kind::QuadBatch) {}
@@ -264,10 +265,17 @@ class QuadBatch : public DisplayObject {
   void put(const Vertex* q) {  // appends one quad (4 vertices)
     if (store_.size() < count_ + 4) grow(count_ + 4 + count_ / 2);
     Vertex* dst = store_.data() + count_;
-    if (count_ < gpuCount_ && std::memcmp(dst, q, 4 * sizeof(Vertex)) != 0) markChanged(count_ / 4);
+    if (count_ < gpuCount_ && std::memcmp(dst, q, 4 * sizeof(Vertex)) != 0) {
+      markChanged(count_ / 4);
+      // Once more than one quad in eight (past the first few) has changed, the rest of the batch
+      // counts as changed without comparing: a batch that moves as a whole pays for its upload,
+      // not for a comparison of every quad as well.
+      if (++changedThisBuild_ > kFewChanged + count_ / 4 / 8) gpuCount_ = count_ + 4;
+    }
     std::memcpy(dst, q, 4 * sizeof(Vertex));
     count_ += 4;
   }
+  static constexpr size_t kFewChanged = 16;
   void markChanged(size_t quad) {
     changed_[quad / 64] |= uint64_t(1) << (quad % 64);
     if (changedEnd_ == changedBegin_) changedBegin_ = quad;
@@ -282,6 +290,7 @@ class QuadBatch : public DisplayObject {
   std::vector<Vertex> store_;
   std::vector<uint64_t> changed_;
   size_t changedBegin_ = 0, changedEnd_ = 0;  // quads; none marked outside these
+  size_t changedThisBuild_ = 0;               // quads found changed since clear()
   size_t count_ = 0;
   size_t gpuCount_ = 0;
   std::shared_ptr<Texture> texture_;
