@@ -231,6 +231,19 @@ class QuadBatch : public DisplayObject {
   }
   // Appends one quad of 4 vertices of this batch's texture.
   void addQuad(const Vertex* q) { put(q); }
+  // Same, with fill(Vertex* q) writing the 4 vertices: straight into the list once it holds
+  // more than the GPU has, so the quad is not built aside and copied.
+  template <class Fill>
+  void emplaceQuad(Fill&& fill) {
+    if (count_ < gpuCount_ || store_.size() < count_ + 4) {
+      Vertex q[4];
+      fill(q);
+      put(q);
+      return;
+    }
+    fill(store_.data() + count_);
+    count_ += 4;
+  }
   void clear();  // remove every quad (keeps capacity)
   void reserve(size_t quads);
   size_t numQuads() const { return count_ / 4; }

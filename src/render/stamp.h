@@ -45,22 +45,24 @@ inline void putSprite(gpu::QuadBatch& b, const Sprite& s, float x, float y, floa
                       uint32_t rgba) {
   const float ma = cs * scale, mb = sn * scale, mc = -sn * scale, md = cs * scale;
   const float tx = x - (ma * s.px + mc * s.py), ty = y - (mb * s.px + md * s.py);
-  const gpu::Vertex q[4] = {{tx, ty, s.u0, s.v0, rgba},
-                            {ma * s.w + tx, mb * s.w + ty, s.u1, s.v0, rgba},
-                            {mc * s.h + tx, md * s.h + ty, s.u0, s.v1, rgba},
-                            {ma * s.w + mc * s.h + tx, mb * s.w + md * s.h + ty, s.u1, s.v1, rgba}};
-  b.addQuad(q);
+  b.emplaceQuad([&](gpu::Vertex* q) {
+    q[0] = {tx, ty, s.u0, s.v0, rgba};
+    q[1] = {ma * s.w + tx, mb * s.w + ty, s.u1, s.v0, rgba};
+    q[2] = {mc * s.h + tx, md * s.h + ty, s.u0, s.v1, rgba};
+    q[3] = {ma * s.w + mc * s.h + tx, mb * s.w + md * s.h + ty, s.u1, s.v1, rgba};
+  });
 }
 
 // putSprite without a turn (cosine 1, sine 0): the same corners with the zero terms left out.
 inline void putUpright(gpu::QuadBatch& b, const Sprite& s, float x, float y, float scale, uint32_t rgba) {
   const float tx = x - scale * s.px, ty = y - scale * s.py;
   const float rx = scale * s.w + tx, by = scale * s.h + ty;
-  const gpu::Vertex q[4] = {{tx, ty, s.u0, s.v0, rgba},
-                            {rx, ty, s.u1, s.v0, rgba},
-                            {tx, by, s.u0, s.v1, rgba},
-                            {rx, by, s.u1, s.v1, rgba}};
-  b.addQuad(q);
+  b.emplaceQuad([&](gpu::Vertex* q) {
+    q[0] = {tx, ty, s.u0, s.v0, rgba};
+    q[1] = {rx, ty, s.u1, s.v0, rgba};
+    q[2] = {tx, by, s.u0, s.v1, rgba};
+    q[3] = {rx, by, s.u1, s.v1, rgba};
+  });
 }
 
 }  // namespace wrendal

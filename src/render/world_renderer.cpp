@@ -273,8 +273,11 @@ void Main::buildSegments(Snake& o) {
   double* qy = room(body_y, np + 1);
   qx[0] = hx;
   qy[0] = hy;
+  // the points are far apart on the heap: fetch well ahead, so many lines come in at once
+  constexpr size_t kAhead = 48;
+  for (size_t k = 0; k < kAhead && k < np; ++k) __builtin_prefetch(o.pts[np - 1 - k].get());
   for (size_t k = 0; k < np; ++k) {
-    if (k + 12 < np) __builtin_prefetch(o.pts[np - 13 - k].get());
+    if (k + kAhead < np) __builtin_prefetch(o.pts[np - 1 - kAhead - k].get());
     const SnakePoint& p = *o.pts[np - 1 - k];
     qx[k + 1] = p.xx + p.fx;
     qy[k + 1] = p.yy + p.fy;

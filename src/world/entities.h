@@ -30,10 +30,12 @@ struct FoodBatch;
 struct Food;
 struct Snake;
 
-struct SnakePoint {
-  int eiu = 0;               // entries in use in the correction lists
+// The shown place (xx + fx, yy + fy) is read for every point of every body each frame: those four
+// come first, in one aligned 32 bytes, so that a point costs the renderer one cache line.
+struct alignas(32) SnakePoint {
   double xx = 0, yy = 0;     // position
   double fx = 0, fy = 0;     // display offset: sum of the decaying corrections
+  int eiu = 0;               // entries in use in the correction lists
   double da = 0;             // dying progress; removed past 1
   double ebx = 0, eby = 0;   // step from the previous newest point when appended
   int pid = 0;               // serial within its snake
@@ -187,9 +189,13 @@ inline void addPointCorrection(Snake& o, SnakePoint& p, double dx, double dy, in
 
 using SnakeRef = std::shared_ptr<Snake>;
 
+// The frame's pass over every food reads and writes only the first six fields: kept together,
+// a settled pellet costs that pass one cache line.
 struct Food {
   double xx = 0, yy = 0;
   double rx = 0, ry = 0;         // drawn position
+  double fr = 0;                 // fade-in, the opacity
+  bool eaten = false;
   int sx = 0, sy = 0;            // grid cell
   FoodBatch* food_batch = nullptr;
   double rsp = 1;                // growth speed
@@ -199,8 +205,6 @@ struct Food {
   double rad = 0;
   double lrrad = 0;
   double fw = 0, fh = 0, fw2 = 0, fh2 = 0;
-  double fr = 0;                 // fade-in, the opacity
-  bool eaten = false;
   SnakeRef eaten_by;
   double eaten_fr = 0;
 };

@@ -105,7 +105,10 @@ void Main::updateFoods() {
     if (moving_food_batch) moving_food_batch->clear();
   }
   // every food, last first
+  // the foods lie apart on the heap: their lines are fetched well ahead
+  constexpr size_t kAhead = 32;
   for (size_t n = foods.size(); n-- > 0;) {
+    if (n >= kAhead) __builtin_prefetch(foods[n - kAhead].get(), 1);
     Food& f = *foods[n];
     if (f.eaten) {
       // sliding into the eater's mouth: aimed 43 ahead of the head at first, ending in it
