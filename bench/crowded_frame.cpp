@@ -104,6 +104,7 @@ void runOurs(benchmark::State& state, bool pixels) {
     h->present();
   }
   long frames = 0;
+  const long allocs = benchworld::allocations();
   const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     w.frame();
@@ -112,12 +113,14 @@ void runOurs(benchmark::State& state, bool pixels) {
     ++frames;
   }
   const double ms = msPerFrame(t0, frames);
+  state.counters["allocs_per_frame"] = double(benchworld::allocations() - allocs) / double(frames);
   // the library's first short guesses of how many frames to run stay out of the median
   if (!pixels && frames >= 20) g_oursMs.push_back(ms);
   const auto& last = h->glRenderer().lastFrame();
   state.counters["draw_calls"] = last.drawCalls;
   state.counters["batch_uploads"] = last.batchUploads;
   state.counters["bytes_uploaded"] = double(last.bytesUploaded);
+  state.counters["upload_ranges"] = last.uploadRanges;
   state.counters["frame_ms"] = ms;
   state.counters["pixels_filled"] = discarding ? 0 : 1;
 }

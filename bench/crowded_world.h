@@ -17,6 +17,9 @@ namespace benchworld {
 
 using namespace wrendal;
 
+// Heap allocations (operator new) of the benchmark process so far; the driver's own are not seen.
+long allocations();
+
 struct DrawnWorld {
   host::HeadlessHost host{1280, 720};
   gpu::Scene scene;

@@ -22,6 +22,8 @@ void* operator new(std::size_t n) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
+long benchworld::allocations() { return g_allocations.load(std::memory_order_relaxed); }
+
 namespace {
 
 using namespace wrendal;

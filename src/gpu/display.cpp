@@ -180,6 +180,7 @@ QuadBatch::QuadBatch(const QuadBatch& o)
     : DisplayObject(o),
       additive(o.additive),
       store_(o.store_.begin(), o.store_.begin() + long(o.count_)),
+      changed_(o.count_ / 4 / 64 + 1, 0),
       count_(o.count_),
       texture_(o.texture_) {
   parent = nullptr;
@@ -193,12 +194,30 @@ QuadBatch& QuadBatch::operator=(const QuadBatch& o) {
   additive = o.additive;
   texture_ = o.texture_;
   count_ = 0;
+  changedThisBuild_ = 0;
   for (size_t i = 0; i + 4 <= o.count_; i += 4) put(&o.store_[i]);
   return *this;
 }
 
 void QuadBatch::reserve(size_t quads) {
-  if (store_.size() < quads * 4) store_.resize(quads * 4);
+  if (store_.size() < quads * 4) grow(quads * 4);
+}
+
+void QuadBatch::grow(size_t vertices) {
+  store_.resize(vertices);
+  changed_.resize(vertices / 4 / 64 + 1, 0);
+}
+
+void QuadBatch::clearChanged() {
+  if (changedEnd_ > changedBegin_)
+    std::fill(changed_.begin() + long(changedBegin_ / 64), changed_.begin() + long((changedEnd_ + 63) / 64), 0);
+  changedBegin_ = changedEnd_ = 0;
+}
+
+void QuadBatch::markUploaded() {
+  gpuCount_ = count_;
+  clearChanged();
+  ++uploads_;
 }
 
 void QuadBatch::addImage(const Image& img, float alphaMul) { addImage(img, alphaMul, nullptr); }
@@ -256,6 +275,7 @@ void QuadBatch::addBatch(const QuadBatch& other, float alphaMul, const Matrix& m
 
 void QuadBatch::clear() {
   count_ = 0;
+  changedThisBuild_ = 0;
   texture_.reset();
 }
 

@@ -3,6 +3,8 @@
 // Everything here is plain CPU-side data; only the renderer talks to GL.
 //
 // Pixels are 32-bit premultiplied ARGB words (0xAARRGGBB), the layout of cairo's ARGB32 surfaces.
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -202,8 +204,9 @@ struct Vertex {
 
 // A flat list of textured quads drawn with one draw call. Adding an image copies its quad; the
 // vertices go to the GPU only when the batch changed since the last upload. A batch that is cleared
-// and rebuilt with the same quads every frame costs no upload: addImage compares each quad with what
-// the GPU already holds, and only the part from the first differing quad on is sent again.
+// and rebuilt every frame costs only what really changed: each quad is compared with what the GPU
+// already holds, and only the changed quads (and any new ones at the end) are sent again, until so
+// many have changed that the rest is sent without comparing.
 class QuadBatch : public DisplayObject {
  public:
   QuadBatch() : DisplayObject(Kind::QuadBatch) {}
@@ -232,7 +235,7 @@ class QuadBatch : public DisplayObject {
   // more than the GPU has, so the quad is not built aside and copied.
   template <class Fill>
   void emplaceQuad(Fill&& fill) {
-    if (count_ < gpuValid_ || store_.size() < count_ + 4) {
+    if (count_ < gpuCount_ || store_.size() < count_ + 4) {
       Vertex q[4];
       fill(q);
       put(q);
@@ -248,35 +251,94 @@ class QuadBatch : public DisplayObject {
   const std::shared_ptr<Texture>& texture() const { return texture_; }
   bool additive = false;
 
-  // Renderer bookkeeping. The first gpuValid() vertices are what the GPU buffer holds; the batch is
-  // dirty when it has more vertices than that.
-  bool dirty() const { return count_ > gpuValid_; }
-  size_t gpuValid() const { return gpuValid_; }
-  void markUploaded() { gpuValid_ = count_; ++uploads_; }
+  // Renderer bookkeeping. The GPU buffer holds the first gpuCount() vertices as the store has them,
+  // but for the quads changed since the last upload; the batch is dirty when some quad changed or
+  // it has more vertices than that.
+  bool dirty() const { return count_ > gpuCount_ || changedEnd_ > changedBegin_; }
+  size_t gpuCount() const { return gpuCount_; }
+  // Calls send(firstVertex, vertices) for each stretch of the batch the GPU lacks, in order: the
+  // changed quads and the new ones at the end, with stretches at most joinGap unchanged quads
+  // apart sent as one (a few unchanged quads cost less than another call).
+  template <class F>
+  void forEachChange(size_t joinGap, F&& send) const;
+  void markUploaded();
   // The GPU buffer is gone or was made anew: nothing of it is valid.
-  void forgetUpload() { gpuValid_ = 0; }
+  void forgetUpload() {
+    gpuCount_ = 0;
+    clearChanged();
+  }
   uint64_t uploads() const { return uploads_; }
   GlName gl;
   size_t glCapacity = 0;  // vertices the GL buffer can hold
 
  private:
   void addImage(const Image& img, float alphaMul, const Matrix* outer);
+  void grow(size_t vertices);
+  void clearChanged();
   void put(const Vertex* q) {  // appends one quad (4 vertices)
-    if (store_.size() < count_ + 4) store_.resize(count_ + 4 + count_ / 2);
+    if (store_.size() < count_ + 4) grow(count_ + 4 + count_ / 2);
     Vertex* dst = store_.data() + count_;
-    // While the rebuilt quads equal what the GPU holds, the upload can be skipped; the first
-    // difference ends that.
-    if (count_ < gpuValid_ && std::memcmp(dst, q, 4 * sizeof(Vertex)) != 0) gpuValid_ = count_;
+    if (count_ < gpuCount_ && std::memcmp(dst, q, 4 * sizeof(Vertex)) != 0) {
+      markChanged(count_ / 4);
+      // Once more than one quad in eight (past the first few) has changed, the rest of the batch
+      // counts as changed without comparing: a batch that moves as a whole pays for its upload,
+      // not for a comparison of every quad as well.
+      if (++changedThisBuild_ > kFewChanged + count_ / 4 / 8) gpuCount_ = count_ + 4;
+    }
     std::memcpy(dst, q, 4 * sizeof(Vertex));
     count_ += 4;
   }
+  static constexpr size_t kFewChanged = 16;
+  void markChanged(size_t quad) {
+    changed_[quad / 64] |= uint64_t(1) << (quad % 64);
+    if (changedEnd_ == changedBegin_) changedBegin_ = quad;
+    changedBegin_ = std::min(changedBegin_, quad);
+    changedEnd_ = std::max(changedEnd_, quad + 1);
+  }
 
-  std::vector<Vertex> store_;  // grows only; entries past count_ still mirror the GPU up to gpuValid_
+  // Grows only; entries past count_ still mirror the GPU up to gpuCount_. A quad that differs
+  // from the GPU's copy stays marked in changed_ (one bit per quad) until the next upload, also
+  // across clear(): the store already holds the new quad, so a rebuild equal to it would not
+  // notice the GPU's copy is old.
+  std::vector<Vertex> store_;
+  std::vector<uint64_t> changed_;
+  size_t changedBegin_ = 0, changedEnd_ = 0;  // quads; none marked outside these
+  size_t changedThisBuild_ = 0;               // quads found changed since clear()
   size_t count_ = 0;
-  size_t gpuValid_ = 0;
+  size_t gpuCount_ = 0;
   std::shared_ptr<Texture> texture_;
   uint64_t uploads_ = 0;
 };
+
+template <class F>
+void QuadBatch::forEachChange(size_t joinGap, F&& send) const {
+  const size_t quads = count_ / 4, valid = std::min(gpuCount_, count_) / 4;
+  size_t from = 0, to = 0;  // the stretch being gathered, in quads; empty while to == from
+  auto take = [&](size_t q0, size_t q1) {
+    if (to > from && q0 <= to + joinGap) {
+      to = std::max(to, q1);
+      return;
+    }
+    if (to > from) send(from * 4, (to - from) * 4);
+    from = q0;
+    to = q1;
+  };
+  const size_t end = std::min(changedEnd_, valid);
+  for (size_t w = changedBegin_ / 64; w * 64 < end; ++w) {
+    uint64_t bits = changed_[w];
+    while (bits) {
+      const size_t q = w * 64 + size_t(std::countr_zero(bits));
+      if (q >= end) break;
+      // the run of set bits from q
+      const uint64_t rest = ~(bits >> (q % 64));
+      const size_t run = rest ? size_t(std::countr_zero(rest)) : 64 - q % 64;
+      take(q, std::min(q + run, end));
+      bits &= run + q % 64 >= 64 ? 0 : ~uint64_t(0) << (q % 64 + run);
+    }
+  }
+  if (quads > valid) take(valid, quads);
+  if (to > from) send(from * 4, (to - from) * 4);
+}
 
 // Packs tint and alpha into a Vertex colour (premultiplied): bytes r, g, b, a in memory.
 inline uint32_t packColor(uint32_t tint, float alpha) {

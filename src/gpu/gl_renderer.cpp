@@ -27,6 +27,9 @@ uint32_t nextContextNumber() {
   return ++n;
 }
 
+// Changed quads of a batch fewer than this many unchanged quads apart go to the GPU in one call.
+constexpr size_t kJoinGapQuads = 16;
+
 // With 16-bit indices one draw reaches at most this many quads (65532 vertices).
 constexpr size_t kMaxShortQuads = 16383;
 
@@ -452,18 +455,25 @@ void GlRenderer::uploadBatch(QuadBatch& b) {
   if (!b.dirty()) return;
   const auto v = b.vertices();
   glBindBuffer(GL_ARRAY_BUFFER, b.gl.name);
-  const size_t from = b.gpuValid();
-  if (v.size() > b.glCapacity || from == 0) {
+  auto whole = [&] {
     // A whole new upload goes into fresh storage (the old one may still be drawing on the GPU);
     // room for some growth, so a batch that grows a little each frame is not reallocated each frame.
     if (v.size() > b.glCapacity) b.glCapacity = std::max(v.size() + v.size() / 4, size_t(64));
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.glCapacity * sizeof(Vertex)), nullptr, GL_DYNAMIC_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(v.size() * sizeof(Vertex)), v.data());
     stats_.bytesUploaded += v.size() * sizeof(Vertex);
+    ++stats_.uploadRanges;
+  };
+  if (v.size() > b.glCapacity || b.gpuCount() == 0) {
+    whole();
   } else {
-    stats_.bytesUploaded += (v.size() - from) * sizeof(Vertex);
-    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(from * sizeof(Vertex)), GLsizeiptr((v.size() - from) * sizeof(Vertex)),
-                    v.data() + from);
+    b.forEachChange(kJoinGapQuads, [&](size_t first, size_t n) {
+      if (first == 0 && n == v.size()) return whole();
+      glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(Vertex)), GLsizeiptr(n * sizeof(Vertex)),
+                      v.data() + first);
+      stats_.bytesUploaded += n * sizeof(Vertex);
+      ++stats_.uploadRanges;
+    });
   }
   b.markUploaded();
   ++stats_.batchUploads;

@@ -4,8 +4,8 @@
 //
 // Per frame the tree is walked once into a list of draws; loose images are streamed into one
 // vertex buffer (consecutive images of one texture and blend mode share a draw), every QuadBatch is
-// one draw from its own buffer, uploaded only when it changed, and a flattened container is drawn
-// from cached batches rebuilt only when its flattenVersion moves.
+// one draw from its own buffer, of which only the changed quads are uploaded, and a flattened
+// container is drawn from cached batches rebuilt only when its flattenVersion moves.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,6 +52,7 @@ class GlRenderer : public Renderer {
     int drawCalls = 0;
     int textureUploads = 0;  // textures sent to the GPU this frame
     int batchUploads = 0;    // quad batches whose vertices were sent this frame
+    int uploadRanges = 0;    // stretches of their vertices sent, one call each
     size_t streamedQuads = 0;  // loose images drawn through the stream buffer
     int namesDeleted = 0;    // GL names of dead textures and batches deleted this frame
     size_t quads = 0;        // quads drawn

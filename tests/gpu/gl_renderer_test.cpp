@@ -116,6 +116,39 @@ TEST(GlRenderer, RebuiltBatchUploadsOnlyWhenItChanged) {
   expectNear(f.at(4 + 7 * 12 + 4, 4 + 4 * 12 + 4), {255, 255, 255}, 1, "quad 39");
 }
 
+// A batch changed in two places far apart sends just those two quads, and draws exactly as the
+// same quads sent whole to a new buffer.
+TEST(GlRenderer, ChangedQuadsAloneAreSentAndDrawLikeAWholeUpload) {
+  auto t = solid(8, 8, 0xFFFFFFFF);
+  auto build = [&](gpu::QuadBatch& b, uint32_t tint3, uint32_t tint36) {
+    b.clear();
+    for (int i = 0; i < 40; ++i) {
+      gpu::Image img{gpu::SubTexture(t)};
+      img.x = float(4 + (i % 8) * 12);
+      img.y = float(4 + (i / 8) * 12);
+      img.color = i == 3 ? tint3 : i == 36 ? tint36 : 0xFFFFFF;
+      b.addImage(img);
+    }
+  };
+  gpu::Container root;
+  auto* batch = root.addChild(std::make_unique<gpu::QuadBatch>());
+  build(*batch, 0xFFFFFF, 0xFFFFFF);
+  renderAndRead(root);
+  build(*batch, 0xFF0000, 0x0000FF);
+  const Frame partly = renderAndRead(root);
+  EXPECT_EQ(gl().lastFrame().batchUploads, 1);
+  EXPECT_EQ(gl().lastFrame().uploadRanges, 2);
+  EXPECT_EQ(gl().lastFrame().bytesUploaded, 2 * 4 * sizeof(gpu::Vertex));
+  expectNear(partly.at(4 + 3 * 12 + 4, 8), {255, 0, 0}, 0, "quad 3");
+  expectNear(partly.at(4 + 4 * 12 + 4, 4 + 4 * 12 + 4), {0, 0, 255}, 0, "quad 36");
+
+  gpu::Container fresh;
+  fresh.addChild(std::make_unique<gpu::QuadBatch>(*batch));
+  const Frame whole = renderAndRead(fresh);
+  EXPECT_EQ(gl().lastFrame().bytesUploaded, 40 * 4 * sizeof(gpu::Vertex));
+  EXPECT_TRUE(partly.rgba == whole.rgba) << "the partly sent batch draws as the whole one";
+}
+
 TEST(GlRenderer, OneDrawPerBatchAndMergedLooseImages) {
   auto a = solid(4, 4, 0xFFFFFFFF), b = solid(4, 4, 0xFF808080);
   {

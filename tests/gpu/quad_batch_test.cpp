@@ -2,8 +2,11 @@
 // batch needs an upload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "gpu/display.h"
 
@@ -122,39 +125,97 @@ TEST(QuadBatch, FirstTextureDecidesAndBadImagesAreSkipped) {
   EXPECT_EQ(b.texture(), other);
 }
 
-// What the GPU holds stays valid while a rebuilt batch repeats it.
-TEST(QuadBatch, RebuildIsDirtyOnlyFromTheFirstChangedQuad) {
-  auto tex = std::make_shared<gpu::Texture>(8, 8, std::vector<uint32_t>{}, false);
-  gpu::Image img{gpu::SubTexture(tex)};
-  auto build = [&](gpu::QuadBatch& b, int n, int movedQuad) {
+// What the GPU holds stays valid while a rebuilt batch repeats it; only what changed is sent.
+using Runs = std::vector<std::pair<size_t, size_t>>;  // [first, end) in quads
+
+struct Rebuilt {
+  std::shared_ptr<gpu::Texture> tex = std::make_shared<gpu::Texture>(8, 8, std::vector<uint32_t>{}, false);
+  gpu::QuadBatch b;
+  void build(size_t n, const std::vector<size_t>& moved = {}) {
     b.clear();
-    for (int i = 0; i < n; ++i) {
-      img.x = float(i * 10) + (i == movedQuad ? 1.0f : 0.0f);
+    gpu::Image img{gpu::SubTexture(tex)};
+    for (size_t i = 0; i < n; ++i) {
+      img.x = float(i * 10) + (std::find(moved.begin(), moved.end(), i) != moved.end() ? 1.0f : 0.0f);
       b.addImage(img);
     }
-  };
-  gpu::QuadBatch b;
-  build(b, 5, -1);
-  EXPECT_TRUE(b.dirty());
-  b.markUploaded();
-  build(b, 5, -1);
-  EXPECT_FALSE(b.dirty()) << "same quads again";
-  build(b, 3, -1);
-  EXPECT_FALSE(b.dirty()) << "a shorter prefix of what the GPU has";
-  build(b, 5, -1);
-  EXPECT_FALSE(b.dirty()) << "back to the uploaded five";
-  build(b, 5, 2);
-  EXPECT_TRUE(b.dirty());
-  EXPECT_EQ(b.gpuValid(), 8u) << "quads 0 and 1 are still on the GPU";
-  b.markUploaded();
-  build(b, 6, 2);
-  EXPECT_TRUE(b.dirty());
-  EXPECT_EQ(b.gpuValid(), 20u);
+  }
+  Runs changes(size_t joinGap) const {
+    Runs r;
+    b.forEachChange(joinGap, [&](size_t first, size_t n) { r.push_back({first / 4, (first + n) / 4}); });
+    return r;
+  }
+};
 
-  gpu::QuadBatch copy(b);
-  EXPECT_EQ(copy.numQuads(), 6u);
+struct ChangeCase {
+  const char* name;
+  size_t quads;
+  std::vector<size_t> moved;
+  size_t joinGap;
+  Runs want;
+};
+
+std::vector<size_t> span(size_t from, size_t to) {
+  std::vector<size_t> v;
+  for (size_t i = from; i < to; ++i) v.push_back(i);
+  return v;
+}
+
+TEST(QuadBatch, RebuildSendsOnlyTheChangedQuads) {
+  const ChangeCase cases[] = {
+      {"same quads", 150, {}, 0, {}},
+      {"a shorter prefix", 100, {}, 0, {}},
+      {"two apart", 150, {2, 7}, 0, {{2, 3}, {7, 8}}},
+      {"two joined across the gap", 150, {2, 7}, 4, {{2, 8}}},
+      {"gap one wider than joined", 150, {2, 7}, 3, {{2, 3}, {7, 8}}},
+      {"a run across words of the marks", 150, span(58, 70), 0, {{58, 70}}},
+      {"mostly changed: the rest is sent uncompared", 150, span(0, 40), 0, {{0, 150}}},
+      {"first and last", 150, {0, 149}, 0, {{0, 1}, {149, 150}}},
+      {"grown: the new end too", 160, {3}, 0, {{3, 4}, {150, 160}}},
+      {"grown: joined to the new end", 160, {148}, 2, {{148, 160}}},
+      {"shortened: only what is drawn", 100, {99, 120}, 0, {{99, 100}}},
+  };
+  for (const ChangeCase& c : cases) {
+    Rebuilt r;
+    r.build(150);
+    EXPECT_EQ(r.changes(0), (Runs{{0, 150}})) << c.name << ": a new batch is sent whole";
+    r.b.markUploaded();
+    r.build(c.quads, c.moved);
+    EXPECT_EQ(r.b.dirty(), !c.want.empty()) << c.name;
+    EXPECT_EQ(r.changes(c.joinGap), c.want) << c.name;
+  }
+}
+
+TEST(QuadBatch, ChangeNotYetSentStaysMarkedUntilUploaded) {
+  Rebuilt r;
+  r.build(150);
+  r.b.markUploaded();
+  r.build(150, {5, 100});
+  // Not drawn this frame; the next rebuild equals the store but not the GPU's copy.
+  r.build(150, {5, 100});
+  EXPECT_EQ(r.changes(0), (Runs{{5, 6}, {100, 101}}));
+  r.build(150);  // moved back: the GPU's copy is still the old one, so it is sent anyway
+  EXPECT_EQ(r.changes(0), (Runs{{5, 6}, {100, 101}}));
+  r.b.markUploaded();
+  EXPECT_FALSE(r.b.dirty());
+  EXPECT_EQ(r.b.gpuCount(), 600u);
+
+  // Sent while shorter: the quads past it no longer count as on the GPU.
+  r.build(80, {10});
+  r.b.markUploaded();
+  r.build(150);
+  EXPECT_EQ(r.changes(0), (Runs{{10, 11}, {80, 150}}));
+
+  r.b.markUploaded();
+  gpu::QuadBatch copy(r.b);
+  EXPECT_EQ(copy.numQuads(), 150u);
   EXPECT_EQ(copy.gl.name, 0u) << "a copy has no GPU buffer of its own";
   EXPECT_TRUE(copy.dirty());
+  copy.markUploaded();
+  copy.clear();
+  copy.addBatch(r.b, 1.0f, gpu::Matrix{});
+  EXPECT_FALSE(copy.dirty()) << "a copy rebuilt alike";
+  r.b.forgetUpload();
+  EXPECT_EQ(r.changes(0), (Runs{{0, 150}})) << "a lost buffer is sent whole";
 }
 
 TEST(QuadBatch, AddBatchTransformsAndFades) {
