@@ -50,6 +50,8 @@ struct WorldRenderState {
   std::vector<int32_t> samp_sides;
   // runs [first, second) of the segment pool that lie off the view, ascending
   std::vector<std::pair<int, int>> off_spans;
+  // The body curve in four lanes even where the processor has eight (the tests try both).
+  bool narrow_body_curve = false;
 };
 
 }  // namespace wrendal

@@ -311,12 +311,13 @@ bool sampleWholePieces4(const WholePieces& w) {
 }
 #endif
 
-bool sampleWholePieces(const WholePieces& w) {
+bool sampleWholePieces(const WholePieces& w, bool narrow) {
 #ifdef WRENDAL_WIDE_PIECES
   static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
                            __builtin_cpu_supports("avx512dq");
-  if (wide) return sampleWholePieces8(w);
+  if (wide && !narrow) return sampleWholePieces8(w);
 #endif
+  (void)narrow;
   return sampleWholePieces4(w);
 }
 
@@ -400,7 +401,8 @@ void Main::buildSegments(Snake& o) {
   // (or a broken one) sends the whole body through the plain walk below.
   bool plain = 4 * whole * 22.0 >= 33554432.0 ||  // 2^25
                !sampleWholePieces({qx, qy, mhx, mhy, whole, {ts[0], ts[1], ts[2], ts[3]}, lengths.v, sides.x1,
-                                   sides.x2, sides.y1, sides.y2, sx, sy, sd, pc, ss});
+                                   sides.x2, sides.y1, sides.y2, sx, sy, sd, pc, ss},
+                                  narrow_body_curve);
   double run = whole ? pc[4 * whole] : 0;
   size_t nc = 4 * whole;  // chords so far
   if (plain) {

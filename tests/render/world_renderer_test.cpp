@@ -2,6 +2,7 @@
 // discs, the glows, visibility and labels, prey, the border and the segment pool.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "host/random.h"
@@ -431,9 +432,10 @@ std::vector<PlainDisc> plainBody(const Main& m, const Snake& o) {
   return out;
 }
 
-TEST_F(WorldRender, BodyDiscsAreThoseOfThePlainCurveBitForBit) {
-  // bodies that curl in and out of the view, with the head between points, corrections on the
-  // points, tails pulled back to a fraction, and a few points too far apart for the table
+// Bodies that curl in and out of the view, with the head between points, corrections on the
+// points, tails pulled back to a fraction, and a few points too far apart for the table.
+void expectPlainCurveBitForBit(Main& m, const std::function<Snake&(double, double, int, int)>& snakeAt,
+                               const std::function<void(double, double, double, double)>& view) {
   host::Random r(5);
   int partlyShown = 0;
   for (int s = 0; s < 12; ++s) {
@@ -478,6 +480,20 @@ TEST_F(WorldRender, BodyDiscsAreThoseOfThePlainCurveBitForBit) {
     }
   }
   EXPECT_GT(partlyShown, 12);  // most views cut the bodies
+}
+
+TEST_F(WorldRender, BodyDiscsAreThoseOfThePlainCurveBitForBit) {
+  expectPlainCurveBitForBit(
+      m, [&](double x, double y, int n, int skin) -> Snake& { return snakeAt(x, y, n, skin); },
+      [&](double x, double y, double hx, double hy) { view(x, y, hx, hy); });
+}
+
+TEST_F(WorldRender, BodyDiscsAreThoseOfThePlainCurveBitForBitInFourLanesToo) {
+  // where the processor has eight lanes the curve runs in them; the four-lane one must agree too
+  m.narrow_body_curve = true;
+  expectPlainCurveBitForBit(
+      m, [&](double x, double y, int n, int skin) -> Snake& { return snakeAt(x, y, n, skin); },
+      [&](double x, double y, double hx, double hy) { view(x, y, hx, hy); });
 }
 
 TEST_F(WorldRender, ABodyLeavingAndReenteringTheViewDrawsItsShownDiscsInOrder) {
