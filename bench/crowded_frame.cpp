@@ -1,7 +1,10 @@
-// The crowded frame (crowded_world.h), three ways, in one binary so the ratio is fair:
+// The crowded frame (crowded_world.h), three ways and a reference, in one binary so the ratio is
+// fair:
 //   BM_CrowdedFrameCpu    world update + redraw, null renderer: the client's CPU cost of a frame
-//   BM_CrowdedFrame       the same, drawn by the real GL renderer: one draw per batch, uploads
-//                         only of batches that changed
+//   BM_CrowdedFrame       the same, drawn by the real GL renderer: one draw per batch, only the
+//                         quads that changed uploaded (here 7 or 8 body quads of each snake, the
+//                         antennas, the boost glow and the end of the moving food: about 99 KB of
+//                         the 2.4 MB of vertices)
 //   BM_CrowdedFrameNaive  the same quads drawn one draw call per sprite, as a plain sprite engine
 //                         would (each sprite its own batch)
 //   BM_CrowdedFramePixels as BM_CrowdedFrame, pixels filled too: for reference, not in the ratio
