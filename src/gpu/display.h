@@ -278,7 +278,7 @@ class QuadBatch : public DisplayObject {
   void put(const Vertex* q) {  // appends one quad (4 vertices)
     if (store_.size() < count_ + 4) grow(count_ + 4 + count_ / 2);
     Vertex* dst = store_.data() + count_;
-    if (count_ < gpuCount_ && std::memcmp(dst, q, 4 * sizeof(Vertex)) != 0) {
+    if (count_ < gpuCount_ && !sameQuad(dst, q)) {
       markChanged(count_ / 4);
       // Once more than one quad in eight (past the first few) has changed, the rest of the batch
       // counts as changed without comparing: a batch that moves as a whole pays for its upload,
@@ -289,6 +289,21 @@ class QuadBatch : public DisplayObject {
     count_ += 4;
   }
   static constexpr size_t kFewChanged = 16;
+  // Byte equality of two quads, inline: a library memcmp call per quad cost more than the upload
+  // it saves in a batch that is mostly unchanged.
+  static bool sameQuad(const Vertex* a, const Vertex* b) {
+    static_assert(4 * sizeof(Vertex) % sizeof(uint64_t) == 0);
+    const auto* pa = reinterpret_cast<const unsigned char*>(a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(b);
+    uint64_t diff = 0;
+    for (size_t i = 0; i < 4 * sizeof(Vertex); i += sizeof(uint64_t)) {
+      uint64_t x, y;
+      std::memcpy(&x, pa + i, sizeof x);
+      std::memcpy(&y, pb + i, sizeof y);
+      diff |= x ^ y;
+    }
+    return diff == 0;
+  }
   void markChanged(size_t quad) {
     changed_[quad / 64] |= uint64_t(1) << (quad % 64);
     if (changedEnd_ == changedBegin_) changedBegin_ = quad;
