@@ -100,7 +100,10 @@ std::optional<ServerStatus> parseRegistration(const std::string& body, const std
     return std::nullopt;
   }
   s.address = addr == j.end() ? "" : addr->get<std::string>();
-  if (s.address.empty() || s.address == "0.0.0.0") {
+  // "any address" in whatever spelling ("0.0.0.0", "00.0.0.0") means: list me where I came from
+  if (auto given = proto::parseAddress(s.address, false); given && proto::formatAddress(given->data(), false) == "0.0.0.0")
+    s.address.clear();
+  if (s.address.empty()) {
     // a web host listening on both families sees IPv4 senders as ::ffff:a.b.c.d
     const std::string mapped = "::ffff:";
     s.address = peer.compare(0, mapped.size(), mapped) == 0 ? peer.substr(mapped.size()) : peer;

@@ -89,6 +89,17 @@ TEST(Registration, BodiesAreCheckedFieldByField) {
   auto s = parseRegistration(good, "10.9.0.7", interval, error);
   ASSERT_TRUE(s) << error;
   EXPECT_EQ(s->address, "10.9.0.7") << "no address: the sender's own";
+  // "any address", however it is spelled, is never listed: the sender's own stands in
+  for (const char* any : {"0.0.0.0", "00.0.0.0", "0.000.0.0"}) {
+    auto w = parseRegistration(R"({"address":")" + std::string(any) + R"(","port":8500,"cluster":1,"players":2,"capacity":300})",
+                               "10.9.0.7", interval, error);
+    ASSERT_TRUE(w) << any << ": " << error;
+    EXPECT_EQ(w->address, "10.9.0.7") << any;
+  }
+  auto padded = parseRegistration(R"({"address":"010.0.0.02","port":8500,"cluster":1,"players":2,"capacity":300})",
+                                  "10.9.0.7", interval, error);
+  ASSERT_TRUE(padded) << error;
+  EXPECT_EQ(padded->address, "10.0.0.2") << "written the way the list spells it";
   EXPECT_EQ(interval, 3000);
   // what an announcer writes comes back whole
   ServerStatus full = status("10.0.0.2", 8501, 3, 9, 40);
