@@ -5,6 +5,7 @@
 // Pixels are 32-bit premultiplied ARGB words (0xAARRGGBB), the layout of cairo's ARGB32 surfaces.
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -201,6 +202,7 @@ struct Vertex {
   float x, y, u, v;
   uint32_t rgba;
 };
+static_assert(sizeof(Vertex) == 20 && offsetof(Vertex, rgba) == 16, "x, y, u, v packed, then the colour");
 
 // A flat list of textured quads drawn with one draw call. Adding an image copies its quad; the
 // vertices go to the GPU only when the batch changed since the last upload. A batch that is cleared
@@ -278,31 +280,44 @@ class QuadBatch : public DisplayObject {
   void put(const Vertex* q) {  // appends one quad (4 vertices)
     if (store_.size() < count_ + 4) grow(count_ + 4 + count_ / 2);
     Vertex* dst = store_.data() + count_;
-    if (count_ < gpuCount_ && !sameQuad(dst, q)) {
+    if (count_ < gpuCount_) {
+      // the old quads a little ahead are on their way in while this one is compared
+      __builtin_prefetch(reinterpret_cast<const char*>(dst) + kPrefetchAhead, 1);
+      __builtin_prefetch(reinterpret_cast<const char*>(dst) + kPrefetchAhead + 64, 1);
+      if (sameQuad(dst, q)) {
+        // already there: the line stays clean, so it costs nothing to write back
+        count_ += 4;
+        return;
+      }
       markChanged(count_ / 4);
       // Once more than one quad in eight (past the first few) has changed, the rest of the batch
       // counts as changed without comparing: a batch that moves as a whole pays for its upload,
       // not for a comparison of every quad as well.
       if (++changedThisBuild_ > kFewChanged + count_ / 4 / 8) gpuCount_ = count_ + 4;
     }
-    std::memcpy(dst, q, 4 * sizeof(Vertex));
+    for (int i = 0; i < 4; ++i) dst[i] = q[i];
     count_ += 4;
   }
   static constexpr size_t kFewChanged = 16;
-  // Byte equality of two quads, inline: a library memcmp call per quad cost more than the upload
-  // it saves in a batch that is mostly unchanged.
-  static bool sameQuad(const Vertex* a, const Vertex* b) {
-    static_assert(4 * sizeof(Vertex) % sizeof(uint64_t) == 0);
-    const auto* pa = reinterpret_cast<const unsigned char*>(a);
-    const auto* pb = reinterpret_cast<const unsigned char*>(b);
-    uint64_t diff = 0;
-    for (size_t i = 0; i < 4 * sizeof(Vertex); i += sizeof(uint64_t)) {
-      uint64_t x, y;
-      std::memcpy(&x, pa + i, sizeof x);
-      std::memcpy(&y, pb + i, sizeof y);
-      diff |= x ^ y;
+  static constexpr size_t kPrefetchAhead = 8 * 4 * sizeof(Vertex);  // eight quads
+  // Bit equality of a stored quad and a new one, inline and field by field: the new quad's fields
+  // are still in registers, and reading them back as words across the vertices' 20-byte strides
+  // would wait on the stores that just wrote them.
+  static bool sameQuad(const Vertex* stored, const Vertex* q) {
+    typedef uint32_t Words __attribute__((vector_size(16)));
+    typedef uint64_t Halves __attribute__((vector_size(16)));
+    Words diff = {0, 0, 0, 0};
+    uint32_t colours = 0;
+    for (int i = 0; i < 4; ++i) {
+      Words old;
+      std::memcpy(&old, reinterpret_cast<const unsigned char*>(stored + i), sizeof old);  // x, y, u, v
+      const Words now = {std::bit_cast<uint32_t>(q[i].x), std::bit_cast<uint32_t>(q[i].y),
+                         std::bit_cast<uint32_t>(q[i].u), std::bit_cast<uint32_t>(q[i].v)};
+      diff |= old ^ now;
+      colours |= stored[i].rgba ^ q[i].rgba;
     }
-    return diff == 0;
+    const Halves d = reinterpret_cast<Halves>(diff);
+    return ((d[0] | d[1]) | colours) == 0;
   }
   void markChanged(size_t quad) {
     changed_[quad / 64] |= uint64_t(1) << (quad % 64);

@@ -13,12 +13,19 @@ struct Range {
   double limit, scale;
 };
 
-inline bool tableAngle(const std::vector<double>& at2lt, double dx, double dy, const Range& r, double& out) {
+// The table entry of a vector at one scale; -1 when it does not fit.
+inline int tableCell(double dx, double dy, const Range& r) {
   // written so that NaN fails too
-  if (!(dx >= -r.limit && dx < r.limit && dy >= -r.limit && dy < r.limit)) return false;
+  if (!(dx >= -r.limit && dx < r.limit && dy >= -r.limit && dy < r.limit)) return -1;
   int row = int(dy * r.scale + 128), col = int(dx * r.scale + 128);
-  if (row < 0 || row > 255 || col < 0 || col > 255) return false;
-  out = at2lt[size_t(row * 256 + col)];
+  if (row < 0 || row > 255 || col < 0 || col > 255) return -1;
+  return row * 256 + col;
+}
+
+inline bool tableAngle(const std::vector<double>& at2lt, double dx, double dy, const Range& r, double& out) {
+  const int cell = tableCell(dx, dy, r);
+  if (cell < 0) return false;
+  out = at2lt[size_t(cell)];
   return true;
 }
 
@@ -33,13 +40,23 @@ inline double segmentAngle(const std::vector<double>& at2lt, double dx, double d
   return std::atan2(dy, dx);
 }
 
-// Direction of an antenna link: its pieces are short, so finer scales come first.
+// The table entry of an antenna link's direction: its pieces are short, so finer scales come
+// first. -1 when no scale holds it.
+inline int antennaCell(double dx, double dy) {
+  using lookup_detail::tableCell;
+  int cell = tableCell(dx, dy, {4, 32});
+  if (cell < 0) cell = tableCell(dx, dy, {8, 16});
+  if (cell < 0) cell = tableCell(dx, dy, {16, 8});
+  if (cell < 0) cell = tableCell(dx, dy, {127, 1});
+  return cell;
+}
+
+// Direction of an antenna link.
 inline double antennaAngle(const std::vector<double>& at2lt, double dx, double dy) {
-  using lookup_detail::tableAngle;
-  double a;
-  if (at2lt.size() == 65536 && (tableAngle(at2lt, dx, dy, {4, 32}, a) || tableAngle(at2lt, dx, dy, {8, 16}, a) ||
-                                tableAngle(at2lt, dx, dy, {16, 8}, a) || tableAngle(at2lt, dx, dy, {127, 1}, a)))
-    return a;
+  if (at2lt.size() == 65536) {
+    const int cell = antennaCell(dx, dy);
+    if (cell >= 0) return at2lt[size_t(cell)];
+  }
   return std::atan2(dy, dx);
 }
 

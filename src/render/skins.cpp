@@ -115,10 +115,21 @@ bool Main::moveAntenna(Snake& o) {
   }
   // each node springs toward a jittered point one link from its predecessor
   const double link = 4 * sc;
+  const bool directions = at2lt.size() == 65536 && at2dir.size() == 65536;
   for (size_t i = 1; i < kAntennaNodes; ++i) {
     const double px = x[i - 1] + (random() * 2 - 1), py = y[i - 1] + (random() * 2 - 1);
-    const size_t k = size_t(rules::angleIndex(antennaAngle(at2lt, x[i] - px, y[i] - py)));
-    const double tx = px + angx[k] * link, ty = py + angy[k] * link;
+    const double ex = x[i] - px, ey = y[i] - py;
+    const int cell = directions ? antennaCell(ex, ey) : -1;
+    double cx, cy;
+    if (cell >= 0) {
+      cx = at2dir[size_t(cell)].x;
+      cy = at2dir[size_t(cell)].y;
+    } else {
+      const size_t k = size_t(rules::angleIndex(antennaAngle(at2lt, ex, ey)));
+      cx = angx[k];
+      cy = angy[k];
+    }
+    const double tx = px + cx * link, ty = py + cy * link;
     vx[i] += (tx - x[i]) * 0.1;
     vy[i] += (ty - y[i]) * 0.1;
     x[i] += vx[i];

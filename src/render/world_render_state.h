@@ -37,12 +37,19 @@ struct WorldRenderState {
     float cs, sn;
   };
   std::vector<Turn> at2turn;
+  // Per at2lt entry, the angle tables' cosine and sine at its heading (angx and angy at its
+  // angleIndex): an antenna link's direction in one read instead of two that wait on each other.
+  struct Heading {
+    double x, y;
+  };
+  std::vector<Heading> at2dir;
   // Scratch of the body curve, reused snake after snake: the head and the body points newest
   // first, their midpoints, the curve samples and the lengths of the chords between them.
   // The frame's sprites of the shadow ring and of the body discs (colour × 7 shades).
   static constexpr size_t kShadesPerColour = 7;
   Sprite shadow_sprite;
   std::vector<Sprite> disc_sprites;
+  std::vector<Sprite> glow_sprites;  // the boost glow's, per colour
   std::vector<double> body_x, body_y, mid_x, mid_y, samp_x, samp_y, chord_len;
   // and per chord the curve length from the head to its start; which sides of the view each
   // sample lies beyond

@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
 
 #include "render/lookups.h"
 #include "render/stamp.h"
@@ -39,6 +42,7 @@ typedef int v4i __attribute__((vector_size(16)));
 typedef double v8d __attribute__((vector_size(64)));
 typedef long long v8l __attribute__((vector_size(64)));
 typedef int v8i __attribute__((vector_size(32)));
+typedef float v8f __attribute__((vector_size(32)));
 
 }  // namespace
 
@@ -240,9 +244,11 @@ bool sampleWholePieces4(const WholePieces& w) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define WRENDAL_WIDE_PIECES 1
 // sampleWholePieces4 two pieces at a time, in eight lanes, where the processor has them: each
-// lane works out the very same bits (no fused multiply-adds here either). A last odd piece runs
+// lane works out the very same bits. These targets have fused multiply-adds, which round once
+// where the plain curve rounds twice, so the compiler may not fuse here. A last odd piece runs
 // in the lower four lanes alone.
-[[gnu::target("avx512f,avx512vl,avx512dq")]] bool sampleWholePieces8(const WholePieces& w) {
+[[gnu::target("avx512f,avx512vl,avx512dq"), gnu::optimize("fp-contract=off")]] bool sampleWholePieces8(
+    const WholePieces& w) {
   const double* __restrict qx = w.qx;
   const double* __restrict qy = w.qy;
   const double* __restrict mhx = w.mhx;
@@ -289,8 +295,9 @@ bool sampleWholePieces4(const WholePieces& w) {
     const v8i a = __builtin_convertvector(dx * 16, v8i), b = __builtin_convertvector(dy * 16, v8i);
     const v8i hi = a > b ? a : b, lo = a > b ? b : a;
     const v8i at = ((hi * (hi + 1)) >> 1) + lo;
-    const v8d d = {table[at[0]], table[at[1]], table[at[2]], table[at[3]],
-                   table[at[4]], table[at[5]], table[at[6]], table[at[7]]};
+    // the eight lengths in one gather (a lane the table does not hold reads entry 0)
+    const v8f g = (v8f)_mm256_i32gather_ps(table, (__m256i)at, 4);
+    const v8d d = __builtin_convertvector(g, v8d);
     // running sums inside each piece, then the pieces' starts added
     v8d c = d + __builtin_shufflevector(zero, d, 0, 8, 9, 10, 0, 12, 13, 14);
     c = c + __builtin_shufflevector(zero, c, 0, 1, 8, 9, 0, 1, 12, 13);
@@ -319,6 +326,22 @@ bool sampleWholePieces(const WholePieces& w, bool narrow) {
 #endif
   (void)narrow;
   return sampleWholePieces4(w);
+}
+
+// The first chord from j on that is not off the view (its ends share no side beyond it), or nc
+// when there is none: four chords at a step, each step only a test that none of them is shown.
+inline size_t firstOnView(const int32_t* ss, size_t j, size_t nc) {
+  for (; j + 4 <= nc; j += 4) {
+    v4i a, b;
+    std::memcpy(&a, ss + j, sizeof a);
+    std::memcpy(&b, ss + j + 1, sizeof b);
+    const v4i shown = (a & b) == 0;
+    uint64_t h[2];
+    std::memcpy(h, &shown, sizeof h);
+    if (h[0] | h[1]) break;
+  }
+  while (j < nc && (ss[j] & ss[j + 1])) ++j;
+  return j;
 }
 
 }  // namespace
@@ -496,10 +519,7 @@ void Main::buildSegments(Snake& o) {
     while (pc[i + 1] * isep < next) ++i;
     if (i >= nc) break;
     if (ss[i] & ss[i + 1]) {
-      size_t j = i + 1;
-      // four chords at a step while five samples in a row share a side
-      while (j < nc && (ss[j] & ss[j + 1]))
-        j += j + 4 <= nc && (ss[j] & ss[j + 1] & ss[j + 2] & ss[j + 3] & ss[j + 4]) ? 4 : 1;
+      const size_t j = firstOnView(ss, i + 1, nc);
       const int64_t k = std::min(discsTo(pc[j]), room0);
       if (k < 0) break;
       const int at = sgp;
@@ -667,13 +687,23 @@ void Main::drawSnake(Snake& o) {
     gpu::QuadBatch& b = *snake_add_batch;
     // bright bands run down the body while boosting
     if (boosting) {
+      // upright glows, written as the discs are (the regions taken once per snake)
+      if (glow_sprites.size() < kmc_add_iis.size()) glow_sprites.resize(kmc_add_iis.size());
+      for (int j = 0; j < rbl; ++j) {
+        const int c = colourAt(j);
+        if (c >= 0 && c < int(kmc_add_iis.size())) glow_sprites[size_t(c)] = spriteOf(kmc_add_iis[size_t(c)]);
+      }
+      const float gk = float(lsz * 1.5);
+      const double ga = aa * om;
       for (int j = sgp - 1; j >= 0; --j) {
         const Segment& s = segments[size_t(j)];
         if (!s.iiv || j % 3 != 0) continue;
         const int c = colourAt(j);
         if (c < 0 || c >= int(kmc_add_iis.size())) continue;
-        stamp(b, kmc_add_iis[size_t(c)], s.x, s.y, 0, lsz * 1.5, lsz * 1.5, 0xFFFFFF,
-              aa * om * (0.5 + 0.5 * std::cos(j / 4.0 - o.sfr)));
+        const Sprite& glow = glow_sprites[size_t(c)];
+        if (glow.tex && b.useTexture(*glow.tex))
+          putUpright(b, glow, float(s.x), float(s.y), gk,
+                     gpu::packColor(0xFFFFFF, float(ga * (0.5 + 0.5 * std::cos(j / 4.0 - o.sfr)))));
       }
     }
     // a dying snake flickers in its main colour

@@ -1,6 +1,7 @@
 // Lookup tables built once when the controller is made, and the growth curve.
 #include <cmath>
 
+#include "rules/angles.h"
 #include "rules/growth.h"
 #include "shell/main.h"
 
@@ -64,6 +65,13 @@ void Main::buildRendererTables() {
   for (size_t i = 0; i < 65536; ++i) {
     const float a = float(at2lt[i]);
     at2turn[i] = {at2lt[i], std::cos(a), std::sin(a)};
+  }
+  if (angx.size() == 65536 && angy.size() == 65536) {
+    at2dir.resize(65536);
+    for (size_t i = 0; i < 65536; ++i) {
+      const size_t k = size_t(rules::angleIndex(at2lt[i]));
+      at2dir[i] = {angx[k], angy[k]};
+    }
   }
 }
 
