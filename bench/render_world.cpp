@@ -71,3 +71,64 @@ void BM_BodyCurves(benchmark::State& state) {
 }
 BENCHMARK(BM_BodyCurves)->Unit(benchmark::kMicrosecond);
 }  // namespace
+
+namespace {
+// The read every body curve starts with: each body's shown points, newest first, into a flat
+// list, after 2.4 MB of other writes (the frame's vertices) have pushed the points out of the
+// near caches. With recycled:1 the bodies are first remade from the free list a point at a time,
+// one snake after another, from a free list in no order, as a long game leaves them.
+void BM_BodyPointWalk(benchmark::State& state) {
+  DrawnWorld w;
+  for (int i = 0; i < 30; ++i) w.frame();
+  Main& m = *w.m;
+  if (state.range(0)) {
+    std::vector<size_t> sizes;
+    for (auto& o : m.snakes) {
+      sizes.push_back(o->pts.size());
+      for (auto& p : o->pts) m.points_dp.add(std::move(p));
+      o->pts.clear();
+    }
+    // the free list in no particular order, as the deaths of a long game leave it
+    host::Random r(5);
+    for (int i = m.points_dp.end_pos - 1; i > 0; --i)
+      std::swap(m.points_dp.os[size_t(i)], m.points_dp.os[size_t(r.below(i + 1))]);
+    for (size_t left = 1; left;) {
+      left = 0;
+      for (size_t s = 0; s < m.snakes.size(); ++s) {
+        Snake& o = *m.snakes[s];
+        if (o.pts.size() >= sizes[s]) continue;
+        const double a = 0.02 * double(o.pts.size());
+        o.pts.insert(o.pts.begin(), m.takePoint(o.xx - 42 * double(o.pts.size()) * std::cos(a), o.yy + 300 * std::sin(a)));
+        left += o.pts.size() < sizes[s];
+      }
+    }
+    for (auto& o : m.snakes) o->lnp = o->pts.back().get();
+  }
+  long points = 0;
+  for (auto& o : m.snakes) points += long(o->pts.size());
+  std::vector<double> qx(size_t(points) + 1), qy(size_t(points) + 1);
+  std::vector<char> other(2400 * 1024);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (size_t i = 0; i < other.size(); i += 64) other[i] = char(i);
+    benchmark::ClobberMemory();
+    state.ResumeTiming();
+    for (auto& o : m.snakes) {
+      // as buildSegments reads them, fetching ahead
+      const size_t np = o->pts.size();
+      constexpr size_t kAhead = 48;
+      for (size_t k = 0; k < kAhead && k < np; ++k) __builtin_prefetch(o->pts[np - 1 - k].get());
+      for (size_t k = 0; k < np; ++k) {
+        if (k + kAhead < np) __builtin_prefetch(o->pts[np - 1 - kAhead - k].get());
+        const SnakePoint& p = *o->pts[np - 1 - k];
+        qx[k + 1] = p.xx + p.fx;
+        qy[k + 1] = p.yy + p.fy;
+      }
+      benchmark::DoNotOptimize(qx.data());
+      benchmark::DoNotOptimize(qy.data());
+    }
+  }
+  state.counters["points"] = double(points);
+}
+BENCHMARK(BM_BodyPointWalk)->Arg(0)->Arg(1)->ArgNames({"recycled"})->Unit(benchmark::kMicrosecond);
+}  // namespace

@@ -384,7 +384,8 @@ void Main::buildSegments(Snake& o) {
   double* qy = room(body_y, np + 1);
   qx[0] = hx;
   qy[0] = hy;
-  // the points are far apart on the heap: fetch well ahead, so many lines come in at once
+  // a body that has been recycled a while is spread over the point slab: fetch well ahead, so many
+  // lines come in at once
   constexpr size_t kAhead = 48;
   for (size_t k = 0; k < kAhead && k < np; ++k) __builtin_prefetch(o.pts[np - 1 - k].get());
   for (size_t k = 0; k < np; ++k) {

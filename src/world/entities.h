@@ -8,8 +8,10 @@
 // far removal), and a computer snake keeps its target pellet after the pellet was removed. A
 // snake owns its body points; the pool owns the points it holds.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -30,20 +32,43 @@ struct FoodBatch;
 struct Food;
 struct Snake;
 
-// The shown place (xx + fx, yy + fy) is read for every point of every body each frame: those four
-// come first, in one aligned 32 bytes, so that a point costs the renderer one cache line.
-struct alignas(32) SnakePoint {
+// The shown place (xx + fx, yy + fy) of every point of every body is read each frame. So a point
+// is small (two cache lines, those four first) and comes from a slab that hands out neighbouring
+// slots, lowest free first: a body made in one go lies in one run of memory, and the frame's walk
+// along it is a walk along memory instead of a cache miss per point.
+struct alignas(64) SnakePoint final {
   double xx = 0, yy = 0;     // position
   double fx = 0, fy = 0;     // display offset: sum of the decaying corrections
-  int eiu = 0;               // entries in use in the correction lists
   double da = 0;             // dying progress; removed past 1
   double ebx = 0, eby = 0;   // step from the previous newest point when appended
+  int eiu = 0;               // entries in use in the correction lists
   int pid = 0;               // serial within its snake
   bool dying = false;        // being absorbed at the tail; not counted in sct
-  // Pending corrections: displacement, age in ticks, kind (1 head catch-up, 2 tightening).
-  // They grow as needed and never shrink; entries at or past eiu are stale.
-  std::vector<double> exs, eys, efs, ems;
+  int ecap = 0;              // entries the correction lists have room for
+  // Pending corrections: displacement, age in ticks, kind (1 head catch-up, 2 tightening). Four
+  // columns of one block the point owns, out of the way of the frame's walk; they grow as needed
+  // (growCorrections) and never shrink, so a recycled point needs no new lists. Entries at or past
+  // eiu are stale.
+  double* exs = nullptr;
+  double* eys = nullptr;
+  double* efs = nullptr;
+  double* ems = nullptr;
+
+  SnakePoint() = default;
+  SnakePoint(const SnakePoint&) = delete;
+  SnakePoint& operator=(const SnakePoint&) = delete;
+  ~SnakePoint() { delete[] exs; }
+
+  // Slots of the point slab (world/point_slab.cpp), for every new and delete of a point.
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, std::align_val_t);
+  static void operator delete(void* p) noexcept;
+  static void operator delete(void* p, std::align_val_t) noexcept;
 };
+static_assert(sizeof(SnakePoint) == 128);
+
+// Makes room for at least n entries in each of p's correction lists, keeping those there are.
+void growCorrections(SnakePoint& p, size_t n);
 
 using PointList = std::vector<std::unique_ptr<SnakePoint>>;
 
@@ -171,12 +196,7 @@ struct Snake : rules::BotMind<std::shared_ptr<Food>> {
 // Adds a correction (dx, dy) of kind 1 or 2 to a point of o and shows it at once.
 inline void addPointCorrection(Snake& o, SnakePoint& p, double dx, double dy, int kind) {
   size_t k = size_t(p.eiu);
-  if (p.exs.size() <= k) {
-    p.exs.resize(k + 1);
-    p.eys.resize(k + 1);
-    p.efs.resize(k + 1);
-    p.ems.resize(k + 1);
-  }
+  if (size_t(p.ecap) <= k) growCorrections(p, k + 1);
   if (k == 0) ++o.corrected_points;
   p.exs[k] = dx;
   p.eys[k] = dy;

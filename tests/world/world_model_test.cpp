@@ -85,6 +85,43 @@ TEST_F(World, PointPoolIsLastInFirstOut) {
   EXPECT_FALSE(p->dying);
 }
 
+TEST_F(World, CorrectionsSurviveTheirListsGrowingAndStayWithARecycledPoint) {
+  auto o = m.newSnake(1, 0, 0, 0, 0, line(2, 0, 0));
+  SnakePoint& p = *o->pts[0];
+  for (int k = 0; k < 40; ++k) addPointCorrection(*o, p, k, -k, 1 + k % 2);
+  ASSERT_EQ(p.eiu, 40);
+  double sum = 0;
+  for (int k = 0; k < 40; ++k) {
+    EXPECT_EQ(p.exs[k], k);
+    EXPECT_EQ(p.eys[k], -k);
+    EXPECT_EQ(p.efs[k], 0);
+    EXPECT_EQ(p.ems[k], 1 + k % 2);
+    sum += k;
+  }
+  EXPECT_EQ(p.fx, sum);
+  const double* lists = p.exs;
+  auto gone = std::move(o->pts[0]);
+  o->pts.erase(o->pts.begin());
+  m.points_dp.add(std::move(gone));
+  auto again = m.takePoint(1, 2);
+  EXPECT_EQ(again->eiu, 0);
+  addPointCorrection(*o, *again, 3, 4, 2);
+  EXPECT_EQ(again->exs, lists);  // the same lists, no new ones
+  EXPECT_EQ(again->exs[0], 3);
+}
+
+TEST_F(World, PointsMadeInARowLieSideBySide) {
+  // the frame's walk along a body reads memory in order only if its points are neighbours
+  std::vector<std::unique_ptr<SnakePoint>> made;
+  for (int k = 0; k < 2000; ++k) made.push_back(std::make_unique<SnakePoint>());
+  int neighbours = 0;
+  for (size_t k = 1; k < made.size(); ++k)
+    neighbours += reinterpret_cast<uintptr_t>(made[k].get()) - reinterpret_cast<uintptr_t>(made[k - 1].get()) ==
+                  sizeof(SnakePoint);
+  EXPECT_GT(neighbours, 1900);  // a few jumps: holes left by others, the ends of chunks
+  for (auto& p : made) EXPECT_EQ(reinterpret_cast<uintptr_t>(p.get()) % alignof(SnakePoint), 0u);
+}
+
 TEST_F(World, NewSnakeSkinRules) {
   struct Case { int given, kept; size_t pattern; };
   for (Case c : {Case{50, 2, 1}, Case{42, 42, 32}, Case{43, 43, 1}, Case{44, 4, 1}, Case{9, 9, 20}, Case{-3, 5, 1}}) {
