@@ -281,9 +281,6 @@ class QuadBatch : public DisplayObject {
     if (store_.size() < count_ + 4) grow(count_ + 4 + count_ / 2);
     Vertex* dst = store_.data() + count_;
     if (count_ < gpuCount_) {
-      // the old quads a little ahead are on their way in while this one is compared
-      __builtin_prefetch(reinterpret_cast<const char*>(dst) + kPrefetchAhead, 1);
-      __builtin_prefetch(reinterpret_cast<const char*>(dst) + kPrefetchAhead + 64, 1);
       if (sameQuad(dst, q)) {
         // already there: the line stays clean, so it costs nothing to write back
         count_ += 4;
@@ -299,7 +296,6 @@ class QuadBatch : public DisplayObject {
     count_ += 4;
   }
   static constexpr size_t kFewChanged = 16;
-  static constexpr size_t kPrefetchAhead = 8 * 4 * sizeof(Vertex);  // eight quads
   // Bit equality of a stored quad and a new one, inline and field by field: the new quad's fields
   // are still in registers, and reading them back as words across the vertices' 20-byte strides
   // would wait on the stores that just wrote them.

@@ -14,9 +14,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#include <immintrin.h>
-#endif
 
 #include "render/lookups.h"
 #include "render/stamp.h"
@@ -42,7 +39,6 @@ typedef int v4i __attribute__((vector_size(16)));
 typedef double v8d __attribute__((vector_size(64)));
 typedef long long v8l __attribute__((vector_size(64)));
 typedef int v8i __attribute__((vector_size(32)));
-typedef float v8f __attribute__((vector_size(32)));
 
 }  // namespace
 
@@ -295,9 +291,8 @@ bool sampleWholePieces4(const WholePieces& w) {
     const v8i a = __builtin_convertvector(dx * 16, v8i), b = __builtin_convertvector(dy * 16, v8i);
     const v8i hi = a > b ? a : b, lo = a > b ? b : a;
     const v8i at = ((hi * (hi + 1)) >> 1) + lo;
-    // the eight lengths in one gather (a lane the table does not hold reads entry 0)
-    const v8f g = (v8f)_mm256_i32gather_ps(table, (__m256i)at, 4);
-    const v8d d = __builtin_convertvector(g, v8d);
+    const v8d d = {table[at[0]], table[at[1]], table[at[2]], table[at[3]],
+                   table[at[4]], table[at[5]], table[at[6]], table[at[7]]};
     // running sums inside each piece, then the pieces' starts added
     v8d c = d + __builtin_shufflevector(zero, d, 0, 8, 9, 10, 0, 12, 13, 14);
     c = c + __builtin_shufflevector(zero, c, 0, 1, 8, 9, 0, 1, 12, 13);
