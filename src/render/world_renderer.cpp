@@ -375,34 +375,37 @@ void Main::buildSegments(Snake& o) {
   // chord lengths of the whole body are worked out in straight loops over memory; then one walk
   // along the chords lays a disc every sep.
   const size_t np = o.pts.size();
-  double* qx = room(body_x, np + 1);
-  double* qy = room(body_y, np + 1);
+  // pieces while the remaining length is a whole piece or more
+  const size_t whole = rl >= 1 ? (rl < double(np) ? size_t(rl) : np) : 0;
+  // the tail after the whole pieces takes at most five quarter steps
+  constexpr size_t kTailSteps = 6;
+  // Points the curve reaches: the whole pieces and the tail's. The rest (most of a dying tail run,
+  // or a body longer than its shown length) is never read.
+  const size_t used = std::min(np, whole + (kTailSteps + 3) / 4);
+  double* qx = room(body_x, used + 1);
+  double* qy = room(body_y, used + 1);
   qx[0] = hx;
   qy[0] = hy;
   // a body that has been recycled a while is spread over the point slab: fetch well ahead, so many
   // lines come in at once
   constexpr size_t kAhead = 48;
-  for (size_t k = 0; k < kAhead && k < np; ++k) __builtin_prefetch(o.pts[np - 1 - k].get());
-  for (size_t k = 0; k < np; ++k) {
-    if (k + kAhead < np) __builtin_prefetch(o.pts[np - 1 - kAhead - k].get());
+  for (size_t k = 0; k < kAhead && k < used; ++k) __builtin_prefetch(o.pts[np - 1 - k].get());
+  for (size_t k = 0; k < used; ++k) {
+    if (k + kAhead < used) __builtin_prefetch(o.pts[np - 1 - kAhead - k].get());
     const SnakePoint& p = *o.pts[np - 1 - k];
     qx[k + 1] = p.xx + p.fx;
     qy[k + 1] = p.yy + p.fy;
   }
-  // pieces while the remaining length is a whole piece or more
-  const size_t whole = rl >= 1 ? (rl < double(np) ? size_t(rl) : np) : 0;
   const double ts[4] = {n, n + km, n + 2 * km, n + 3 * km};
   // the midpoints, the head first: piece k runs from mh[k] to mh[k + 1] around point k
-  double* mhx = room(mid_x, np + 1);
-  double* mhy = room(mid_y, np + 1);
+  double* mhx = room(mid_x, used + 1);
+  double* mhy = room(mid_y, used + 1);
   mhx[0] = hx;
   mhy[0] = hy;
-  for (size_t k = 0; k < np; ++k) {
+  for (size_t k = 0; k < used; ++k) {
     mhx[k + 1] = (qx[k + 1] + qx[k]) / 2;
     mhy[k + 1] = (qy[k + 1] + qy[k]) / 2;
   }
-  // the tail after the whole pieces takes at most five quarter steps
-  constexpr size_t kTailSteps = 6;
   double* sx = room(samp_x, 4 * whole + kTailSteps + 4);
   double* sy = room(samp_y, 4 * whole + kTailSteps + 4);
   double* sd = room(chord_len, 4 * whole + kTailSteps + 4);
@@ -455,7 +458,7 @@ void Main::buildSegments(Snake& o) {
     double m0x = mhx[whole], m0y = mhy[whole];
     rl -= double(whole);
     bool ended = false;
-    for (size_t k = whole; k < np && rl > -km && !ended; ++k) {
+    for (size_t k = whole; k < used && rl > -km && !ended; ++k) {
       const double px = qx[k + 1], py = qy[k + 1];
       const double m2x = mhx[k + 1], m2y = mhy[k + 1];
       for (int q = 0; q < 4 && nc < 4 * whole + kTailSteps; ++q) {
