@@ -150,13 +150,14 @@ void Main::drawAntennaLinks(const Snake& o, double alpha) {
   if (!snake_batch || !antenna_segment_ii.texture.valid() || !(antenna_width > 0)) return;
   const auto& x = o.atx;
   const auto& y = o.aty;
+  const Sprite link = spriteOf(antenna_segment_ii);
   // 5. from the tip toward the anchor; a gap under one unit joins the next link
   double tx = x[8], ty = y[8];
   for (int i = 7; i >= 0; --i) {
     const double dx = tx - x[size_t(i)], dy = ty - y[size_t(i)];
     if (!(std::fabs(dx) + std::fabs(dy) >= 1)) continue;
-    stamp(*snake_batch, antenna_segment_ii, x[size_t(i)], y[size_t(i)], antennaAngle(at2lt, dx, dy),
-          shortLength(dx, dy) / antenna_width, 0.3 * o.sc, uint32_t(o.atc2), alpha);
+    stampSprite(*snake_batch, link, x[size_t(i)], y[size_t(i)], antennaAngle(at2lt, dx, dy),
+                shortLength(dx, dy) / antenna_width, 0.3 * o.sc, uint32_t(o.atc2), alpha);
     tx = x[size_t(i)];
     ty = y[size_t(i)];
   }
@@ -188,17 +189,18 @@ void Main::drawEyes(const Snake& o, double aa) {
   const double d = o.ed * s, e = o.esp * s;
   const double hx = o.xx + o.fx, hy = o.yy + o.fy;
   const double disc = eye_ii.texture.w;
+  const Sprite eye = spriteOf(eye_ii);
   // 1. whites
   const double ws = 2 * o.er * s / disc;
   const double wa = o.eca * aa;
-  stamp(b, eye_ii, hx + fx * d + lx * (e + 0.5), hy + fy * d + ly * (e + 0.5), 0, ws, ws, uint32_t(o.ec), wa);
-  stamp(b, eye_ii, hx + fx * d + rx * (e + 0.5), hy + fy * d + ry * (e + 0.5), 0, ws, ws, uint32_t(o.ec), wa);
+  stampSprite(b, eye, hx + fx * d + lx * (e + 0.5), hy + fy * d + ly * (e + 0.5), 0, ws, ws, uint32_t(o.ec), wa);
+  stampSprite(b, eye, hx + fx * d + rx * (e + 0.5), hy + fy * d + ry * (e + 0.5), 0, ws, ws, uint32_t(o.ec), wa);
   // 2. pupils, shifted toward where the snake looks
   const double ps = 2 * o.pr * s / disc;
   const double pa = o.ppa * aa;
   const double cx = hx + fx * (d + 0.5) + o.rex * s, cy = hy + fy * (d + 0.5) + o.rey * s;
-  stamp(b, eye_ii, cx + lx * e, cy + ly * e, 0, ps, ps, uint32_t(o.ppc), pa);
-  stamp(b, eye_ii, cx + rx * e, cy + ry * e, 0, ps, ps, uint32_t(o.ppc), pa);
+  stampSprite(b, eye, cx + lx * e, cy + ly * e, 0, ps, ps, uint32_t(o.ppc), pa);
+  stampSprite(b, eye, cx + rx * e, cy + ry * e, 0, ps, ps, uint32_t(o.ppc), pa);
 }
 
 }  // namespace wrendal

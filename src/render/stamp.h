@@ -5,6 +5,7 @@
 // Sprite is the fast form for the thousands of body discs and shadows of a frame: the picture's
 // region and pivot taken once, then each quad written straight from position, turn (as cosine and
 // sine), scale and colour, with the same arithmetic as an image's own transform.
+#include <cmath>
 #include <cstdint>
 
 #include "gpu/display.h"
@@ -38,6 +39,29 @@ inline Sprite spriteOf(const gpu::Image& img) {
   s.u0 = t.x * iw, s.v0 = t.y * ih, s.u1 = (t.x + t.w) * iw, s.v1 = (t.y + t.h) * ih;
   s.w = t.w, s.h = t.h, s.px = img.pivotX, s.py = img.pivotY;
   return s;
+}
+
+// stamp() of the sprite's image, bit for bit (the same conversions to float and the same
+// arithmetic as an image's own transform), without setting up the image and its matrix.
+inline void stampSprite(gpu::QuadBatch& b, const Sprite& s, double x, double y, double rotation, double scaleX,
+                        double scaleY, uint32_t tint, double alpha) {
+  if (!s.tex || !b.useTexture(*s.tex)) return;
+  const float r = float(rotation);
+  float cs = 1, sn = 0;
+  if (r != 0) {
+    cs = std::cos(r);
+    sn = std::sin(r);
+  }
+  const float sx = float(scaleX), sy = float(scaleY);
+  const float ma = cs * sx, mb = sn * sx, mc = -sn * sy, md = cs * sy;
+  const float tx = float(x) - (ma * s.px + mc * s.py), ty = float(y) - (mb * s.px + md * s.py);
+  const uint32_t rgba = gpu::packColor(tint & 0xFFFFFF, float(alpha));
+  b.emplaceQuad([&](gpu::Vertex* q) {
+    q[0] = {tx, ty, s.u0, s.v0, rgba};
+    q[1] = {ma * s.w + tx, mb * s.w + ty, s.u1, s.v0, rgba};
+    q[2] = {mc * s.h + tx, md * s.h + ty, s.u0, s.v1, rgba};
+    q[3] = {ma * s.w + mc * s.h + tx, mb * s.w + md * s.h + ty, s.u1, s.v1, rgba};
+  });
 }
 
 // The batch must have accepted the sprite's texture (QuadBatch::useTexture).

@@ -686,23 +686,19 @@ void Main::drawSnake(Snake& o) {
     gpu::QuadBatch& b = *snake_add_batch;
     // bright bands run down the body while boosting
     if (boosting) {
-      // upright glows, written as the discs are (the regions taken once per snake)
+      // the glows' regions taken once per snake
       if (glow_sprites.size() < kmc_add_iis.size()) glow_sprites.resize(kmc_add_iis.size());
       for (int j = 0; j < rbl; ++j) {
         const int c = colourAt(j);
         if (c >= 0 && c < int(kmc_add_iis.size())) glow_sprites[size_t(c)] = spriteOf(kmc_add_iis[size_t(c)]);
       }
-      const float gk = float(lsz * 1.5);
-      const double ga = aa * om;
       for (int j = sgp - 1; j >= 0; --j) {
         const Segment& s = segments[size_t(j)];
         if (!s.iiv || j % 3 != 0) continue;
         const int c = colourAt(j);
         if (c < 0 || c >= int(kmc_add_iis.size())) continue;
-        const Sprite& glow = glow_sprites[size_t(c)];
-        if (glow.tex && b.useTexture(*glow.tex))
-          putUpright(b, glow, float(s.x), float(s.y), gk,
-                     gpu::packColor(0xFFFFFF, float(ga * (0.5 + 0.5 * std::cos(j / 4.0 - o.sfr)))));
+        stampSprite(b, glow_sprites[size_t(c)], s.x, s.y, 0, lsz * 1.5, lsz * 1.5, 0xFFFFFF,
+                    aa * om * (0.5 + 0.5 * std::cos(j / 4.0 - o.sfr)));
       }
     }
     // a dying snake flickers in its main colour
