@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
 
 #include "render/lookups.h"
 #include "render/stamp.h"
@@ -39,6 +42,7 @@ typedef int v4i __attribute__((vector_size(16)));
 typedef double v8d __attribute__((vector_size(64)));
 typedef long long v8l __attribute__((vector_size(64)));
 typedef int v8i __attribute__((vector_size(32)));
+typedef float v8f __attribute__((vector_size(32)));
 
 }  // namespace
 
@@ -167,12 +171,13 @@ struct WholePieces {
   double ts[4];        // the sample parameters of a piece
   const float* table;  // FoldedLengths::v
   double x1, x2, y1, y2;      // the box of Sides
-  double *sx, *sy, *sd, *pc;  // samples, chord lengths and running lengths out
+  double *sx, *sy, *pc;  // samples and running lengths out
   int32_t* ss;                // which sides of the box each sample lies beyond
 };
 
 // The whole pieces four samples at a time: the samples, their chords from the sample before, the
-// chords' lengths from the table and the running length. The table's entries are floats, all
+// chords' lengths from the table and the running length (a chord's length is then the difference
+// of two running lengths, exactly). The table's entries are floats, all
 // multiples of 2^-28, so sums of them below 2^25 are exact in a double and may be added in any
 // order: each piece's lengths are summed on their own and only the piece totals run one after
 // another. False, with the lists unfinished, when a chord is too long for the table (or broken).
@@ -188,7 +193,6 @@ bool sampleWholePieces4(const WholePieces& w) {
   const float* __restrict table = w.table;
   double* __restrict sx = w.sx;
   double* __restrict sy = w.sy;
-  double* __restrict sd = w.sd;
   double* __restrict pc = w.pc;
   int32_t* __restrict ss = w.ss;
   const size_t whole = w.whole;
@@ -225,7 +229,6 @@ bool sampleWholePieces4(const WholePieces& w) {
     const v4i hi = a > b ? a : b, lo = a > b ? b : a;
     const v4i at = ((hi * (hi + 1)) >> 1) + lo;
     const v4d d = {table[at[0]], table[at[1]], table[at[2]], table[at[3]]};
-    std::memcpy(sd + 4 * k, &d, sizeof d);
     // running sums inside the piece, then the piece's start added
     v4d c = d + __builtin_shufflevector(zero, d, 0, 4, 5, 6);
     c = c + __builtin_shufflevector(zero, c, 0, 1, 4, 5);
@@ -252,7 +255,6 @@ bool sampleWholePieces4(const WholePieces& w) {
   const float* __restrict table = w.table;
   double* __restrict sx = w.sx;
   double* __restrict sy = w.sy;
-  double* __restrict sd = w.sd;
   double* __restrict pc = w.pc;
   int32_t* __restrict ss = w.ss;
   const size_t whole = w.whole;
@@ -291,8 +293,8 @@ bool sampleWholePieces4(const WholePieces& w) {
     const v8i a = __builtin_convertvector(dx * 16, v8i), b = __builtin_convertvector(dy * 16, v8i);
     const v8i hi = a > b ? a : b, lo = a > b ? b : a;
     const v8i at = ((hi * (hi + 1)) >> 1) + lo;
-    const v8d d = {table[at[0]], table[at[1]], table[at[2]], table[at[3]],
-                   table[at[4]], table[at[5]], table[at[6]], table[at[7]]};
+    // one gather of the eight entries: taken out lane by lane they cost more than the rest
+    const v8d d = __builtin_convertvector((v8f)_mm256_i32gather_ps(table, (__m256i)at, 4), v8d);
     // running sums inside each piece, then the pieces' starts added
     v8d c = d + __builtin_shufflevector(zero, d, 0, 8, 9, 10, 0, 12, 13, 14);
     c = c + __builtin_shufflevector(zero, c, 0, 1, 8, 9, 0, 1, 12, 13);
@@ -303,7 +305,6 @@ bool sampleWholePieces4(const WholePieces& w) {
     std::memcpy(sx + 1 + 4 * k, &ax, lanes * sizeof(double));
     std::memcpy(sy + 1 + 4 * k, &ay, lanes * sizeof(double));
     std::memcpy(ss + 1 + 4 * k, &side8, lanes * sizeof(int32_t));
-    std::memcpy(sd + 4 * k, &d, lanes * sizeof(double));
     std::memcpy(pc + 1 + 4 * k, &at0, lanes * sizeof(double));
     // the next pair's start, as one add: the sums are exact, so it is the last lane's value
     run += pair ? c[3] + c[7] : c[3];
@@ -423,7 +424,7 @@ void Main::buildSegments(Snake& o) {
   // (or a broken one) sends the whole body through the plain walk below.
   bool plain = 4 * whole * 22.0 >= 33554432.0 ||  // 2^25
                !sampleWholePieces({qx, qy, mhx, mhy, whole, {ts[0], ts[1], ts[2], ts[3]}, lengths.v, sides.x1,
-                                   sides.x2, sides.y1, sides.y2, sx, sy, sd, pc, ss},
+                                   sides.x2, sides.y1, sides.y2, sx, sy, pc, ss},
                                   narrow_body_curve);
   double run = whole ? pc[4 * whole] : 0;
   size_t nc = 4 * whole;  // chords so far
@@ -513,6 +514,7 @@ void Main::buildSegments(Snake& o) {
   pc[nc + 1] = std::numeric_limits<double>::infinity();  // ends the search
   const double vx1 = bpx1, vx2 = bpx2, vy1 = bpy1, vy2 = bpy2;  // the body box
   int64_t laid = 0;  // discs so far
+  const size_t exact = plain ? 0 : 4 * whole;  // chords without a length in sd
   for (size_t i = 0; laid < room0; ++i) {
     const double next = double(laid + 1);
     while (pc[i + 1] * isep < next) ++i;
@@ -538,7 +540,8 @@ void Main::buildSegments(Snake& o) {
     reserveSegments(size_t(at) + size_t(k - laid));
     const double x0 = sx[i], y0 = sy[i];
     const double dx = sx[i + 1] - x0, dy = sy[i + 1] - y0;
-    const double inv = 1 / sd[i], p0 = pc[i];
+    // the wide sums are exact, so there a chord's length is the difference of its ends' lengths
+    const double inv = 1 / (i < exact ? pc[i + 1] - pc[i] : sd[i]), p0 = pc[i];
     // toward the tail; the turn's cosine and sine come with the table's angle
     Turn turn;
     int row = -1, col = 0;
