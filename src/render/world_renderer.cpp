@@ -166,13 +166,13 @@ struct Sides {
 };
 
 struct WholePieces {
-  const double *qx, *qy, *mhx, *mhy;  // points (the head first) and midpoints
+  const double *qx, *qy;  // points, the head first
   size_t whole;
-  double ts[4];        // the sample parameters of a piece
-  const float* table;  // FoldedLengths::v
-  double x1, x2, y1, y2;      // the box of Sides
-  double *sx, *sy, *pc;  // samples and running lengths out
-  int32_t* ss;                // which sides of the box each sample lies beyond
+  double ts[4];           // the sample parameters of a piece
+  const float* table;     // FoldedLengths::v (the four-lane path)
+  double x1, x2, y1, y2;  // the box of Sides
+  double *sx, *sy, *pc;   // samples and running lengths out
+  int32_t* ss;            // which sides of the box each sample lies beyond
 };
 
 // The whole pieces four samples at a time: the samples, their chords from the sample before, the
@@ -181,6 +181,8 @@ struct WholePieces {
 // multiples of 2^-28, so sums of them below 2^25 are exact in a double and may be added in any
 // order: each piece's lengths are summed on their own and only the piece totals run one after
 // another. False, with the lists unfinished, when a chord is too long for the table (or broken).
+// Piece k runs from the midpoint before point k to the one after it; the midpoints are worked
+// out here as the pieces need them, each the same sum halved as everywhere else.
 // Wider vectors are used where the processor has them; the lanes work out the same bits.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 [[gnu::target_clones("avx2", "default")]]
@@ -188,8 +190,6 @@ struct WholePieces {
 bool sampleWholePieces4(const WholePieces& w) {
   const double* __restrict qx = w.qx;
   const double* __restrict qy = w.qy;
-  const double* __restrict mhx = w.mhx;
-  const double* __restrict mhy = w.mhy;
   const float* __restrict table = w.table;
   double* __restrict sx = w.sx;
   double* __restrict sy = w.sy;
@@ -202,11 +202,14 @@ bool sampleWholePieces4(const WholePieces& w) {
   const double x1 = w.x1, x2 = w.x2, y1 = w.y1, y2 = w.y2;
   v4d ax = {0, 0, 0, qx[0]}, ay = {0, 0, 0, qy[0]}, run = zero;
   v4l far = {0, 0, 0, 0};  // lanes of chords the table does not hold
+  double m0x = qx[0], m0y = qy[0];  // the head is the first piece's start
   for (size_t k = 0; k < whole; ++k) {
-    const double m0x = mhx[k], lx = qx[k], m2x = mhx[k + 1];
-    const double m0y = mhy[k], ly = qy[k], m2y = mhy[k + 1];
+    const double lx = qx[k], m2x = (qx[k + 1] + qx[k]) / 2;
+    const double ly = qy[k], m2y = (qy[k + 1] + qy[k]) / 2;
     const v4d q1x = m0x + (lx - m0x) * T, q2x = lx + (m2x - lx) * T;
     const v4d q1y = m0y + (ly - m0y) * T, q2y = ly + (m2y - ly) * T;
+    m0x = m2x;
+    m0y = m2y;
     const v4d bx = ax, by = ay;
     ax = q1x + (q2x - q1x) * T;
     ay = q1y + (q2y - q1y) * T;
@@ -242,75 +245,140 @@ bool sampleWholePieces4(const WholePieces& w) {
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define WRENDAL_WIDE_PIECES 1
-// sampleWholePieces4 two pieces at a time, in eight lanes, where the processor has them: each
-// lane works out the very same bits. These targets have fused multiply-adds, which round once
-// where the plain curve rounds twice, so the compiler may not fuse here. A last odd piece runs
-// in the lower four lanes alone.
-[[gnu::target("avx512f,avx512vl,avx512dq"), gnu::optimize("fp-contract=off")]] bool sampleWholePieces8(
-    const WholePieces& w) {
+#define WRENDAL_WIDE_TARGET gnu::target("avx512f,avx512vl,avx512dq"), gnu::optimize("fp-contract=off")
+
+// Lanes moved up by n, the lowest n from the top of before: the lane before each one.
+template <int n>
+[[WRENDAL_WIDE_TARGET]] inline __m512d shiftedIn(__m512d before, __m512d v) {
+  return (__m512d)__builtin_shufflevector((v8d)before, (v8d)v, 8 - n, 9 - n, 10 - n, 11 - n, 12 - n, 13 - n, 14 - n,
+                                          15 - n);
+}
+
+// Four vectors of eight pieces, one per sample of a piece, into the lists' order (a piece's four
+// samples one after another): out[j] holds pieces 2j and 2j + 1.
+[[WRENDAL_WIDE_TARGET]] inline void samplesInOrder(const __m512d (&s)[4], __m512d (&out)[4]) {
+  // pairs of lanes, then pairs of those (shuffles that keep their sources, so nothing is copied)
+  const v8d s0 = (v8d)s[0], s1 = (v8d)s[1], s2 = (v8d)s[2], s3 = (v8d)s[3];
+  const v8d t0 = __builtin_shufflevector(s0, s1, 0, 8, 2, 10, 4, 12, 6, 14);
+  const v8d t1 = __builtin_shufflevector(s0, s1, 1, 9, 3, 11, 5, 13, 7, 15);
+  const v8d t2 = __builtin_shufflevector(s2, s3, 0, 8, 2, 10, 4, 12, 6, 14);
+  const v8d t3 = __builtin_shufflevector(s2, s3, 1, 9, 3, 11, 5, 13, 7, 15);
+  const v8d a0 = __builtin_shufflevector(t0, t2, 0, 1, 2, 3, 8, 9, 10, 11);
+  const v8d a1 = __builtin_shufflevector(t1, t3, 0, 1, 2, 3, 8, 9, 10, 11);
+  const v8d a2 = __builtin_shufflevector(t0, t2, 4, 5, 6, 7, 12, 13, 14, 15);
+  const v8d a3 = __builtin_shufflevector(t1, t3, 4, 5, 6, 7, 12, 13, 14, 15);
+  out[0] = (__m512d)__builtin_shufflevector(a0, a1, 0, 1, 4, 5, 8, 9, 12, 13);
+  out[1] = (__m512d)__builtin_shufflevector(a0, a1, 2, 3, 6, 7, 10, 11, 14, 15);
+  out[2] = (__m512d)__builtin_shufflevector(a2, a3, 0, 1, 4, 5, 8, 9, 12, 13);
+  out[3] = (__m512d)__builtin_shufflevector(a2, a3, 2, 3, 6, 7, 10, 11, 14, 15);
+}
+
+// sampleWholePieces4 in eight lanes where the processor has them, one piece a lane: a piece's
+// point and midpoints are then plain loads, its four samples four vectors, put into the lists'
+// order only when they are stored. A chord's table entry is worked out from its cell rather than
+// read: one root of eight cells' centres costs less than fetching eight entries, and gives the
+// very entries (the squares and their sum are exact in a float, and a double root rounded to a
+// float is the float root). Each lane works out the very same bits. These targets have fused
+// multiply-adds, which round once where the plain curve rounds twice, so the compiler may not
+// fuse here. A last short run of pieces runs in the lower lanes alone.
+[[WRENDAL_WIDE_TARGET]] bool sampleWholePieces8(const WholePieces& w) {
   const double* __restrict qx = w.qx;
   const double* __restrict qy = w.qy;
-  const double* __restrict mhx = w.mhx;
-  const double* __restrict mhy = w.mhy;
-  const float* __restrict table = w.table;
   double* __restrict sx = w.sx;
   double* __restrict sy = w.sy;
   double* __restrict pc = w.pc;
   int32_t* __restrict ss = w.ss;
   const size_t whole = w.whole;
-  const v8d T = {w.ts[0], w.ts[1], w.ts[2], w.ts[3], w.ts[0], w.ts[1], w.ts[2], w.ts[3]};
-  const v8d zero = {0, 0, 0, 0, 0, 0, 0, 0};
-  const v8l magnitude = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
-  const v8l lower = {-1, -1, -1, -1, 0, 0, 0, 0};
-  const double x1 = w.x1, x2 = w.x2, y1 = w.y1, y2 = w.y2;
-  v8d ax = {0, 0, 0, 0, 0, 0, 0, qx[0]}, ay = {0, 0, 0, 0, 0, 0, 0, qy[0]};
-  double run = 0;
-  v8l far = {0, 0, 0, 0, 0, 0, 0, 0};  // lanes of chords the table does not hold
-  for (size_t k = 0; k < whole; k += 2) {
-    const bool pair = k + 1 < whole;
-    const size_t j = pair ? k + 1 : k;  // the upper lanes' piece
-    const double m0x = mhx[k], lx = qx[k], m2x = mhx[k + 1], n0x = mhx[j], nx = qx[j], n2x = mhx[j + 1];
-    const double m0y = mhy[k], ly = qy[k], m2y = mhy[k + 1], n0y = mhy[j], ny = qy[j], n2y = mhy[j + 1];
-    const v8d M0x = {m0x, m0x, m0x, m0x, n0x, n0x, n0x, n0x}, Lx = {lx, lx, lx, lx, nx, nx, nx, nx};
-    const v8d M2x = {m2x, m2x, m2x, m2x, n2x, n2x, n2x, n2x};
-    const v8d M0y = {m0y, m0y, m0y, m0y, n0y, n0y, n0y, n0y}, Ly = {ly, ly, ly, ly, ny, ny, ny, ny};
-    const v8d M2y = {m2y, m2y, m2y, m2y, n2y, n2y, n2y, n2y};
-    const v8d q1x = M0x + (Lx - M0x) * T, q2x = Lx + (M2x - Lx) * T;
-    const v8d q1y = M0y + (Ly - M0y) * T, q2y = Ly + (M2y - Ly) * T;
-    const v8d bx = ax, by = ay;
-    ax = q1x + (q2x - q1x) * T;
-    ay = q1y + (q2y - q1y) * T;
-    const v8l side = ((ax < x1) & 1) | ((ax > x2) & 2) | ((ay < y1) & 4) | ((ay > y2) & 8);
-    const v8i side8 = __builtin_convertvector(side, v8i);
-    v8d dx = ax - __builtin_shufflevector(bx, ax, 7, 8, 9, 10, 11, 12, 13, 14);
-    v8d dy = ay - __builtin_shufflevector(by, ay, 7, 8, 9, 10, 11, 12, 13, 14);
-    dx = (v8d)((v8l)dx & magnitude);
-    dy = (v8d)((v8l)dy & magnitude);
-    const v8l near = (dx < 15) & (dy < 15);
-    far |= pair ? ~near : ~near & lower;
-    dx = near ? dx : zero;
-    dy = near ? dy : zero;
-    const v8i a = __builtin_convertvector(dx * 16, v8i), b = __builtin_convertvector(dy * 16, v8i);
-    const v8i hi = a > b ? a : b, lo = a > b ? b : a;
-    const v8i at = ((hi * (hi + 1)) >> 1) + lo;
-    // one gather of the eight entries: taken out lane by lane they cost more than the rest
-    const v8d d = __builtin_convertvector((v8f)_mm256_i32gather_ps(table, (__m256i)at, 4), v8d);
-    // running sums inside each piece, then the pieces' starts added
-    v8d c = d + __builtin_shufflevector(zero, d, 0, 8, 9, 10, 0, 12, 13, 14);
-    c = c + __builtin_shufflevector(zero, c, 0, 1, 8, 9, 0, 1, 12, 13);
-    const double mid = run + c[3];
-    const v8d start = {run, run, run, run, mid, mid, mid, mid};
-    const v8d at0 = start + c;
-    const size_t lanes = pair ? 8 : 4;
-    std::memcpy(sx + 1 + 4 * k, &ax, lanes * sizeof(double));
-    std::memcpy(sy + 1 + 4 * k, &ay, lanes * sizeof(double));
-    std::memcpy(ss + 1 + 4 * k, &side8, lanes * sizeof(int32_t));
-    std::memcpy(pc + 1 + 4 * k, &at0, lanes * sizeof(double));
-    // the next pair's start, as one add: the sums are exact, so it is the last lane's value
-    run += pair ? c[3] + c[7] : c[3];
+  const __m512d T[4] = {_mm512_set1_pd(w.ts[0]), _mm512_set1_pd(w.ts[1]), _mm512_set1_pd(w.ts[2]),
+                        _mm512_set1_pd(w.ts[3])};
+  const __m512d half = _mm512_set1_pd(0.5), sixteen = _mm512_set1_pd(16);
+  const __m512d x1 = _mm512_set1_pd(w.x1), x2 = _mm512_set1_pd(w.x2);
+  const __m512d y1 = _mm512_set1_pd(w.y1), y2 = _mm512_set1_pd(w.y2);
+  const __m512d zero = _mm512_setzero_pd();
+  const __m256i one = _mm256_set1_epi32(1), two = _mm256_set1_epi32(2), four = _mm256_set1_epi32(4),
+                eight = _mm256_set1_epi32(8);
+  // the lane before the first: the previous block's last midpoint and sample, the head at first
+  __m512d m2x = _mm512_set1_pd(qx[0]), m2y = _mm512_set1_pd(qy[0]);
+  __m512d s3x = m2x, s3y = m2y;
+  __m512d run = zero;
+  const __m256 halff = _mm256_set1_ps(0.5f), sixteenth = _mm256_set1_ps(0.0625f);
+  const __m256i beyond = _mm256_set1_epi32(FoldedLengths::kSide);  // sixteenths past the table
+  __mmask8 far = 0;  // lanes of chords the table does not hold
+  for (size_t k = 0; k < whole; k += 8) {
+    const size_t left = whole - k;
+    const __mmask8 live = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
+    const __m512d lx = _mm512_maskz_loadu_pd(live, qx + k), ly = _mm512_maskz_loadu_pd(live, qy + k);
+    const __m512d nx = _mm512_maskz_loadu_pd(live, qx + k + 1), ny = _mm512_maskz_loadu_pd(live, qy + k + 1);
+    const __m512d m0x = m2x, m0y = m2y;
+    m2x = _mm512_mul_pd(_mm512_add_pd(nx, lx), half);  // the same as halving
+    m2y = _mm512_mul_pd(_mm512_add_pd(ny, ly), half);
+    const __m512d b0x = shiftedIn<1>(m0x, m2x);
+    const __m512d b0y = shiftedIn<1>(m0y, m2y);
+    const __m512d ux = _mm512_sub_pd(lx, b0x), uy = _mm512_sub_pd(ly, b0y);
+    const __m512d vx = _mm512_sub_pd(m2x, lx), vy = _mm512_sub_pd(m2y, ly);
+    __m512d px[4], py[4];
+    for (int q = 0; q < 4; ++q) {
+      const __m512d q1x = _mm512_add_pd(b0x, _mm512_mul_pd(ux, T[q]));
+      const __m512d q2x = _mm512_add_pd(lx, _mm512_mul_pd(vx, T[q]));
+      const __m512d q1y = _mm512_add_pd(b0y, _mm512_mul_pd(uy, T[q]));
+      const __m512d q2y = _mm512_add_pd(ly, _mm512_mul_pd(vy, T[q]));
+      px[q] = _mm512_add_pd(q1x, _mm512_mul_pd(_mm512_sub_pd(q2x, q1x), T[q]));
+      py[q] = _mm512_add_pd(q1y, _mm512_mul_pd(_mm512_sub_pd(q2y, q1y), T[q]));
+    }
+    // each sample's chord from the one before: the previous piece's last, then its own
+    const __m512d ex = shiftedIn<1>(s3x, px[3]);
+    const __m512d ey = shiftedIn<1>(s3y, py[3]);
+    s3x = px[3];
+    s3y = py[3];
+    __m512d c[4];  // running lengths inside each piece
+    for (int q = 0; q < 4; ++q) {
+      // the chord in whole sixteenths (|trunc(16d)| is trunc(16|d|)); NaN and values beyond the
+      // integers come out as INT_MIN, which stays as large unsigned, so they fail the test too
+      const __m512d dx = _mm512_sub_pd(px[q], q ? px[q - 1] : ex), dy = _mm512_sub_pd(py[q], q ? py[q - 1] : ey);
+      const __m256i a = _mm256_abs_epi32(_mm512_maskz_cvttpd_epi32(0xFF, _mm512_mul_pd(dx, sixteen)));
+      const __m256i b = _mm256_abs_epi32(_mm512_maskz_cvttpd_epi32(0xFF, _mm512_mul_pd(dy, sixteen)));
+      far |= __mmask8(~(_mm256_cmplt_epu32_mask(a, beyond) & _mm256_cmplt_epu32_mask(b, beyond)) & live);
+      // the table's entry for the cell (a, b), from its centre
+      const __m256 fa = _mm256_add_ps(_mm256_cvtepi32_ps(a), halff), fb = _mm256_add_ps(_mm256_cvtepi32_ps(b), halff);
+      const __m256 r = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(fa, fa), _mm256_mul_ps(fb, fb)));
+      const __m512d d = _mm512_maskz_cvtps_pd(0xFF, _mm256_mul_ps(r, sixteenth));
+      c[q] = q ? _mm512_add_pd(c[q - 1], d) : d;
+    }
+    // the pieces' starts: the totals of the pieces before, in the block and before it
+    __m512d sum = c[3];
+    sum = _mm512_add_pd(sum, shiftedIn<1>(zero, sum));
+    sum = _mm512_add_pd(sum, shiftedIn<2>(zero, sum));
+    sum = _mm512_add_pd(sum, shiftedIn<4>(zero, sum));
+    const __m512d start = _mm512_add_pd(run, shiftedIn<1>(zero, sum));
+    run = _mm512_add_pd(run, (__m512d)__builtin_shufflevector((v8d)sum, (v8d)sum, 7, 7, 7, 7, 7, 7, 7, 7));
+    for (int q = 0; q < 4; ++q) c[q] = _mm512_add_pd(start, c[q]);
+    __m512d ox[4], oy[4], oc[4];
+    samplesInOrder(px, ox);
+    samplesInOrder(py, oy);
+    samplesInOrder(c, oc);
+    const size_t n = 4 * left;  // samples of this block
+    for (int j = 0; j < 4; ++j) {
+      __m256i beside = _mm256_maskz_mov_epi32(_mm512_cmp_pd_mask(ox[j], x1, _CMP_LT_OQ), one);
+      beside = _mm256_or_si256(beside, _mm256_maskz_mov_epi32(_mm512_cmp_pd_mask(ox[j], x2, _CMP_GT_OQ), two));
+      beside = _mm256_or_si256(beside, _mm256_maskz_mov_epi32(_mm512_cmp_pd_mask(oy[j], y1, _CMP_LT_OQ), four));
+      beside = _mm256_or_si256(beside, _mm256_maskz_mov_epi32(_mm512_cmp_pd_mask(oy[j], y2, _CMP_GT_OQ), eight));
+      const size_t i = 1 + 4 * k + 8 * size_t(j);
+      if (n >= 32) [[likely]] {
+        _mm512_storeu_pd(sx + i, ox[j]);
+        _mm512_storeu_pd(sy + i, oy[j]);
+        _mm512_storeu_pd(pc + i, oc[j]);
+        _mm256_storeu_si256((__m256i*)(ss + i), beside);
+      } else {
+        const size_t fill = n >= 8 * size_t(j) + 8 ? 8 : n > 8 * size_t(j) ? n - 8 * size_t(j) : 0;
+        const __mmask8 m = __mmask8((1u << fill) - 1);
+        _mm512_mask_storeu_pd(sx + i, m, ox[j]);
+        _mm512_mask_storeu_pd(sy + i, m, oy[j]);
+        _mm512_mask_storeu_pd(pc + i, m, oc[j]);
+        _mm256_mask_storeu_epi32(ss + i, m, beside);
+      }
+    }
   }
-  v8l f = far;
-  return (f[0] | f[1] | f[2] | f[3] | f[4] | f[5] | f[6] | f[7]) == 0;
+  return far == 0;
 }
 #endif
 
@@ -398,15 +466,22 @@ void Main::buildSegments(Snake& o) {
     qy[k + 1] = p.yy + p.fy;
   }
   const double ts[4] = {n, n + km, n + 2 * km, n + 3 * km};
-  // the midpoints, the head first: piece k runs from mh[k] to mh[k + 1] around point k
+  // the midpoints, the head first: piece k runs from mh[k] to mh[k + 1] around point k. The whole
+  // pieces work theirs out as they go; these lists hold the tail's (and, below, a plain body's).
   double* mhx = room(mid_x, used + 1);
   double* mhy = room(mid_y, used + 1);
-  mhx[0] = hx;
-  mhy[0] = hy;
-  for (size_t k = 0; k < used; ++k) {
-    mhx[k + 1] = (qx[k + 1] + qx[k]) / 2;
-    mhy[k + 1] = (qy[k + 1] + qy[k]) / 2;
-  }
+  auto midpoints = [&](size_t from) {
+    if (from == 0) {
+      mhx[0] = hx;
+      mhy[0] = hy;
+      from = 1;
+    }
+    for (size_t k = from; k <= used; ++k) {
+      mhx[k] = (qx[k] + qx[k - 1]) / 2;
+      mhy[k] = (qy[k] + qy[k - 1]) / 2;
+    }
+  };
+  midpoints(whole);
   double* sx = room(samp_x, 4 * whole + kTailSteps + 4);
   double* sy = room(samp_y, 4 * whole + kTailSteps + 4);
   double* sd = room(chord_len, 4 * whole + kTailSteps + 4);
@@ -423,13 +498,14 @@ void Main::buildSegments(Snake& o) {
   // The whole pieces four samples at a time (sampleWholePieces); a chord too long for the table
   // (or a broken one) sends the whole body through the plain walk below.
   bool plain = 4 * whole * 22.0 >= 33554432.0 ||  // 2^25
-               !sampleWholePieces({qx, qy, mhx, mhy, whole, {ts[0], ts[1], ts[2], ts[3]}, lengths.v, sides.x1,
-                                   sides.x2, sides.y1, sides.y2, sx, sy, pc, ss},
+               !sampleWholePieces({qx, qy, whole, {ts[0], ts[1], ts[2], ts[3]}, lengths.v, sides.x1, sides.x2,
+                                   sides.y1, sides.y2, sx, sy, pc, ss},
                                   narrow_body_curve);
   double run = whole ? pc[4 * whole] : 0;
   size_t nc = 4 * whole;  // chords so far
   if (plain) {
     // the same samples one at a time, and the lengths added in order
+    midpoints(0);
     for (size_t k = 0; k < whole; ++k) {
       const double m0x = mhx[k], lx = qx[k], m2x = mhx[k + 1];
       const double m0y = mhy[k], ly = qy[k], m2y = mhy[k + 1];

@@ -347,6 +347,21 @@ TEST_F(WorldRender, DiscsOffTheViewAreCountedSoTheShownOnesKeepTheirPlaceAndNumb
   EXPECT_GT(shownAfterAGap, 5);  // the tail comes back into the view
 }
 
+// The wide body curve works out a chord's table entry from its cell instead of reading it: the
+// float root of the float sum of squares at the cell's centre, times 1/16. Every cell of the table
+// must come out the same (the squares and their sum are exact in a float, and a double root
+// rounded to a float is the float root).
+TEST(WorldRenderChordLengths, TheFloatRootOfEveryCellIsItsTableEntry) {
+  int differ = 0;
+  for (int a = 0; a < 240; ++a)
+    for (int b = 0; b < 240; ++b) {
+      const float table = float(std::sqrt(((a + 0.5) * (a + 0.5) + (b + 0.5) * (b + 0.5)) / 256));
+      const float fa = float(a) + 0.5f, fb = float(b) + 0.5f;
+      differ += std::sqrt(fa * fa + fb * fb) * 0.0625f != table;
+    }
+  EXPECT_EQ(differ, 0);
+}
+
 // The body curve worked out the plain way: every sample, every chord's length from the table in
 // sixteenths (its entries held as floats), the running length, a disc at every multiple of sep,
 // each with its place, turn and visibility. The renderer skips runs off the view, batches and
