@@ -257,20 +257,25 @@ template <int n>
 // Four vectors of eight pieces, one per sample of a piece, into the lists' order (a piece's four
 // samples one after another): out[j] holds pieces 2j and 2j + 1.
 [[WRENDAL_WIDE_TARGET]] inline void samplesInOrder(const __m512d (&s)[4], __m512d (&out)[4]) {
-  // pairs of lanes, then pairs of those (shuffles that keep their sources, so nothing is copied)
   const v8d s0 = (v8d)s[0], s1 = (v8d)s[1], s2 = (v8d)s[2], s3 = (v8d)s[3];
-  const v8d t0 = __builtin_shufflevector(s0, s1, 0, 8, 2, 10, 4, 12, 6, 14);
-  const v8d t1 = __builtin_shufflevector(s0, s1, 1, 9, 3, 11, 5, 13, 7, 15);
-  const v8d t2 = __builtin_shufflevector(s2, s3, 0, 8, 2, 10, 4, 12, 6, 14);
-  const v8d t3 = __builtin_shufflevector(s2, s3, 1, 9, 3, 11, 5, 13, 7, 15);
-  const v8d a0 = __builtin_shufflevector(t0, t2, 0, 1, 2, 3, 8, 9, 10, 11);
-  const v8d a1 = __builtin_shufflevector(t1, t3, 0, 1, 2, 3, 8, 9, 10, 11);
-  const v8d a2 = __builtin_shufflevector(t0, t2, 4, 5, 6, 7, 12, 13, 14, 15);
-  const v8d a3 = __builtin_shufflevector(t1, t3, 4, 5, 6, 7, 12, 13, 14, 15);
-  out[0] = (__m512d)__builtin_shufflevector(a0, a1, 0, 1, 4, 5, 8, 9, 12, 13);
-  out[1] = (__m512d)__builtin_shufflevector(a0, a1, 2, 3, 6, 7, 10, 11, 14, 15);
-  out[2] = (__m512d)__builtin_shufflevector(a2, a3, 0, 1, 4, 5, 8, 9, 12, 13);
-  out[3] = (__m512d)__builtin_shufflevector(a2, a3, 2, 3, 6, 7, 10, 11, 14, 15);
+  // the first and the last four pieces of samples 0 and 1, and of 2 and 3, a piece's two together
+  const v8d lo01 = __builtin_shufflevector(s0, s1, 0, 8, 1, 9, 2, 10, 3, 11);
+  const v8d lo23 = __builtin_shufflevector(s2, s3, 0, 8, 1, 9, 2, 10, 3, 11);
+  const v8d hi01 = __builtin_shufflevector(s0, s1, 4, 12, 5, 13, 6, 14, 7, 15);
+  const v8d hi23 = __builtin_shufflevector(s2, s3, 4, 12, 5, 13, 6, 14, 7, 15);
+  out[0] = (__m512d)__builtin_shufflevector(lo01, lo23, 0, 1, 8, 9, 2, 3, 10, 11);
+  out[1] = (__m512d)__builtin_shufflevector(lo01, lo23, 4, 5, 12, 13, 6, 7, 14, 15);
+  out[2] = (__m512d)__builtin_shufflevector(hi01, hi23, 0, 1, 8, 9, 2, 3, 10, 11);
+  out[3] = (__m512d)__builtin_shufflevector(hi01, hi23, 4, 5, 12, 13, 6, 7, 14, 15);
+}
+
+// Which sides of the box (x1, x2, y1, y2) eight samples lie beyond, as Sides gives them.
+[[WRENDAL_WIDE_TARGET]] inline __m256i sidesOf(__m512d x, __m512d y, const __m512d (&box)[4]) {
+  const __m256i x1 = _mm256_maskz_mov_epi32(_mm512_cmp_pd_mask(x, box[0], _CMP_LT_OQ), _mm256_set1_epi32(1));
+  const __m256i x2 = _mm256_maskz_mov_epi32(_mm512_cmp_pd_mask(x, box[1], _CMP_GT_OQ), _mm256_set1_epi32(2));
+  const __m256i y1 = _mm256_maskz_mov_epi32(_mm512_cmp_pd_mask(y, box[2], _CMP_LT_OQ), _mm256_set1_epi32(4));
+  const __m256i y2 = _mm256_maskz_mov_epi32(_mm512_cmp_pd_mask(y, box[3], _CMP_GT_OQ), _mm256_set1_epi32(8));
+  return _mm256_or_si256(_mm256_or_si256(x1, x2), _mm256_or_si256(y1, y2));
 }
 
 // sampleWholePieces4 in eight lanes where the processor has them, one piece a lane: a piece's
@@ -292,11 +297,8 @@ template <int n>
   const __m512d T[4] = {_mm512_set1_pd(w.ts[0]), _mm512_set1_pd(w.ts[1]), _mm512_set1_pd(w.ts[2]),
                         _mm512_set1_pd(w.ts[3])};
   const __m512d half = _mm512_set1_pd(0.5), sixteen = _mm512_set1_pd(16);
-  const __m512d x1 = _mm512_set1_pd(w.x1), x2 = _mm512_set1_pd(w.x2);
-  const __m512d y1 = _mm512_set1_pd(w.y1), y2 = _mm512_set1_pd(w.y2);
+  const __m512d box[4] = {_mm512_set1_pd(w.x1), _mm512_set1_pd(w.x2), _mm512_set1_pd(w.y1), _mm512_set1_pd(w.y2)};
   const __m512d zero = _mm512_setzero_pd();
-  const __m256i one = _mm256_set1_epi32(1), two = _mm256_set1_epi32(2), four = _mm256_set1_epi32(4),
-                eight = _mm256_set1_epi32(8);
   // the lane before the first: the previous block's last midpoint and sample, the head at first
   __m512d m2x = _mm512_set1_pd(qx[0]), m2y = _mm512_set1_pd(qy[0]);
   __m512d s3x = m2x, s3y = m2y;
@@ -356,25 +358,22 @@ template <int n>
     samplesInOrder(px, ox);
     samplesInOrder(py, oy);
     samplesInOrder(c, oc);
-    const size_t n = 4 * left;  // samples of this block
-    for (int j = 0; j < 4; ++j) {
-      __m256i beside = _mm256_maskz_mov_epi32(_mm512_cmp_pd_mask(ox[j], x1, _CMP_LT_OQ), one);
-      beside = _mm256_or_si256(beside, _mm256_maskz_mov_epi32(_mm512_cmp_pd_mask(ox[j], x2, _CMP_GT_OQ), two));
-      beside = _mm256_or_si256(beside, _mm256_maskz_mov_epi32(_mm512_cmp_pd_mask(oy[j], y1, _CMP_LT_OQ), four));
-      beside = _mm256_or_si256(beside, _mm256_maskz_mov_epi32(_mm512_cmp_pd_mask(oy[j], y2, _CMP_GT_OQ), eight));
-      const size_t i = 1 + 4 * k + 8 * size_t(j);
-      if (n >= 32) [[likely]] {
+    if (left >= 8) [[likely]] {
+      for (int j = 0; j < 4; ++j) {
+        const size_t i = 1 + 4 * k + 8 * size_t(j);
         _mm512_storeu_pd(sx + i, ox[j]);
         _mm512_storeu_pd(sy + i, oy[j]);
         _mm512_storeu_pd(pc + i, oc[j]);
-        _mm256_storeu_si256((__m256i*)(ss + i), beside);
-      } else {
-        const size_t fill = n >= 8 * size_t(j) + 8 ? 8 : n > 8 * size_t(j) ? n - 8 * size_t(j) : 0;
+        _mm256_storeu_si256((__m256i*)(ss + i), sidesOf(ox[j], oy[j], box));
+      }
+    } else {
+      for (size_t j = 0; 8 * j < 4 * left; ++j) {
+        const size_t i = 1 + 4 * k + 8 * j, fill = std::min<size_t>(8, 4 * left - 8 * j);
         const __mmask8 m = __mmask8((1u << fill) - 1);
         _mm512_mask_storeu_pd(sx + i, m, ox[j]);
         _mm512_mask_storeu_pd(sy + i, m, oy[j]);
         _mm512_mask_storeu_pd(pc + i, m, oc[j]);
-        _mm256_mask_storeu_epi32(ss + i, m, beside);
+        _mm256_mask_storeu_epi32(ss + i, m, sidesOf(ox[j], oy[j], box));
       }
     }
   }
