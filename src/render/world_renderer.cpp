@@ -407,20 +407,6 @@ inline size_t firstOnView(const int32_t* ss, size_t j, size_t nc) {
   return j;
 }
 
-// The first chord from i on whose end reaches disc number `next` (pc[i + 1] · isep ≥ next, or
-// a NaN there); pc[nc + 1] is infinite, so there is one. The running lengths only grow (and stay
-// NaN once they are), so of four ends in a row those short of `next` come first: counting them
-// finds the chord without a branch per chord. The same products and comparisons as a plain search.
-inline size_t chordOf(const double* pc, size_t i, size_t nc, double isep, double next) {
-  for (; i + 4 <= nc + 1; i += 4) {
-    const int n = int(pc[i + 1] * isep < next) + int(pc[i + 2] * isep < next) + int(pc[i + 3] * isep < next) +
-                  int(pc[i + 4] * isep < next);
-    if (n < 4) return i + size_t(n);
-  }
-  while (pc[i + 1] * isep < next) ++i;
-  return i;
-}
-
 }  // namespace
 
 void Main::buildSegments(Snake& o) {
@@ -606,7 +592,7 @@ void Main::buildSegments(Snake& o) {
   const size_t exact = plain ? 0 : 4 * whole;  // chords without a length in sd
   for (size_t i = 0; laid < room0; ++i) {
     const double next = double(laid + 1);
-    i = chordOf(pc, i, nc, isep, next);
+    while (pc[i + 1] * isep < next) ++i;
     if (i >= nc) break;
     if (ss[i] & ss[i + 1]) {
       const size_t j = firstOnView(ss, i + 1, nc);
@@ -761,45 +747,32 @@ void Main::drawSnake(Snake& o) {
     const int colours = int(kmc_iis.size());
     const std::pair<int, int>* const spans = off_spans.data();
     size_t span = off_spans.size();
-    int sh = sgp > 0 ? (sgp - 1) % 12 : 0;  // j % 12, counted down with j as well
-    for (int j = sgp - 1; j >= 0;) {
+    for (int j = sgp - 1; j >= 0; --j, jc = jc ? jc - 1 : rbl - 1) {
       while (span > 0 && spans[span - 1].first > j) --span;
-      // the discs down to `to` have no run to step over among them
-      int to = 0;
-      if (span > 0) {
-        const int first = spans[span - 1].first, end = spans[span - 1].second;
-        if (j >= end) {
-          to = end;  // down to the run; its last disc may start a step over it
-        } else {
-          if (j - 2 >= first) {
-            // neither this disc nor the shadow two below it is shown, down to the run's start
-            j = first + 1;
-            jc = j % rbl;
-            sh = j % 12;
-          }
-          to = first;
+      if (span > 0 && j < spans[span - 1].second && j - 2 >= spans[span - 1].first) {
+        // neither this disc nor the shadow two below it is shown, down to the run's start
+        j = spans[span - 1].first + 1;
+        jc = j % rbl;
+      }
+      if (shadows && j >= 2) {
+        const int q = j - 2;
+        const Segment& s = seg[q];
+        if (s.iiv) {
+          if (q < 9)
+            shadow(s, am * 0.4 * (q / 9.0));
+          else if (b.useTexture(*ring.tex))
+            putUpright(b, ring, farRing, float(s.x), float(s.y), k);
         }
       }
-      for (; j >= to; --j, jc = jc ? jc - 1 : rbl - 1, sh = sh ? sh - 1 : 11) {
-        if (shadows && j >= 2) {
-          const int q = j - 2;
-          const Segment& s = seg[q];
-          if (s.iiv) {
-            if (q < 9)
-              shadow(s, am * 0.4 * (q / 9.0));
-            else if (b.useTexture(*ring.tex))
-              putUpright(b, ring, farRing, float(s.x), float(s.y), k);
-          }
-        }
-        const Segment& s = seg[j];
-        if (!s.iiv) continue;
-        const int shade = sh >= 6 ? 11 - sh : sh;
-        const int c = pattern ? pattern[jc] : o.cv;
-        if (c < 0 || c >= colours) continue;
-        const size_t at = size_t(c) * kShadesPerColour + size_t(shade);
-        const Sprite& disc = sprites[at];
-        if (disc.tex && b.useTexture(*disc.tex)) putSprite(b, disc, words[at], float(s.x), float(s.y), segCos[j], segSin[j], k);
-      }
+      const Segment& s = seg[j];
+      if (!s.iiv) continue;
+      int shade = j % 12;
+      if (shade >= 6) shade = 11 - shade;
+      const int c = pattern ? pattern[jc] : o.cv;
+      if (c < 0 || c >= colours) continue;
+      const size_t at = size_t(c) * kShadesPerColour + size_t(shade);
+      const Sprite& disc = sprites[at];
+      if (disc.tex && b.useTexture(*disc.tex)) putSprite(b, disc, words[at], float(s.x), float(s.y), segCos[j], segSin[j], k);
     }
   }
 
