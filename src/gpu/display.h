@@ -204,13 +204,6 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 20 && offsetof(Vertex, rgba) == 16, "x, y, u, v packed, then the colour");
 
-// A quad's four vertices as their 20 words in memory order (x y u v rgba, four times), in five
-// vectors of four: built and compared in registers, without a pass through memory.
-typedef uint32_t QuadWord4 __attribute__((vector_size(16)));
-struct QuadWords {
-  QuadWord4 w[5];
-};
-
 // A flat list of textured quads drawn with one draw call. Adding an image copies its quad; the
 // vertices go to the GPU only when the batch changed since the last upload. A batch that is cleared
 // and rebuilt every frame costs only what really changed: each quad is compared with what the GPU
@@ -240,29 +233,6 @@ class QuadBatch : public DisplayObject {
   }
   // Appends one quad of 4 vertices of this batch's texture.
   void addQuad(const Vertex* q) { put(q); }
-  // Same, the quad given as its words: what put() does, compared and stored a vector at a time.
-  void putWords(const QuadWords& q) {
-    if (store_.size() < count_ + 4) grow(count_ + 4 + count_ / 2);
-    unsigned char* dst = reinterpret_cast<unsigned char*>(store_.data() + count_);
-    if (count_ < gpuCount_) {
-      QuadWord4 diff = {0, 0, 0, 0};
-      for (int i = 0; i < 5; ++i) {
-        QuadWord4 old;
-        std::memcpy(&old, dst + 16 * i, sizeof old);
-        diff |= old ^ q.w[i];
-      }
-      typedef uint64_t Halves __attribute__((vector_size(16)));
-      const Halves d = reinterpret_cast<Halves>(diff);
-      if ((d[0] | d[1]) == 0) {
-        count_ += 4;
-        return;
-      }
-      markChanged(count_ / 4);
-      if (++changedThisBuild_ > kFewChanged + count_ / 4 / 8) gpuCount_ = count_ + 4;
-    }
-    for (int i = 0; i < 5; ++i) std::memcpy(dst + 16 * i, &q.w[i], sizeof q.w[i]);
-    count_ += 4;
-  }
   // Same, with fill(Vertex* q) writing the 4 vertices: straight into the list once it holds
   // more than the GPU has, so the quad is not built aside and copied.
   template <class Fill>

@@ -7,7 +7,6 @@
 // sine), scale and colour, with the same arithmetic as an image's own transform.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "gpu/display.h"
 
@@ -42,39 +41,6 @@ inline Sprite spriteOf(const gpu::Image& img) {
   return s;
 }
 
-// A quad's words before it is placed: the texture corners and the colour in their slots, the
-// corners' places zero. Taken once per sprite and colour where many quads share them.
-inline gpu::QuadWords quadTemplate(const Sprite& s, uint32_t rgba) {
-  const gpu::Vertex v[4] = {{0, 0, s.u0, s.v0, rgba}, {0, 0, s.u1, s.v0, rgba}, {0, 0, s.u0, s.v1, rgba}, {0, 0, s.u1, s.v1, rgba}};
-  gpu::QuadWords q;
-  static_assert(sizeof q == sizeof v);
-  std::memcpy(&q, v, sizeof q);
-  return q;
-}
-
-typedef float Corners4 __attribute__((vector_size(16)));
-
-// The template with its corners put in: a = (x0 y0 x1 y1), b = (x2 y2 x3 y3).
-inline gpu::QuadWords placeQuad(const gpu::QuadWords& t, Corners4 a, Corners4 b) {
-  using W = gpu::QuadWord4;
-  const W A = reinterpret_cast<W>(a), B = reinterpret_cast<W>(b);
-  return {{__builtin_shufflevector(A, t.w[0], 0, 1, 6, 7), __builtin_shufflevector(A, t.w[1], 4, 2, 3, 7),
-           __builtin_shufflevector(B, t.w[2], 4, 5, 0, 1), __builtin_shufflevector(B, t.w[3], 4, 5, 6, 2),
-           __builtin_shufflevector(B, t.w[4], 3, 5, 6, 7)}};
-}
-
-// The corners (0,0) (w,0) (0,h) (w,h) under the matrix (ma mb; mc md) moved by (tx, ty), with the
-// arithmetic of the plain expressions: x1 = ma·w + tx, x3 = (ma·w + mc·h) + tx. Adding -0 changes
-// no value, so the lanes without a term get it.
-inline void turnedCorners(float tx, float ty, float ma, float mb, float mc, float md, float w, float h, Corners4& a,
-                          Corners4& b) {
-  const Corners4 m = {ma, mb, mc, md}, size = {w, w, h, h};
-  const Corners4 e = m * size;
-  const Corners4 z = {-0.0f, -0.0f, e[0], e[1]}, far = {e[2], e[3], e[2], e[3]}, t = {tx, ty, tx, ty};
-  a = z + t;
-  b = (z + far) + t;
-}
-
 // stamp() of the sprite's image, bit for bit (the same conversions to float and the same
 // arithmetic as an image's own transform), without setting up the image and its matrix.
 inline void stampSprite(gpu::QuadBatch& b, const Sprite& s, double x, double y, double rotation, double scaleX,
@@ -90,36 +56,37 @@ inline void stampSprite(gpu::QuadBatch& b, const Sprite& s, double x, double y, 
   const float ma = cs * sx, mb = sn * sx, mc = -sn * sy, md = cs * sy;
   const float tx = float(x) - (ma * s.px + mc * s.py), ty = float(y) - (mb * s.px + md * s.py);
   const uint32_t rgba = gpu::packColor(tint & 0xFFFFFF, float(alpha));
-  Corners4 c0, c1;
-  turnedCorners(tx, ty, ma, mb, mc, md, s.w, s.h, c0, c1);
-  b.putWords(placeQuad(quadTemplate(s, rgba), c0, c1));
-}
-
-// putSprite with the sprite's template for its colour (quadTemplate) already taken.
-inline void putSprite(gpu::QuadBatch& b, const Sprite& s, const gpu::QuadWords& t, float x, float y, float cs,
-                      float sn, float scale) {
-  const float ma = cs * scale, mb = sn * scale, mc = -sn * scale, md = cs * scale;
-  const float tx = x - (ma * s.px + mc * s.py), ty = y - (mb * s.px + md * s.py);
-  Corners4 c0, c1;
-  turnedCorners(tx, ty, ma, mb, mc, md, s.w, s.h, c0, c1);
-  b.putWords(placeQuad(t, c0, c1));
+  b.emplaceQuad([&](gpu::Vertex* q) {
+    q[0] = {tx, ty, s.u0, s.v0, rgba};
+    q[1] = {ma * s.w + tx, mb * s.w + ty, s.u1, s.v0, rgba};
+    q[2] = {mc * s.h + tx, md * s.h + ty, s.u0, s.v1, rgba};
+    q[3] = {ma * s.w + mc * s.h + tx, mb * s.w + md * s.h + ty, s.u1, s.v1, rgba};
+  });
 }
 
 // The batch must have accepted the sprite's texture (QuadBatch::useTexture).
 inline void putSprite(gpu::QuadBatch& b, const Sprite& s, float x, float y, float cs, float sn, float scale,
                       uint32_t rgba) {
-  putSprite(b, s, quadTemplate(s, rgba), x, y, cs, sn, scale);
+  const float ma = cs * scale, mb = sn * scale, mc = -sn * scale, md = cs * scale;
+  const float tx = x - (ma * s.px + mc * s.py), ty = y - (mb * s.px + md * s.py);
+  b.emplaceQuad([&](gpu::Vertex* q) {
+    q[0] = {tx, ty, s.u0, s.v0, rgba};
+    q[1] = {ma * s.w + tx, mb * s.w + ty, s.u1, s.v0, rgba};
+    q[2] = {mc * s.h + tx, md * s.h + ty, s.u0, s.v1, rgba};
+    q[3] = {ma * s.w + mc * s.h + tx, mb * s.w + md * s.h + ty, s.u1, s.v1, rgba};
+  });
 }
 
 // putSprite without a turn (cosine 1, sine 0): the same corners with the zero terms left out.
-inline void putUpright(gpu::QuadBatch& b, const Sprite& s, const gpu::QuadWords& t, float x, float y, float scale) {
+inline void putUpright(gpu::QuadBatch& b, const Sprite& s, float x, float y, float scale, uint32_t rgba) {
   const float tx = x - scale * s.px, ty = y - scale * s.py;
   const float rx = scale * s.w + tx, by = scale * s.h + ty;
-  b.putWords(placeQuad(t, Corners4{tx, ty, rx, ty}, Corners4{tx, by, rx, by}));
-}
-
-inline void putUpright(gpu::QuadBatch& b, const Sprite& s, float x, float y, float scale, uint32_t rgba) {
-  putUpright(b, s, quadTemplate(s, rgba), x, y, scale);
+  b.emplaceQuad([&](gpu::Vertex* q) {
+    q[0] = {tx, ty, s.u0, s.v0, rgba};
+    q[1] = {rx, ty, s.u1, s.v0, rgba};
+    q[2] = {tx, by, s.u0, s.v1, rgba};
+    q[3] = {rx, by, s.u1, s.v1, rgba};
+  });
 }
 
 }  // namespace wrendal

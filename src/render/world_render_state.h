@@ -49,7 +49,6 @@ struct WorldRenderState {
   static constexpr size_t kShadesPerColour = 7;
   Sprite shadow_sprite;
   std::vector<Sprite> disc_sprites;
-  std::vector<gpu::QuadWords> disc_words;  // their quads' words in the body's colour (quadTemplate)
   std::vector<Sprite> glow_sprites;  // the boost glow's, per colour
   std::vector<double> body_x, body_y, mid_x, mid_y, samp_x, samp_y, chord_len;
   // and per chord the curve length from the head to its start; which sides of the view each

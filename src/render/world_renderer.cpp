@@ -667,11 +667,6 @@ void Main::buildSegments(Snake& o) {
   seg_sin[size_t(at)] = std::sin(float(g.ang));
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-// the quads' words are put together with shuffles the wider instruction sets have; no fused
-// multiply-adds, which would round the corners differently
-[[gnu::target_clones("avx2", "default"), gnu::optimize("fp-contract=off")]]
-#endif
 void Main::drawSnake(Snake& o) {
   buildSegments(o);
 
@@ -712,19 +707,6 @@ void Main::drawSnake(Snake& o) {
     auto shadow = [&](const Segment& s, double alpha) {
       if (b.useTexture(*ring.tex)) putUpright(b, ring, float(s.x), float(s.y), k, gpu::packColor(0xFFFFFF, float(alpha)));
     };
-    const uint32_t discColour = gpu::packColor(0xFFFFFF, float(aa));
-    const uint32_t farShadow = gpu::packColor(0xFFFFFF, float(am * 0.4));
-    // the quads' words but for their corners, per picture, taken once for all the discs
-    if (disc_words.size() < disc_sprites.size()) disc_words.resize(disc_sprites.size());
-    for (int j = 0; j < rbl; ++j) {
-      const int c = colourAt(j);
-      if (c < 0) continue;
-      for (size_t sh = 0; sh < kShadesPerColour; ++sh) {
-        const size_t at = size_t(c) * kShadesPerColour + sh;
-        disc_words[at] = quadTemplate(disc_sprites[at], discColour);
-      }
-    }
-    const gpu::QuadWords farRing = quadTemplate(ring, farShadow);
     // near the head the shadows lie under everything
     if (shadows) {
       for (int j = std::min(8, sgp - 1); j >= 0; --j) {
@@ -734,6 +716,8 @@ void Main::drawSnake(Snake& o) {
     }
     // tail to head; each shadow covers the discs behind it and lies under its own disc and
     // the two in front of it
+    const uint32_t discColour = gpu::packColor(0xFFFFFF, float(aa));
+    const uint32_t farShadow = gpu::packColor(0xFFFFFF, float(am * 0.4));
     // j % rbl counted down with j; a missing shade or colour left its sprite empty above
     int jc = sgp > 0 ? (sgp - 1) % rbl : 0;
     // runs of discs off the view (off_spans, ascending), walked down with j. The lists are read
@@ -742,7 +726,6 @@ void Main::drawSnake(Snake& o) {
     const float* const segCos = seg_cos.data();
     const float* const segSin = seg_sin.data();
     const Sprite* const sprites = disc_sprites.data();
-    const gpu::QuadWords* const words = disc_words.data();
     const int* const pattern = o.rbcs.empty() ? nullptr : o.rbcs.data();
     const int colours = int(kmc_iis.size());
     const std::pair<int, int>* const spans = off_spans.data();
@@ -761,7 +744,7 @@ void Main::drawSnake(Snake& o) {
           if (q < 9)
             shadow(s, am * 0.4 * (q / 9.0));
           else if (b.useTexture(*ring.tex))
-            putUpright(b, ring, farRing, float(s.x), float(s.y), k);
+            putUpright(b, ring, float(s.x), float(s.y), k, farShadow);
         }
       }
       const Segment& s = seg[j];
@@ -770,9 +753,8 @@ void Main::drawSnake(Snake& o) {
       if (shade >= 6) shade = 11 - shade;
       const int c = pattern ? pattern[jc] : o.cv;
       if (c < 0 || c >= colours) continue;
-      const size_t at = size_t(c) * kShadesPerColour + size_t(shade);
-      const Sprite& disc = sprites[at];
-      if (disc.tex && b.useTexture(*disc.tex)) putSprite(b, disc, words[at], float(s.x), float(s.y), segCos[j], segSin[j], k);
+      const Sprite& disc = sprites[size_t(c) * kShadesPerColour + size_t(shade)];
+      if (disc.tex && b.useTexture(*disc.tex)) putSprite(b, disc, float(s.x), float(s.y), segCos[j], segSin[j], k, discColour);
     }
   }
 
