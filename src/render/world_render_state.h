@@ -62,6 +62,9 @@ struct WorldRenderState {
   // The body drawn after the one being worked out, or null: its points are fetched from memory
   // while this one's curve is sampled, so they are near when its turn comes.
   const struct Snake* body_ahead = nullptr;
+  // and how many of its newest points were fetched so (its walk asks only for the rest)
+  const struct Snake* fetched_body = nullptr;
+  size_t fetched_points = 0;
   // The antennas moved this frame before the bodies, in drawing order, with whether each is
   // drawn; drawAntenna takes them one by one from antenna_next.
   std::vector<std::pair<const struct Snake*, bool>> antenna_moves;

@@ -477,16 +477,30 @@ void Main::buildSegments(Snake& o) {
   double* qy = room(body_y, used + 1);
   qx[0] = hx;
   qy[0] = hy;
-  // a body that has been recycled a while is spread over the point slab: fetch well ahead, so many
-  // lines come in at once
+  // A body that has been recycled a while is spread over the point slab: fetch well ahead, so many
+  // lines come in at once. The first `have` were fetched while the body before was sampled.
+  const size_t have = fetched_body == &o ? std::min(fetched_points, used) : 0;
+  fetched_body = nullptr;
   constexpr size_t kAhead = 48;
-  for (size_t k = 0; k < kAhead && k < used; ++k) __builtin_prefetch(o.pts[np - 1 - k].get());
-  for (size_t k = 0; k < used; ++k) {
-    if (k + kAhead < used) __builtin_prefetch(o.pts[np - 1 - kAhead - k].get());
+  for (size_t k = have; k < have + kAhead && k < used; ++k) __builtin_prefetch(o.pts[np - 1 - k].get());
+  // a point's place and offset lie side by side: both sums in one vector add
+  typedef double v2d __attribute__((vector_size(16)));
+  auto take = [&](size_t k) {
     const SnakePoint& p = *o.pts[np - 1 - k];
-    qx[k + 1] = p.xx + p.fx;
-    qy[k + 1] = p.yy + p.fy;
+    v2d at, off;
+    std::memcpy(&at, &p.xx, sizeof at);
+    std::memcpy(&off, &p.fx, sizeof off);
+    const v2d shown = at + off;
+    qx[k + 1] = shown[0];
+    qy[k + 1] = shown[1];
+  };
+  size_t k = 0;
+  for (; k < have; ++k) take(k);
+  for (; k + kAhead < used; ++k) {
+    __builtin_prefetch(o.pts[np - 1 - kAhead - k].get());
+    take(k);
   }
+  for (; k < used; ++k) take(k);
   const double ts[4] = {n, n + km, n + 2 * km, n + 3 * km};
   // the midpoints, the head first: piece k runs from mh[k] to mh[k + 1] around point k. The whole
   // pieces work theirs out as they go; these lists hold the tail's (and, below, a plain body's).
@@ -530,6 +544,8 @@ void Main::buildSegments(Snake& o) {
     each = std::min<size_t>(32, (fetch + steps - 1) / steps);
     fetch = std::min(fetch, each * steps);
     ahead = body_ahead->pts.data() + na;
+    fetched_body = body_ahead;
+    fetched_points = fetch;
   }
   // The whole pieces four samples at a time (sampleWholePieces); a chord too long for the table
   // (or a broken one) sends the whole body through the plain walk below.
