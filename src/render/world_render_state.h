@@ -59,6 +59,9 @@ struct WorldRenderState {
   std::vector<std::pair<int, int>> off_spans;
   // The body curve in four lanes even where the processor has eight (the tests try both).
   bool narrow_body_curve = false;
+  // The body drawn after the one being worked out, or null: its points are fetched from memory
+  // while this one's curve is sampled, so they are near when its turn comes.
+  const struct Snake* body_ahead = nullptr;
   // Where the processor has wide vectors the body's discs and shadows are put together eight at
   // a time; this draws them one by one as everywhere else (the tests try both).
   bool plain_discs = false;

@@ -80,11 +80,16 @@ void Main::drawWorld() {
     }
   }
 
-  // bodies, newest snake on top
-  for (size_t n = snakes.size(); n-- > 0;) {
-    Snake& o = *snakes[n];
-    if (o.iiv) drawSnake(o);
+  // bodies, newest snake on top; each fetches the points of the one drawn after it
+  size_t n = snakes.size();
+  while (n > 0 && !snakes[n - 1]->iiv) --n;
+  while (n > 0) {
+    Snake& o = *snakes[--n];
+    while (n > 0 && !snakes[n - 1]->iiv) --n;
+    body_ahead = n > 0 ? snakes[n - 1].get() : nullptr;
+    drawSnake(o);
   }
+  body_ahead = nullptr;
 
   // the arena border
   drawBorder();
@@ -175,7 +180,17 @@ struct WholePieces {
   double x1, x2, y1, y2;  // the box of Sides
   double *sx, *sy, *pc;   // samples and running lengths out
   int32_t* ss;            // which sides of the box each sample lies beyond
+  // Points to fetch meanwhile (the next body's, newest first: ahead[-1 - i] for i < fetch), `each`
+  // at every eight pieces.
+  const std::unique_ptr<SnakePoint>* ahead;
+  size_t fetch, each;
 };
+
+// Fetches the next `each` points of w.ahead from memory, up to w.fetch; `fetched` counts them.
+inline void fetchAhead(const WholePieces& w, size_t& fetched) {
+  for (const size_t e = std::min(w.fetch, fetched + w.each); fetched < e; ++fetched)
+    __builtin_prefetch(w.ahead[-1 - ptrdiff_t(fetched)].get());
+}
 
 // The whole pieces four samples at a time: the samples, their chords from the sample before, the
 // chords' lengths from the table and the running length (a chord's length is then the difference
@@ -205,7 +220,9 @@ bool sampleWholePieces4(const WholePieces& w) {
   v4d ax = {0, 0, 0, qx[0]}, ay = {0, 0, 0, qy[0]}, run = zero;
   v4l far = {0, 0, 0, 0};  // lanes of chords the table does not hold
   double m0x = qx[0], m0y = qy[0];  // the head is the first piece's start
+  size_t fetched = 0;
   for (size_t k = 0; k < whole; ++k) {
+    if ((k & 7) == 0) fetchAhead(w, fetched);
     const double lx = qx[k], m2x = (qx[k + 1] + qx[k]) / 2;
     const double ly = qy[k], m2y = (qy[k + 1] + qy[k]) / 2;
     const v4d q1x = m0x + (lx - m0x) * T, q2x = lx + (m2x - lx) * T;
@@ -308,7 +325,9 @@ template <int n>
   const __m256 halff = _mm256_set1_ps(0.5f), sixteenth = _mm256_set1_ps(0.0625f);
   const __m256i beyond = _mm256_set1_epi32(FoldedLengths::kSide);  // sixteenths past the table
   __mmask8 far = 0;  // lanes of chords the table does not hold
+  size_t fetched = 0;
   for (size_t k = 0; k < whole; k += 8) {
+    fetchAhead(w, fetched);
     const size_t left = whole - k;
     const __mmask8 live = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
     const __m512d lx = _mm512_maskz_loadu_pd(live, qx + k), ly = _mm512_maskz_loadu_pd(live, qy + k);
@@ -683,11 +702,25 @@ void Main::buildSegments(Snake& o) {
   pc[0] = 0;
   ss[0] = sides(hx, hy);
   const FoldedLengths& lengths = foldedLengths();
+  // The points the next body will read (at most its length and a little more), fetched while this
+  // one is sampled: a body's points each take a line from far memory, and lines asked for during
+  // the arithmetic come in behind it, where the next body's own walk would wait for them. Spread
+  // over the steps of eight pieces, a bounded number at each.
+  const std::unique_ptr<SnakePoint>* ahead = nullptr;
+  size_t fetch = 0, each = 0;
+  if (body_ahead && body_ahead != &o && whole > 0) {
+    const size_t na = body_ahead->pts.size(), steps = (whole + 7) / 8;
+    const double reach = body_ahead->cfl + 3;
+    fetch = reach >= 0 && reach < double(na) ? size_t(reach) : na;
+    each = std::min<size_t>(32, (fetch + steps - 1) / steps);
+    fetch = std::min(fetch, each * steps);
+    ahead = body_ahead->pts.data() + na;
+  }
   // The whole pieces four samples at a time (sampleWholePieces); a chord too long for the table
   // (or a broken one) sends the whole body through the plain walk below.
   bool plain = 4 * whole * 22.0 >= 33554432.0 ||  // 2^25
                !sampleWholePieces({qx, qy, whole, {ts[0], ts[1], ts[2], ts[3]}, lengths.v, sides.x1, sides.x2,
-                                   sides.y1, sides.y2, sx, sy, pc, ss},
+                                   sides.y1, sides.y2, sx, sy, pc, ss, ahead, fetch, each},
                                   narrow_body_curve);
   double run = whole ? pc[4 * whole] : 0;
   size_t nc = 4 * whole;  // chords so far
