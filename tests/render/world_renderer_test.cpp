@@ -553,8 +553,8 @@ TEST_F(WorldRender, DiscsPutEightAtATimeAreTheQuadsOfThePlainOnesByteForByte) {
   // Where the processor has wide vectors the discs and shadows are built eight at a time; the
   // quads, their order and which of them count as changed for the upload must be those of the
   // one-by-one path. Bodies curl in and out of the view; some boost or fade, one has no shadows,
-  // one shrinks to scale 0 (corners of -0 and +0), one has a point at NaN; one colour's discs lie
-  // on another sheet and another colour has a picture of another size.
+  // one shrinks to scale 0 (corners of -0 and +0) and one to scale NaN, one has a point at NaN;
+  // one colour's discs lie on another sheet and another colour has a picture of another size.
   host::Random r(7);
   view(5000, 5000, 150, 240);
   std::vector<Snake*> all;
@@ -580,6 +580,7 @@ TEST_F(WorldRender, DiscsPutEightAtATimeAreTheQuadsOfThePlainOnesByteForByte) {
   all[3]->has_shadow = false;
   all[4]->sc = 0;
   all[5]->pts[all[5]->pts.size() / 2]->xx = std::nan("");
+  all[6]->sc = std::nan("");
   for (auto& d : m.kmc_iis[3]) d = centred(skinSheet[0], "far disc");
   m.kmc_iis[4][2].texture.h = 3;
 
