@@ -1,9 +1,10 @@
 // The world renderer against stand-in art: the body curve, the order and fading of shadows and
 // discs, the glows, visibility and labels, prey, the border and the segment pool.
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "host/random.h"
@@ -549,6 +550,23 @@ TEST_F(WorldRender, ABodyLeavingAndReenteringTheViewDrawsItsShownDiscsInOrder) {
   EXPECT_EQ(got, want);
 }
 
+// Vertices equal bit for bit, but that a place which is NaN may be any NaN: which sign a NaN
+// gets from the one-by-one expressions depends on how the compiler orders their operands.
+::testing::AssertionResult sameVertices(std::span<const gpu::Vertex> a, std::span<const gpu::Vertex> b) {
+  if (a.size() != b.size()) return ::testing::AssertionFailure() << a.size() << " vs " << b.size() << " vertices";
+  for (size_t i = 0; i < a.size(); ++i) {
+    const bool place = (std::bit_cast<uint32_t>(a[i].x) == std::bit_cast<uint32_t>(b[i].x) ||
+                        (std::isnan(a[i].x) && std::isnan(b[i].x))) &&
+                       (std::bit_cast<uint32_t>(a[i].y) == std::bit_cast<uint32_t>(b[i].y) ||
+                        (std::isnan(a[i].y) && std::isnan(b[i].y)));
+    if (!place || std::bit_cast<uint32_t>(a[i].u) != std::bit_cast<uint32_t>(b[i].u) ||
+        std::bit_cast<uint32_t>(a[i].v) != std::bit_cast<uint32_t>(b[i].v) || a[i].rgba != b[i].rgba)
+      return ::testing::AssertionFailure() << "vertex " << i << " of quad " << i / 4 << ": (" << a[i].x << ", " << a[i].y
+                                           << ") vs (" << b[i].x << ", " << b[i].y << ")";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(WorldRender, DiscsPutEightAtATimeAreTheQuadsOfThePlainOnesByteForByte) {
   // Where the processor has wide vectors the discs and shadows are built eight at a time; the
   // quads, their order and which of them count as changed for the upload must be those of the
@@ -605,7 +623,7 @@ TEST_F(WorldRender, DiscsPutEightAtATimeAreTheQuadsOfThePlainOnesByteForByte) {
     }
     ASSERT_GT(plain.numQuads(), 500u) << frame;
     ASSERT_EQ(plain.numQuads(), wide.numQuads()) << frame;
-    EXPECT_EQ(std::memcmp(plain.vertices().data(), wide.vertices().data(), plain.vertices().size_bytes()), 0) << frame;
+    EXPECT_TRUE(sameVertices(plain.vertices(), wide.vertices())) << frame;
     EXPECT_EQ(changes(plain), changes(wide)) << frame;
     if (frame == 1) EXPECT_TRUE(changes(wide).empty());
     plain.markUploaded();
