@@ -77,18 +77,63 @@ void Main::makeSkinImages() {
 }
 
 void Main::drawAntenna(Snake& o, double aa) {
-  if (!o.antenna || !moveAntenna(o)) return;
+  if (!o.antenna) return;
+  // moved with the others before the bodies (moveAntennas), or now when drawn on its own
+  bool shown;
+  if (antenna_next < antenna_moves.size() && antenna_moves[antenna_next].first == &o)
+    shown = antenna_moves[antenna_next++].second;
+  else
+    shown = moveAntenna(o);
+  if (!shown) return;
   drawAntennaLinks(o, aa * o.blba);
   drawAntennaPicture(o, aa * o.blba);
 }
 
-bool Main::moveAntenna(Snake& o) {
+namespace {
+
+// Node i of an antenna springs toward a point one link from node i - 1, that point jittered by
+// (jx, jy), and is kept within a link of it.
+inline void stepAntenna(const Main& m, Snake& o, size_t i, double jx, double jy, double link, bool directions) {
+  auto& x = o.atx;
+  auto& y = o.aty;
+  auto& vx = o.atvx;
+  auto& vy = o.atvy;
+  const double px = x[i - 1] + jx, py = y[i - 1] + jy;
+  const double ex = x[i] - px, ey = y[i] - py;
+  const int cell = directions ? antennaCell(ex, ey) : -1;
+  double cx, cy;
+  if (cell >= 0) {
+    cx = m.at2dir[size_t(cell)].x;
+    cy = m.at2dir[size_t(cell)].y;
+  } else {
+    const size_t k = size_t(rules::angleIndex(antennaAngle(m.at2lt, ex, ey)));
+    cx = m.angx[k];
+    cy = m.angy[k];
+  }
+  const double tx = px + cx * link, ty = py + cy * link;
+  vx[i] += (tx - x[i]) * 0.1;
+  vy[i] += (ty - y[i]) * 0.1;
+  x[i] += vx[i];
+  y[i] += vy[i];
+  vx[i] *= 0.88;
+  vy[i] *= 0.88;
+  const double dx = x[i] - x[i - 1], dy = y[i] - y[i - 1];
+  const double d = std::sqrt(dx * dx + dy * dy);
+  if (d > link) {
+    x[i] = x[i - 1] + dx * link / d;
+    y[i] = y[i - 1] + dy * link / d;
+  }
+}
+
+}  // namespace
+
+bool Main::startAntenna(Snake& o) {
   const double sc = o.sc;
   const size_t ui = size_t(rules::angleIndex(o.ang));
   const double ux = angx[ui], uy = angy[ui];
   // anchored just behind the head
   const double ax = o.xx + o.fx - ux * 8 * sc, ay = o.yy + o.fy - uy * 8 * sc;
-  if (sgp < 2 || !(ax >= apx1 && ax <= apx2 && ay >= apy1 && ay <= apy2)) {
+  if (!(ax >= apx1 && ax <= apx2 && ay >= apy1 && ay <= apy2)) {
     o.antenna_shown = false;
     return false;
   }
@@ -113,37 +158,63 @@ bool Main::moveAntenna(Snake& o) {
     }
     o.antenna_shown = true;
   }
+  return true;
+}
+
+bool Main::moveAntenna(Snake& o) {
+  if (sgp < 2) {
+    o.antenna_shown = false;
+    return false;
+  }
+  if (!startAntenna(o)) return false;
   // each node springs toward a jittered point one link from its predecessor
-  const double link = 4 * sc;
+  const double link = 4 * o.sc;
   const bool directions = at2lt.size() == 65536 && at2dir.size() == 65536;
   for (size_t i = 1; i < kAntennaNodes; ++i) {
-    const double px = x[i - 1] + (random() * 2 - 1), py = y[i - 1] + (random() * 2 - 1);
-    const double ex = x[i] - px, ey = y[i] - py;
-    const int cell = directions ? antennaCell(ex, ey) : -1;
-    double cx, cy;
-    if (cell >= 0) {
-      cx = at2dir[size_t(cell)].x;
-      cy = at2dir[size_t(cell)].y;
-    } else {
-      const size_t k = size_t(rules::angleIndex(antennaAngle(at2lt, ex, ey)));
-      cx = angx[k];
-      cy = angy[k];
-    }
-    const double tx = px + cx * link, ty = py + cy * link;
-    vx[i] += (tx - x[i]) * 0.1;
-    vy[i] += (ty - y[i]) * 0.1;
-    x[i] += vx[i];
-    y[i] += vy[i];
-    vx[i] *= 0.88;
-    vy[i] *= 0.88;
-    const double dx = x[i] - x[i - 1], dy = y[i] - y[i - 1];
-    const double d = std::sqrt(dx * dx + dy * dy);
-    if (d > link) {
-      x[i] = x[i - 1] + dx * link / d;
-      y[i] = y[i - 1] + dy * link / d;
-    }
+    const double jx = random() * 2 - 1;
+    const double jy = random() * 2 - 1;
+    stepAntenna(*this, o, i, jx, jy, link, directions);
   }
   return true;
+}
+
+void Main::moveAntennas() {
+  antenna_moves.clear();
+  antenna_next = 0;
+  const bool directions = at2lt.size() == 65536 && at2dir.size() == 65536;
+  // A chain is one long wait on memory, a direction table read per node that needs the node
+  // before it; chains of different snakes do not wait on each other. So a few snakes step node by
+  // node side by side. Each takes its jitter from the one generator in the order of drawing, as
+  // it would moving alone (nothing else draws from it while the world is drawn).
+  constexpr size_t kSide = 8;
+  struct Chain {
+    Snake* o;
+    double link;
+    double jitter[2 * (kAntennaNodes - 1)];
+  } chains[kSide];
+  size_t n = 0;
+  auto step = [&] {
+    for (size_t i = 1; i < kAntennaNodes; ++i)
+      for (size_t c = 0; c < n; ++c)
+        stepAntenna(*this, *chains[c].o, i, chains[c].jitter[2 * i - 2], chains[c].jitter[2 * i - 1], chains[c].link,
+                    directions);
+    n = 0;
+  };
+  // the bodies' order; a drawn body always has its head and tail end, so never fewer than two
+  // segments
+  for (size_t k = snakes.size(); k-- > 0;) {
+    Snake& o = *snakes[k];
+    if (!o.iiv || !o.antenna) continue;
+    const bool shown = startAntenna(o);
+    antenna_moves.push_back({&o, shown});
+    if (!shown) continue;
+    Chain& c = chains[n++];
+    c.o = &o;
+    c.link = 4 * o.sc;
+    for (double& j : c.jitter) j = random() * 2 - 1;
+    if (n == kSide) step();
+  }
+  step();
 }
 
 void Main::drawAntennaLinks(const Snake& o, double alpha) {

@@ -62,6 +62,10 @@ struct WorldRenderState {
   // The body drawn after the one being worked out, or null: its points are fetched from memory
   // while this one's curve is sampled, so they are near when its turn comes.
   const struct Snake* body_ahead = nullptr;
+  // The antennas moved this frame before the bodies, in drawing order, with whether each is
+  // drawn; drawAntenna takes them one by one from antenna_next.
+  std::vector<std::pair<const struct Snake*, bool>> antenna_moves;
+  size_t antenna_next = 0;
   // Where the processor has wide vectors the body's discs and shadows are put together eight at
   // a time; this draws them one by one as everywhere else (the tests try both).
   bool plain_discs = false;

@@ -80,6 +80,8 @@ void Main::drawWorld() {
     }
   }
 
+  // the antennas' physics, all at once
+  moveAntennas();
   // bodies, newest snake on top; each fetches the points of the one drawn after it
   size_t n = snakes.size();
   while (n > 0 && !snakes[n - 1]->iiv) --n;
@@ -90,6 +92,8 @@ void Main::drawWorld() {
     drawSnake(o);
   }
   body_ahead = nullptr;
+  antenna_moves.clear();
+  antenna_next = 0;
 
   // the arena border
   drawBorder();

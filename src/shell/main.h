@@ -328,6 +328,8 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void makeSkinImages();         // their images, after finishTextures
   void drawAntenna(Snake& o, double aa);  // antenna links and the picture at its end
   bool moveAntenna(Snake& o);    // the chain's physics; false when it is not drawn this frame
+  bool startAntenna(Snake& o);   // its anchor and layout; false when it is not drawn this frame
+  void moveAntennas();           // every drawn snake's chain, before the bodies (drawAntenna takes them)
   void drawAntennaLinks(const Snake& o, double alpha);
   void drawAntennaPicture(Snake& o, double alpha);
   void drawEyes(const Snake& o, double aa);

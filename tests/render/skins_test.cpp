@@ -1,6 +1,9 @@
 // Head decorations: the antenna chain and its picture, the eyes, and the skin pictures of the
 // texture pass.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "host/svg_asset.h"
 #include "render_fixture.h"
@@ -43,6 +46,58 @@ TEST_F(Skins, AntennaHangsBehindTheHeadAndIsLaidAgainWhenItComesBack) {
   m.sgp = 1;
   EXPECT_FALSE(m.moveAntenna(o));
   EXPECT_FALSE(o.antenna_shown);
+}
+
+// The frame moves every drawn antenna before the bodies, several chains side by side; each must
+// come out as it would moving alone in drawing order, jitter and all.
+TEST_F(Skins, AntennasMovedTogetherMoveAsEachOnItsOwn) {
+  // more chains than step side by side at once, one anchored beyond the decoration box, one body
+  // out of view and one without an antenna among them
+  for (int k = 0; k < 11; ++k) {
+    Snake& o = snakeAt(4700 + 55 * k, 4850 + 27 * k, 12 + k);
+    o.ang = 0.4 * k;
+    o.sc = 1 + 0.1 * k;
+  }
+  Snake& beyond = snakeAt(6000, 5000, 40);
+  snakeAt(20000, 20000, 10);
+  snakeAt(5000, 5100, 10).antenna = false;
+  struct Chain {
+    std::array<double, 9> x, y, vx, vy;
+    bool shown;
+    bool operator==(const Chain&) const = default;
+  };
+  auto chains = [&] {
+    std::vector<Chain> v;
+    for (auto& o : m.snakes) v.push_back({o->atx, o->aty, o->atvx, o->atvy, o->antenna_shown});
+    return v;
+  };
+  const host::Random generator = host.random();
+  const std::vector<Chain> start = chains();
+  // two frames: the first lays the chains out, the second swings them
+  for (int f = 0; f < 2; ++f) m.drawWorld();
+  const std::vector<Chain> together = chains();
+  const double nextTogether = m.random();
+  EXPECT_FALSE(beyond.antenna_shown);
+  EXPECT_GE(std::count_if(together.begin(), together.end(), [](const Chain& c) { return c.shown; }), 10);
+
+  host.random() = generator;
+  for (size_t k = 0; k < m.snakes.size(); ++k) {
+    Snake& o = *m.snakes[k];
+    o.atx = start[k].x;
+    o.aty = start[k].y;
+    o.atvx = start[k].vx;
+    o.atvy = start[k].vy;
+    o.antenna_shown = start[k].shown;
+  }
+  for (int f = 0; f < 2; ++f)
+    for (size_t k = m.snakes.size(); k-- > 0;) {
+      Snake& o = *m.snakes[k];
+      if (!o.iiv || !o.antenna) continue;
+      m.buildSegments(o);
+      m.moveAntenna(o);
+    }
+  EXPECT_TRUE(chains() == together);
+  EXPECT_EQ(m.random(), nextTogether);
 }
 
 TEST_F(Skins, ShortGapsJoinTheNextLink) {
