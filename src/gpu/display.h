@@ -246,6 +246,50 @@ class QuadBatch : public DisplayObject {
     fill(store_.data() + count_);
     count_ += 4;
   }
+  // For writers of many quads at once (the body's discs): what put() keeps, taken into a local
+  // object that the writer's own stores cannot alias. Per quad: at() is its place; when compare()
+  // and the 80 bytes there are already the new quad's, keep(); else makeRoom(), write them at
+  // at() and take(). done() hands the state back; nothing else may add to the batch meanwhile.
+  class Run {
+   public:
+    explicit Run(QuadBatch& b)
+        : b_(b),
+          at_(b.store_.data() + b.count_),
+          end_(b.store_.data() + b.store_.size()),
+          count_(b.count_),
+          gpuCount_(b.gpuCount_),
+          changed_(b.changedThisBuild_) {}
+    Vertex* at() const { return at_; }
+    bool compare() const { return count_ < gpuCount_; }  // (then at() lies within the store)
+    void keep() {
+      at_ += 4;
+      count_ += 4;
+    }
+    void makeRoom() {
+      if (end_ - at_ >= 4) return;
+      b_.grow(count_ + 4 + count_ / 2);
+      at_ = b_.store_.data() + count_;
+      end_ = b_.store_.data() + b_.store_.size();
+    }
+    void take() {
+      if (count_ < gpuCount_) {
+        b_.markChanged(count_ / 4);
+        if (++changed_ > kFewChanged + count_ / 4 / 8) gpuCount_ = count_ + 4;
+      }
+      at_ += 4;
+      count_ += 4;
+    }
+    void done() {
+      b_.count_ = count_;
+      b_.gpuCount_ = gpuCount_;
+      b_.changedThisBuild_ = changed_;
+    }
+
+   private:
+    QuadBatch& b_;
+    Vertex *at_, *end_;
+    size_t count_, gpuCount_, changed_;
+  };
   void clear();  // remove every quad (keeps capacity)
   void reserve(size_t quads);
   size_t numQuads() const { return count_ / 4; }

@@ -69,6 +69,25 @@ struct WorldRenderState {
   // drawn; drawAntenna takes them one by one from antenna_next.
   std::vector<std::pair<const struct Snake*, bool>> antenna_moves;
   size_t antenna_next = 0;
+  // Where the processor has wide vectors the body's discs and shadows are put together eight at
+  // a time; this draws them one by one as everywhere else (the tests try both).
+  bool plain_discs = false;
+  // Scratch of those wide discs: per disc its corners as a quad wants them (x0 y0 x1 y1 x2 y2 x3
+  // y3) and its shadow's (left top right bottom), and per picture the quad's other words.
+  struct alignas(32) DiscCorners {
+    float w[8];
+  };
+  struct alignas(16) RingCorners {
+    float w[4];
+  };
+  struct alignas(32) DiscLook {
+    uint32_t w[5];  // u0 v0 u1 v1 rgba
+    uint32_t pad = 0;
+    const gpu::Texture* tex = nullptr;
+  };
+  std::vector<DiscCorners> disc_corners;
+  std::vector<RingCorners> ring_corners;
+  std::vector<DiscLook> disc_looks;
 };
 
 }  // namespace wrendal

@@ -9,9 +9,11 @@
 //   drawSnake       shadows and discs, antenna, boost and death glows, eyes
 //   drawBorder      the dark red band beyond the rim
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <climits>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -430,6 +432,193 @@ inline size_t firstOnView(const int32_t* ss, size_t j, size_t nc) {
   return j;
 }
 
+#ifdef WRENDAL_WIDE_PIECES
+static_assert(sizeof(Segment) == 32 && offsetof(Segment, x) == 8 && offsetof(Segment, y) == 16,
+              "a segment's place is the second and third of its four words");
+
+// The pictures a snake's discs and shadows are placed by: the scale, the disc pictures' size and
+// pivot (the same for all its discs) and the shadow ring's.
+struct DiscShape {
+  float k, w, h, px, py, rw, rh, rpx, rpy;
+};
+
+// The corners of discs [from, to) and of their shadows as the quads take them (see DiscCorners),
+// eight discs a step, each disc's (x, y) in two neighbouring lanes: the very arithmetic of
+// putSprite and putUpright, lane by lane. The lists have room for eight past `to`.
+[[WRENDAL_WIDE_TARGET]] void discCorners8(const Segment* seg, const float* segCos, const float* segSin, int from,
+                                          int to, const DiscShape& d, WorldRenderState::DiscCorners* rows,
+                                          WorldRenderState::RingCorners* rings) {
+  const __m512 K = _mm512_set1_ps(d.k), PX = _mm512_set1_ps(d.px), PY = _mm512_set1_ps(d.py);
+  const __m512 W = _mm512_set1_ps(d.w), H = _mm512_set1_ps(d.h);
+  const float kpx = d.k * d.rpx, kpy = d.k * d.rpy, kw = d.k * d.rw, kh = d.k * d.rh;
+  const __m512 KP = _mm512_setr_ps(kpx, kpy, kpx, kpy, kpx, kpy, kpx, kpy, kpx, kpy, kpx, kpy, kpx, kpy, kpx, kpy);
+  const __m512 KWH = _mm512_setr_ps(kw, kh, kw, kh, kw, kh, kw, kh, kw, kh, kw, kh, kw, kh, kw, kh);
+  const __m512i evenSign = _mm512_set1_epi64(0x80000000);
+  const __m512i placeOf = _mm512_setr_epi64(1, 2, 5, 6, 9, 10, 13, 14);
+  const __m512i turnOf = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  const __m512i first4 = _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11), last4 = _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15);
+  const __m512i rows01 = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), rows23 = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+  const double* words = reinterpret_cast<const double*>(seg);
+  for (int j = from; j < to; j += 8) {
+    const int left = to - j;
+    const __mmask8 some = left >= 8 ? __mmask8(0xFF) : __mmask8((1u << left) - 1);
+    // (x, y) of discs j .. j + 7 as floats, a disc's two side by side
+    __m512d g[4];
+    for (int q = 0; q < 4; ++q)
+      g[q] = _mm512_maskz_loadu_pd(__mmask8((2 * q < left ? 0x06 : 0) | (2 * q + 1 < left ? 0x60 : 0)), words + 4 * (j + 2 * q));
+    const __m512d p03 = _mm512_permutex2var_pd(g[0], placeOf, g[1]), p47 = _mm512_permutex2var_pd(g[2], placeOf, g[3]);
+    const v8f x03 = __builtin_convertvector((v8d)p03, v8f), x47 = __builtin_convertvector((v8d)p47, v8f);
+    const __m512 XY = (__m512)__builtin_shufflevector(x03, x47, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    // (cos, sin) likewise, and from them (ma, mb) and (mc, md) = (-sin, cos) × k
+    const __m512 CS = _mm512_permutex2var_ps(_mm512_castps256_ps512(_mm256_maskz_loadu_ps(some, segCos + j)), turnOf,
+                                             _mm512_castps256_ps512(_mm256_maskz_loadu_ps(some, segSin + j)));
+    const __m512 MA = _mm512_mul_ps(CS, K);
+    const __m512 SC = _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(_mm512_shuffle_ps(CS, CS, 0xB1)), evenSign));
+    const __m512 MC = _mm512_mul_ps(SC, K);
+    const __m512 T = _mm512_sub_ps(XY, _mm512_add_ps(_mm512_mul_ps(MA, PX), _mm512_mul_ps(MC, PY)));
+    const __m512 AW = _mm512_mul_ps(MA, W), CH = _mm512_mul_ps(MC, H);
+    const __m512d c0 = _mm512_castps_pd(T), c1 = _mm512_castps_pd(_mm512_add_ps(AW, T));
+    const __m512d c2 = _mm512_castps_pd(_mm512_add_ps(CH, T)), c3 = _mm512_castps_pd(_mm512_add_ps(_mm512_add_ps(AW, CH), T));
+    // the four corners of each disc one after another
+    const __m512d a = _mm512_permutex2var_pd(c0, first4, c1), b = _mm512_permutex2var_pd(c2, first4, c3);
+    const __m512d e = _mm512_permutex2var_pd(c0, last4, c1), f = _mm512_permutex2var_pd(c2, last4, c3);
+    double* r = reinterpret_cast<double*>(rows[j].w);
+    _mm512_storeu_pd(r, _mm512_permutex2var_pd(a, rows01, b));
+    _mm512_storeu_pd(r + 8, _mm512_permutex2var_pd(a, rows23, b));
+    _mm512_storeu_pd(r + 16, _mm512_permutex2var_pd(e, rows01, f));
+    _mm512_storeu_pd(r + 24, _mm512_permutex2var_pd(e, rows23, f));
+    // the upright shadow's top left and bottom right
+    const __m512 TL = _mm512_sub_ps(XY, KP), BR = _mm512_add_ps(KWH, TL);
+    double* s = reinterpret_cast<double*>(rings[j].w);
+    _mm512_storeu_pd(s, _mm512_permutex2var_pd(_mm512_castps_pd(TL), first4, _mm512_castps_pd(BR)));
+    _mm512_storeu_pd(s + 8, _mm512_permutex2var_pd(_mm512_castps_pd(TL), last4, _mm512_castps_pd(BR)));
+  }
+}
+
+// One quad's 20 words (the first 16, then the last 4 in the lower lanes of hi) into the run:
+// compared with the stored quad while the run compares, written otherwise.
+[[WRENDAL_WIDE_TARGET, gnu::always_inline]] inline void putQuadWords(gpu::QuadBatch::Run& run, __m512 lo, __m256 hi) {
+  float* at = reinterpret_cast<float*>(run.at());
+  if (run.compare()) {
+    const __mmask16 a = _mm512_cmpneq_epi32_mask(_mm512_castps_si512(lo), _mm512_loadu_si512(at));
+    const __mmask8 b = _mm_cmpneq_epi32_mask(_mm256_castsi256_si128(_mm256_castps_si256(hi)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)));
+    if ((a | b) == 0) {
+      run.keep();
+      return;
+    }
+  }
+  run.makeRoom();
+  at = reinterpret_cast<float*>(run.at());
+  _mm512_storeu_ps(at, lo);
+  _mm_storeu_ps(at + 16, _mm256_castps256_ps128(hi));
+  run.take();
+}
+
+// A picture's quad words but the corners (u0 v0 u1 v1 rgba) in the lanes the permutes below take.
+[[WRENDAL_WIDE_TARGET, gnu::always_inline]] inline __m256 lookOf(const Sprite& s, uint32_t rgba) {
+  return _mm256_castsi256_ps(_mm256_setr_epi32(int(std::bit_cast<uint32_t>(s.u0)), int(std::bit_cast<uint32_t>(s.v0)),
+                                               int(std::bit_cast<uint32_t>(s.u1)), int(std::bit_cast<uint32_t>(s.v1)),
+                                               int(rgba), 0, 0, 0));
+}
+
+// The quad x0 y0 u0 v0 c  x1 y1 u1 v0 c  x2 y2 u0 v1 c  x3 y3 u1 v1 c of a disc (corners as in
+// DiscCorners) and of a shadow (left top right bottom), from the corners in the first lanes and the
+// look in lanes 16 up (8 up for the last four words).
+[[WRENDAL_WIDE_TARGET, gnu::always_inline]] inline void putDiscQuad(gpu::QuadBatch::Run& run, const float* corners,
+                                                                    __m256 look) {
+  const __m512i lo = _mm512_setr_epi32(0, 1, 16, 17, 20, 2, 3, 18, 17, 20, 4, 5, 16, 19, 20, 6);
+  const __m256i hi = _mm256_setr_epi32(7, 10, 11, 12, 0, 0, 0, 0);
+  const __m256 c = _mm256_load_ps(corners);
+  putQuadWords(run, _mm512_permutex2var_ps(_mm512_castps256_ps512(c), lo, _mm512_castps256_ps512(look)),
+               _mm256_permutex2var_ps(c, hi, look));
+}
+[[WRENDAL_WIDE_TARGET, gnu::always_inline]] inline void putRingQuad(gpu::QuadBatch::Run& run, const float* corners,
+                                                                    __m256 look) {
+  const __m512i lo = _mm512_setr_epi32(0, 1, 16, 17, 20, 2, 1, 18, 17, 20, 0, 3, 16, 19, 20, 2);
+  const __m256i hi = _mm256_setr_epi32(3, 10, 11, 12, 0, 0, 0, 0);
+  const __m256 c = _mm256_castps128_ps256(_mm_load_ps(corners));
+  putQuadWords(run, _mm512_permutex2var_ps(_mm512_castps256_ps512(c), lo, _mm512_castps256_ps512(look)),
+               _mm256_permutex2var_ps(c, hi, look));
+}
+
+// What the wide disc drawing needs of a snake and its frame.
+struct DiscDraw {
+  const Segment* seg;
+  int n;  // discs
+  const std::pair<int, int>* spans;
+  size_t nspans;
+  const int* pattern;  // colour per disc from the tail, j % rbl; null: cv for all
+  int cv, rbl, colours;
+  const WorldRenderState::DiscLook* looks;  // colour × 7 shades
+  const Sprite* sprites;                    // the same, to claim the batch's texture
+  const WorldRenderState::DiscCorners* rows;
+  const WorldRenderState::RingCorners* rings;
+  bool shadows;
+  const Sprite* ring;
+  uint32_t farShadow;
+  double am;
+};
+
+// The body's shadows and discs in drawSnake's order (see there), from the corners discCorners8
+// worked out: each quad is its corners and its picture's words put together by two permutes.
+[[WRENDAL_WIDE_TARGET]] void putDiscs8(gpu::QuadBatch& b, const DiscDraw& d) {
+  // (all in locals: the quads' stores could alias anything read through d)
+  gpu::QuadBatch::Run run(b);
+  const Segment* const seg = d.seg;
+  const std::pair<int, int>* const spans = d.spans;
+  const int* const pattern = d.pattern;
+  const int n = d.n, cv = d.cv, rbl = d.rbl, colours = d.colours;
+  const WorldRenderState::DiscLook* const looks = d.looks;
+  const Sprite* const sprites = d.sprites;
+  const WorldRenderState::DiscCorners* const rows = d.rows;
+  const WorldRenderState::RingCorners* const rings = d.rings;
+  const bool shadows = d.shadows;
+  const Sprite& ring = *d.ring;
+  const double am = d.am;
+  const gpu::Texture* const ringTex = shadows ? ring.tex->get() : nullptr;
+  const __m256 farLook = lookOf(ring, d.farShadow);
+  // the batch takes the texture of the first quad put when it has none yet, as useTexture does
+  const gpu::Texture* taken = b.texture().get();
+  auto accepts = [&](const gpu::Texture* t, const std::shared_ptr<gpu::Texture>* from) {
+    if (taken) return t == taken;
+    if (!t || !b.useTexture(*from)) return false;
+    taken = t;
+    return true;
+  };
+  if (shadows) {
+    for (int j = std::min(8, n - 1); j >= 0; --j)
+      if (seg[j].iiv && accepts(ringTex, ring.tex))
+        putRingQuad(run, rings[j].w, lookOf(ring, gpu::packColor(0xFFFFFF, float(am * 0.4 * (1 - j / 9.0)))));
+  }
+  int jc = n > 0 ? (n - 1) % rbl : 0;
+  size_t span = d.nspans;
+  for (int j = n - 1; j >= 0; --j, jc = jc ? jc - 1 : rbl - 1) {
+    while (span > 0 && spans[span - 1].first > j) --span;
+    if (span > 0 && j < spans[span - 1].second && j - 2 >= spans[span - 1].first) {
+      j = spans[span - 1].first + 1;
+      jc = j % rbl;
+    }
+    if (shadows && j >= 2) {
+      const int q = j - 2;
+      if (seg[q].iiv && accepts(ringTex, ring.tex))
+        putRingQuad(run, rings[q].w,
+                    q < 9 ? lookOf(ring, gpu::packColor(0xFFFFFF, float(am * 0.4 * (q / 9.0)))) : farLook);
+    }
+    if (!seg[j].iiv) continue;
+    int shade = j % 12;
+    if (shade >= 6) shade = 11 - shade;
+    const int c = pattern ? pattern[jc] : cv;
+    if (c < 0 || c >= colours) continue;
+    const size_t at = size_t(c) * WorldRenderState::kShadesPerColour + size_t(shade);
+    const WorldRenderState::DiscLook& look = looks[at];
+    if (!accepts(look.tex, sprites[at].tex)) continue;
+    putDiscQuad(run, rows[j].w, _mm256_load_ps(reinterpret_cast<const float*>(look.w)));
+  }
+  run.done();
+}
+#endif
+
 }  // namespace
 
 void Main::buildSegments(Snake& o) {
@@ -737,9 +926,18 @@ void Main::drawSnake(Snake& o) {
   const double am = aa * m;
   const double lsz = 29 * o.sc / 64;
   const int rbl = std::max(1, std::min(o.rbl, int(o.rbcs.size())));
-  auto colourAt = [&](int j) {
-    int c = o.rbcs.empty() ? o.cv : o.rbcs[size_t(j % rbl)];
+  // the colour at place i < rbl of the pattern, and that of disc j
+  auto colourOf = [&](int i) {
+    int c = o.rbcs.empty() ? o.cv : o.rbcs[size_t(i)];
     return c >= 0 && c < int(kmc_iis.size()) ? c : -1;
+  };
+  auto colourAt = [&](int j) { return colourOf(j % rbl); };
+  // the pattern's colours, once for each run of one colour
+  auto eachColour = [&](auto&& f) {
+    for (int i = 0; i < rbl; ++i) {
+      const int c = colourOf(i);
+      if (c >= 0 && (i == 0 || c != colourOf(i - 1))) f(c);
+    }
   };
 
   if (snake_batch) {
@@ -747,67 +945,113 @@ void Main::drawSnake(Snake& o) {
     // the regions of the pictures this snake uses, taken once for all its discs
     shadow_sprite = spriteOf(ksmc_ii);
     if (disc_sprites.size() < kmc_iis.size() * kShadesPerColour) disc_sprites.resize(kmc_iis.size() * kShadesPerColour);
-    for (int j = 0; j < rbl; ++j) {
-      const int c = colourAt(j);
-      if (c < 0) continue;
+    eachColour([&](int c) {
       for (size_t sh = 0; sh < kShadesPerColour; ++sh)
         disc_sprites[size_t(c) * kShadesPerColour + sh] =
             sh < kmc_iis[size_t(c)].size() ? spriteOf(kmc_iis[size_t(c)][sh]) : Sprite{};
-    }
+    });
     const float k = float(lsz);
     const Sprite& ring = shadow_sprite;
     const bool shadows = o.has_shadow && ring.valid();
-    auto shadow = [&](const Segment& s, double alpha) {
-      if (b.useTexture(*ring.tex)) putUpright(b, ring, float(s.x), float(s.y), k, gpu::packColor(0xFFFFFF, float(alpha)));
-    };
-    // near the head the shadows lie under everything
-    if (shadows) {
-      for (int j = std::min(8, sgp - 1); j >= 0; --j) {
-        const Segment& s = segments[size_t(j)];
-        if (s.iiv) shadow(s, am * 0.4 * (1 - j / 9.0));
-      }
-    }
-    // tail to head; each shadow covers the discs behind it and lies under its own disc and
-    // the two in front of it
     const uint32_t discColour = gpu::packColor(0xFFFFFF, float(aa));
     const uint32_t farShadow = gpu::packColor(0xFFFFFF, float(am * 0.4));
-    // j % rbl counted down with j; a missing shade or colour left its sprite empty above
-    int jc = sgp > 0 ? (sgp - 1) % rbl : 0;
-    // runs of discs off the view (off_spans, ascending), walked down with j. The lists are read
-    // through locals: the quads written into the batch could alias the lists' own pointers.
-    const Segment* const seg = segments.data();
-    const float* const segCos = seg_cos.data();
-    const float* const segSin = seg_sin.data();
-    const Sprite* const sprites = disc_sprites.data();
-    const int* const pattern = o.rbcs.empty() ? nullptr : o.rbcs.data();
-    const int colours = int(kmc_iis.size());
-    const std::pair<int, int>* const spans = off_spans.data();
-    size_t span = off_spans.size();
-    for (int j = sgp - 1; j >= 0; --j, jc = jc ? jc - 1 : rbl - 1) {
-      while (span > 0 && spans[span - 1].first > j) --span;
-      if (span > 0 && j < spans[span - 1].second && j - 2 >= spans[span - 1].first) {
-        // neither this disc nor the shadow two below it is shown, down to the run's start
-        j = spans[span - 1].first + 1;
-        jc = j % rbl;
+    bool drawn = false;
+#ifdef WRENDAL_WIDE_PIECES
+    static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                             __builtin_cpu_supports("avx512dq");
+    if (wide && !plain_discs) {
+      // the quads' words but the corners per picture, and the size and pivot all discs share
+      // (pictures of more than one size are drawn one by one below)
+      if (disc_looks.size() < disc_sprites.size()) disc_looks.resize(disc_sprites.size());
+      const Sprite* shape = nullptr;
+      bool oneShape = true;
+      auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+      eachColour([&](int c) {
+        for (size_t sh = 0; sh < kShadesPerColour; ++sh) {
+          const size_t at = size_t(c) * kShadesPerColour + sh;
+          const Sprite& s = disc_sprites[at];
+          DiscLook& look = disc_looks[at];
+          look.w[0] = bits(s.u0), look.w[1] = bits(s.v0), look.w[2] = bits(s.u1), look.w[3] = bits(s.v1);
+          look.w[4] = discColour;
+          look.tex = s.tex ? s.tex->get() : nullptr;
+          if (!s.tex) continue;
+          if (!shape) shape = &s;
+          oneShape = oneShape && bits(s.w) == bits(shape->w) && bits(s.h) == bits(shape->h) &&
+                     bits(s.px) == bits(shape->px) && bits(s.py) == bits(shape->py);
+        }
+      });
+      if (oneShape) {
+        const DiscShape d{k, shape ? shape->w : 0, shape ? shape->h : 0, shape ? shape->px : 0, shape ? shape->py : 0,
+                          ring.w, ring.h, ring.px, ring.py};
+        DiscCorners* const rows = room(disc_corners, size_t(sgp) + 8);
+        RingCorners* const rings = room(ring_corners, size_t(sgp) + 8);
+        // every stretch between the runs off the view
+        int from = 0;
+        for (size_t r = 0; r <= off_spans.size(); ++r) {
+          const int to = r < off_spans.size() ? off_spans[r].first : sgp;
+          if (to > from) discCorners8(segments.data(), seg_cos.data(), seg_sin.data(), from, to, d, rows, rings);
+          if (r < off_spans.size()) from = off_spans[r].second;
+        }
+        const DiscDraw draw{segments.data(), sgp, off_spans.data(), off_spans.size(),
+                            o.rbcs.empty() ? nullptr : o.rbcs.data(), o.cv, rbl, int(kmc_iis.size()),
+                            disc_looks.data(), disc_sprites.data(), rows, rings, shadows, &ring, farShadow, am};
+        putDiscs8(b, draw);
+        drawn = true;
       }
-      if (shadows && j >= 2) {
-        const int q = j - 2;
-        const Segment& s = seg[q];
-        if (s.iiv) {
-          if (q < 9)
-            shadow(s, am * 0.4 * (q / 9.0));
-          else if (b.useTexture(*ring.tex))
-            putUpright(b, ring, float(s.x), float(s.y), k, farShadow);
+    }
+#endif
+    // one by one
+    if (!drawn) {
+      auto shadow = [&](const Segment& s, double alpha) {
+        if (b.useTexture(*ring.tex)) putUpright(b, ring, float(s.x), float(s.y), k, gpu::packColor(0xFFFFFF, float(alpha)));
+      };
+      // near the head the shadows lie under everything
+      if (shadows) {
+        for (int j = std::min(8, sgp - 1); j >= 0; --j) {
+          const Segment& s = segments[size_t(j)];
+          if (s.iiv) shadow(s, am * 0.4 * (1 - j / 9.0));
         }
       }
-      const Segment& s = seg[j];
-      if (!s.iiv) continue;
-      int shade = j % 12;
-      if (shade >= 6) shade = 11 - shade;
-      const int c = pattern ? pattern[jc] : o.cv;
-      if (c < 0 || c >= colours) continue;
-      const Sprite& disc = sprites[size_t(c) * kShadesPerColour + size_t(shade)];
-      if (disc.tex && b.useTexture(*disc.tex)) putSprite(b, disc, float(s.x), float(s.y), segCos[j], segSin[j], k, discColour);
+      // tail to head; each shadow covers the discs behind it and lies under its own disc and
+      // the two in front of it
+      // j % rbl counted down with j; a missing shade or colour left its sprite empty above
+      int jc = sgp > 0 ? (sgp - 1) % rbl : 0;
+      // runs of discs off the view (off_spans, ascending), walked down with j. The lists are read
+      // through locals: the quads written into the batch could alias the lists' own pointers.
+      const Segment* const seg = segments.data();
+      const float* const segCos = seg_cos.data();
+      const float* const segSin = seg_sin.data();
+      const Sprite* const sprites = disc_sprites.data();
+      const int* const pattern = o.rbcs.empty() ? nullptr : o.rbcs.data();
+      const int colours = int(kmc_iis.size());
+      const std::pair<int, int>* const spans = off_spans.data();
+      size_t span = off_spans.size();
+      for (int j = sgp - 1; j >= 0; --j, jc = jc ? jc - 1 : rbl - 1) {
+        while (span > 0 && spans[span - 1].first > j) --span;
+        if (span > 0 && j < spans[span - 1].second && j - 2 >= spans[span - 1].first) {
+          // neither this disc nor the shadow two below it is shown, down to the run's start
+          j = spans[span - 1].first + 1;
+          jc = j % rbl;
+        }
+        if (shadows && j >= 2) {
+          const int q = j - 2;
+          const Segment& s = seg[q];
+          if (s.iiv) {
+            if (q < 9)
+              shadow(s, am * 0.4 * (q / 9.0));
+            else if (b.useTexture(*ring.tex))
+              putUpright(b, ring, float(s.x), float(s.y), k, farShadow);
+          }
+        }
+        const Segment& s = seg[j];
+        if (!s.iiv) continue;
+        int shade = j % 12;
+        if (shade >= 6) shade = 11 - shade;
+        const int c = pattern ? pattern[jc] : o.cv;
+        if (c < 0 || c >= colours) continue;
+        const Sprite& disc = sprites[size_t(c) * kShadesPerColour + size_t(shade)];
+        if (disc.tex && b.useTexture(*disc.tex)) putSprite(b, disc, float(s.x), float(s.y), segCos[j], segSin[j], k, discColour);
+      }
     }
   }
 
@@ -819,10 +1063,9 @@ void Main::drawSnake(Snake& o) {
     if (boosting) {
       // the glows' regions taken once per snake
       if (glow_sprites.size() < kmc_add_iis.size()) glow_sprites.resize(kmc_add_iis.size());
-      for (int j = 0; j < rbl; ++j) {
-        const int c = colourAt(j);
-        if (c >= 0 && c < int(kmc_add_iis.size())) glow_sprites[size_t(c)] = spriteOf(kmc_add_iis[size_t(c)]);
-      }
+      eachColour([&](int c) {
+        if (c < int(kmc_add_iis.size())) glow_sprites[size_t(c)] = spriteOf(kmc_add_iis[size_t(c)]);
+      });
       for (int j = sgp - 1; j >= 0; --j) {
         const Segment& s = segments[size_t(j)];
         if (!s.iiv || j % 3 != 0) continue;

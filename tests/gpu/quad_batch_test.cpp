@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -131,13 +132,33 @@ using Runs = std::vector<std::pair<size_t, size_t>>;  // [first, end) in quads
 struct Rebuilt {
   std::shared_ptr<gpu::Texture> tex = std::make_shared<gpu::Texture>(8, 8, std::vector<uint32_t>{}, false);
   gpu::QuadBatch b;
+  bool viaRun = false;  // the middle half of the quads put through a QuadBatch::Run
   void build(size_t n, const std::vector<size_t>& moved = {}) {
     b.clear();
     gpu::Image img{gpu::SubTexture(tex)};
-    for (size_t i = 0; i < n; ++i) {
+    auto place = [&](size_t i) {
       img.x = float(i * 10) + (std::find(moved.begin(), moved.end(), i) != moved.end() ? 1.0f : 0.0f);
-      b.addImage(img);
+    };
+    const size_t from = viaRun ? n / 4 : n, to = viaRun ? n - n / 4 : n;
+    for (size_t i = 0; i < from; ++i) place(i), b.addImage(img);
+    if (from < to) {
+      b.useTexture(tex);
+      gpu::QuadBatch::Run run(b);
+      for (size_t i = from; i < to; ++i) {
+        place(i);
+        gpu::Vertex q[4];
+        gpu::writeQuad(img.texture, img.localMatrix(), gpu::packColor(img.color, img.alpha), q);
+        if (run.compare() && std::memcmp(run.at(), q, sizeof q) == 0) {
+          run.keep();
+        } else {
+          run.makeRoom();
+          std::memcpy(run.at(), q, sizeof q);
+          run.take();
+        }
+      }
+      run.done();
     }
+    for (size_t i = to; i < n; ++i) place(i), b.addImage(img);
   }
   Runs changes(size_t joinGap) const {
     Runs r;
@@ -169,19 +190,24 @@ TEST(QuadBatch, RebuildSendsOnlyTheChangedQuads) {
       {"gap one wider than joined", 150, {2, 7}, 3, {{2, 3}, {7, 8}}},
       {"a run across words of the marks", 150, span(58, 70), 0, {{58, 70}}},
       {"mostly changed: the rest is sent uncompared", 150, span(0, 40), 0, {{0, 150}}},
+      {"mostly changed from the middle on", 150, span(40, 80), 0, {{40, 150}}},
       {"first and last", 150, {0, 149}, 0, {{0, 1}, {149, 150}}},
       {"grown: the new end too", 160, {3}, 0, {{3, 4}, {150, 160}}},
       {"grown: joined to the new end", 160, {148}, 2, {{148, 160}}},
       {"shortened: only what is drawn", 100, {99, 120}, 0, {{99, 100}}},
   };
-  for (const ChangeCase& c : cases) {
-    Rebuilt r;
-    r.build(150);
-    EXPECT_EQ(r.changes(0), (Runs{{0, 150}})) << c.name << ": a new batch is sent whole";
-    r.b.markUploaded();
-    r.build(c.quads, c.moved);
-    EXPECT_EQ(r.b.dirty(), !c.want.empty()) << c.name;
-    EXPECT_EQ(r.changes(c.joinGap), c.want) << c.name;
+  // the same whether the quads are added one by one or partly put as a run
+  for (bool viaRun : {false, true}) {
+    for (const ChangeCase& c : cases) {
+      Rebuilt r;
+      r.viaRun = viaRun;
+      r.build(150);
+      EXPECT_EQ(r.changes(0), (Runs{{0, 150}})) << c.name << ": a new batch is sent whole";
+      r.b.markUploaded();
+      r.build(c.quads, c.moved);
+      EXPECT_EQ(r.b.dirty(), !c.want.empty()) << c.name << " " << viaRun;
+      EXPECT_EQ(r.changes(c.joinGap), c.want) << c.name << " " << viaRun;
+    }
   }
 }
 

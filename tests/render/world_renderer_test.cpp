@@ -1,8 +1,10 @@
 // The world renderer against stand-in art: the body curve, the order and fading of shadows and
 // discs, the glows, visibility and labels, prey, the border and the segment pool.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "host/random.h"
@@ -546,6 +548,87 @@ TEST_F(WorldRender, ABodyLeavingAndReenteringTheViewDrawsItsShownDiscsInOrder) {
     got.push_back({s.name == "shadow" ? 's' : 'd', at});
   }
   EXPECT_EQ(got, want);
+}
+
+// Vertices equal bit for bit, but that a place which is NaN may be any NaN: which sign a NaN
+// gets from the one-by-one expressions depends on how the compiler orders their operands.
+::testing::AssertionResult sameVertices(std::span<const gpu::Vertex> a, std::span<const gpu::Vertex> b) {
+  if (a.size() != b.size()) return ::testing::AssertionFailure() << a.size() << " vs " << b.size() << " vertices";
+  for (size_t i = 0; i < a.size(); ++i) {
+    const bool place = (std::bit_cast<uint32_t>(a[i].x) == std::bit_cast<uint32_t>(b[i].x) ||
+                        (std::isnan(a[i].x) && std::isnan(b[i].x))) &&
+                       (std::bit_cast<uint32_t>(a[i].y) == std::bit_cast<uint32_t>(b[i].y) ||
+                        (std::isnan(a[i].y) && std::isnan(b[i].y)));
+    if (!place || std::bit_cast<uint32_t>(a[i].u) != std::bit_cast<uint32_t>(b[i].u) ||
+        std::bit_cast<uint32_t>(a[i].v) != std::bit_cast<uint32_t>(b[i].v) || a[i].rgba != b[i].rgba)
+      return ::testing::AssertionFailure() << "vertex " << i << " of quad " << i / 4 << ": (" << a[i].x << ", " << a[i].y
+                                           << ") vs (" << b[i].x << ", " << b[i].y << ")";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(WorldRender, DiscsPutEightAtATimeAreTheQuadsOfThePlainOnesByteForByte) {
+  // Where the processor has wide vectors the discs and shadows are built eight at a time; the
+  // quads, their order and which of them count as changed for the upload must be those of the
+  // one-by-one path. Bodies curl in and out of the view; some boost or fade, one has no shadows,
+  // one shrinks to scale 0 (corners of -0 and +0) and one to scale NaN, one has a point at NaN;
+  // one colour's discs lie on another sheet and another colour has a picture of another size.
+  host::Random r(7);
+  view(5000, 5000, 150, 240);
+  std::vector<Snake*> all;
+  for (int s = 0; s < 10; ++s) {
+    Snake& o = snakeAt(5000, 5000, 30 + r.below(150), s * 5 % 44);
+    const size_t np = o.pts.size();
+    double x = 5000 - 300 + r.next() * 600, y = 5000 - 200 + r.next() * 400, a = r.next() * 2 * M_PI;
+    const double bend = (0.02 + r.next() * 0.1) * (r.below(2) ? 1 : -1);
+    o.xx = x, o.yy = y, o.fx = r.next() - 0.5, o.fy = r.next() - 0.5, o.ang = a;
+    for (size_t i = 0; i < np; ++i) {
+      SnakePoint& p = *o.pts[np - 1 - i];
+      x += std::cos(a + M_PI) * 42, y += std::sin(a + M_PI) * 42;
+      a += bend;
+      p.xx = x, p.yy = y;
+    }
+    o.cfl = double(np) - 1 - r.next() * 10;
+    o.sep = o.wsep = 4.5 + r.next() * 6;
+    o.antenna = false;  // its chain moves at every draw
+    all.push_back(&o);
+  }
+  all[1]->ssp = 5, all[1]->fsp = 5.1, all[1]->msp = 13, all[1]->tsp = 9;
+  all[2]->alive_amt = 0.6, all[2]->dead = true, all[2]->dead_amt = 0.2;
+  all[3]->has_shadow = false;
+  all[4]->sc = 0;
+  all[5]->pts[all[5]->pts.size() / 2]->xx = std::nan("");
+  all[6]->sc = std::nan("");
+  for (auto& d : m.kmc_iis[3]) d = centred(skinSheet[0], "far disc");
+  m.kmc_iis[4][2].texture.h = 3;
+
+  gpu::QuadBatch plain, wide;
+  gpu::QuadBatch* const batches[2] = {&plain, &wide};
+  auto changes = [](const gpu::QuadBatch& b) {
+    std::vector<std::pair<size_t, size_t>> out;
+    b.forEachChange(0, [&](size_t first, size_t n) { out.push_back({first, n}); });
+    return out;
+  };
+  // a first build, the same again, one body moved a little (a few quads change), then every
+  // other body (so many that the rest of the batch is sent without comparing)
+  for (int frame = 0; frame < 4; ++frame) {
+    if (frame == 2) all[0]->xx += 0.01;
+    if (frame == 3)
+      for (size_t i = 0; i < all.size(); i += 2) all[i]->xx += 0.01, all[i]->yy -= 0.02;
+    for (int w = 0; w < 2; ++w) {
+      m.plain_discs = w == 0;
+      m.snake_batch = batches[w];
+      batches[w]->clear();
+      for (Snake* o : all) m.drawSnake(*o);
+    }
+    ASSERT_GT(plain.numQuads(), 500u) << frame;
+    ASSERT_EQ(plain.numQuads(), wide.numQuads()) << frame;
+    EXPECT_TRUE(sameVertices(plain.vertices(), wide.vertices())) << frame;
+    EXPECT_EQ(changes(plain), changes(wide)) << frame;
+    if (frame == 1) EXPECT_TRUE(changes(wide).empty());
+    plain.markUploaded();
+    wide.markUploaded();
+  }
 }
 
 TEST_F(WorldRender, SegmentPoolGrowsOnceAndIsReused) {
