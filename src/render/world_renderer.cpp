@@ -432,6 +432,17 @@ inline size_t firstOnView(const int32_t* ss, size_t j, size_t nc) {
   return j;
 }
 
+// The discs are walked down from the tail. Once disc j and the shadow two below it both lie in a
+// run off the view (spans ascending; span counts those not passed yet), j jumps to the run's
+// start + 1, and jc, which is j % rbl, follows.
+inline void skipOffView(const std::pair<int, int>* spans, size_t& span, int& j, int& jc, int rbl) {
+  while (span > 0 && spans[span - 1].first > j) --span;
+  if (span > 0 && j < spans[span - 1].second && j - 2 >= spans[span - 1].first) {
+    j = spans[span - 1].first + 1;
+    jc = j % rbl;
+  }
+}
+
 #ifdef WRENDAL_WIDE_PIECES
 static_assert(sizeof(Segment) == 32 && offsetof(Segment, x) == 8 && offsetof(Segment, y) == 16,
               "a segment's place is the second and third of its four words");
@@ -594,11 +605,7 @@ struct DiscDraw {
   int jc = n > 0 ? (n - 1) % rbl : 0;
   size_t span = d.nspans;
   for (int j = n - 1; j >= 0; --j, jc = jc ? jc - 1 : rbl - 1) {
-    while (span > 0 && spans[span - 1].first > j) --span;
-    if (span > 0 && j < spans[span - 1].second && j - 2 >= spans[span - 1].first) {
-      j = spans[span - 1].first + 1;
-      jc = j % rbl;
-    }
+    skipOffView(spans, span, j, jc, rbl);
     if (shadows && j >= 2) {
       const int q = j - 2;
       if (seg[q].iiv && accepts(ringTex, ring.tex))
@@ -1027,12 +1034,7 @@ void Main::drawSnake(Snake& o) {
       const std::pair<int, int>* const spans = off_spans.data();
       size_t span = off_spans.size();
       for (int j = sgp - 1; j >= 0; --j, jc = jc ? jc - 1 : rbl - 1) {
-        while (span > 0 && spans[span - 1].first > j) --span;
-        if (span > 0 && j < spans[span - 1].second && j - 2 >= spans[span - 1].first) {
-          // neither this disc nor the shadow two below it is shown, down to the run's start
-          j = spans[span - 1].first + 1;
-          jc = j % rbl;
-        }
+        skipOffView(spans, span, j, jc, rbl);
         if (shadows && j >= 2) {
           const int q = j - 2;
           const Segment& s = seg[q];
