@@ -1,47 +1,42 @@
-// The three control modes (1 classic, 2 arrow, 3 joystick): the stored settings, which controls a
-// game shows, the heading the steering asks for, boost and the double-tap boost.
+// The three control modes (1 classic, 2 arrow, 3 joystick): which controls a game shows, the
+// heading the steering asks for, boost and the double-tap boost.
 #include <cmath>
 
-#include "input/steering.h"
-#include "shell/main.h"
-#include "world/entities.h"
+#include "input/input.h"
 
 namespace wrendal {
 
-void Main::buildControls() {
-  control_mode = 2;
-  if (long long v = 0; storedNumber("control_mode", v) && v >= 1 && v <= 3) control_mode = int(v);
-  flipped_controls = getSo("flipped_controls") == "yes";
-
+void Input::bindPictures(const ControlPictures& p) {
+  pictures = p;
   // Boost button, joystick base and knob are placed by their centres; the flip hint hangs from its
   // top centre. The pictures (and the arrow's) come from the texture pass, which runs first.
-  for (gpu::Image* img : {boost_ii, joystick_bg_ii, joystick_ii}) {
+  for (gpu::Image* img : {p.boost, p.joystick_base, p.joystick_knob}) {
     if (img) img->alignPivotCenter();
   }
-  if (flippa_ii) {
-    flippa_ii->pivotX = flippa_ii->texture.w / 2;
-    flippa_ii->pivotY = 0;
+  if (p.flip_hint) {
+    p.flip_hint->pivotX = p.flip_hint->texture.w / 2;
+    p.flip_hint->pivotY = 0;
   }
   // The arrow's tail sits on the point it is stamped at.
   arrow_stamp.pivotX = 1;
   arrow_stamp.pivotY = arrow_stamp.texture.h / 2;
   // Shown by the control mode once a game starts.
-  for (gpu::Image* img : {boost_ii, joystick_bg_ii, joystick_ii, flippa_ii}) {
+  for (gpu::Image* img : {p.boost, p.joystick_base, p.joystick_knob, p.flip_hint}) {
     if (img) img->visible = false;
   }
 }
 
-void Main::showGameControls() {
-  bool joystick = control_mode == 3;
-  bool button = control_mode == 2 || control_mode == 3;
-  if (joystick_bg_ii) joystick_bg_ii->visible = joystick;
-  if (joystick_ii) joystick_ii->visible = joystick;
-  placeJoystickKnob(std::nullopt);
-  if (boost_ii) boost_ii->visible = button;
-  if (flippa_ii) flippa_ii->visible = button;
+void Input::showGameControls(const InputContext& c) {
+  bool joystick = c.control_mode == 3;
+  bool button = c.control_mode == 2 || c.control_mode == 3;
+  if (pictures.joystick_base) pictures.joystick_base->visible = joystick;
+  if (pictures.joystick_knob) pictures.joystick_knob->visible = joystick;
+  placeJoystickKnob(std::nullopt, c);
+  if (pictures.boost) pictures.boost->visible = button;
+  if (pictures.flip_hint) pictures.flip_hint->visible = button;
 }
 
-void Main::resetControls() {
+void Input::resetControls() {
   boosting = false;
   boost_a = 0;
   control_touch_down = false;
@@ -52,73 +47,73 @@ void Main::resetControls() {
   cur_finger = nullptr;
 }
 
-SteeringInput Main::steeringInput() const {
+SteeringInput Input::steeringInput(const InputContext& c, const Stage& s) const {
   SteeringInput in;
   in.source = steer_source;
-  in.control_mode = control_mode;
+  in.control_mode = c.control_mode;
   in.xm = xm;
   in.ym = ym;
   in.twang = twang;
-  in.jsx = jsx;
-  in.jsy = jsy;
+  in.jsx = c.jsx;
+  in.jsy = c.jsy;
   in.turn = (turn_right ? 1 : 0) - (turn_left ? 1 : 0);
   in.pad_x = pad_lx;
   in.pad_y = pad_ly;
-  if (snake) {
-    in.ang = snake->ang;
-    in.wang = snake->wang;
+  if (c.own) {
+    in.ang = c.own->ang;
+    in.wang = c.own->wang;
     // the pointer is seen from the own head as drawn, which the camera keeps near the centre
-    double px = pointer_sx * force_game_scale - mww2, py = pointer_sy * force_game_scale - mhh2;
-    in.pointer_x = px - (snake->xx + snake->fx - view_xx) * gsc;
-    in.pointer_y = py - (snake->yy + snake->fy - view_yy) * gsc;
+    double px = pointer_sx * s.force_game_scale - s.mww2, py = pointer_sy * s.force_game_scale - s.mhh2;
+    in.pointer_x = px - c.own->head_x;
+    in.pointer_y = py - c.own->head_y;
   } else {
     in.wang = twang;
   }
   return in;
 }
 
-bool Main::steeringMoved() const {
+bool Input::steeringMoved() const {
   // touches steer by moving the steering point; the other devices steer relative to a moving head
   return steer_source != SteerSource::Touch || xm != lsxm || ym != lsym;
 }
 
-double Main::steeringHeading() {
-  Steering s = steeringFromInput(steeringInput());
-  if (s.eyes && snake) snake->eang = s.heading;
-  if (s.knob) placeJoystickKnob(*s.knob);
-  return s.heading;
+Steering Input::takeSteering(const InputContext& c, const Stage& s) {
+  lsxm = xm;
+  lsym = ym;
+  Steering st = steeringFromInput(steeringInput(c, s));
+  if (st.knob) placeJoystickKnob(*st.knob, c);
+  return st;
 }
 
-void Main::placeJoystickKnob(std::optional<double> lean) {
-  if (!joystick_ii) return;
+void Input::placeJoystickKnob(std::optional<double> lean, const InputContext& c) {
+  gpu::Image* knob = pictures.joystick_knob;
+  if (!knob) return;
   if (lean)
-    joystick_ii->setPosition(float(jsx + 24 * std::cos(*lean)), float(jsy + 24 * std::sin(*lean)));
+    knob->setPosition(float(c.jsx + 24 * std::cos(*lean)), float(c.jsy + 24 * std::sin(*lean)));
   else
-    joystick_ii->setPosition(float(jsx), float(jsy));
+    knob->setPosition(float(c.jsx), float(c.jsy));
 }
 
-void Main::setAcceleration(bool on) {
-  if (choosing_skin) return;
-  if (single_player && snake) snake->accelerating = on;
+void Input::setAcceleration(bool on, const InputContext& c) {
+  if (c.choosing_skin) return;
   snake_wmd = on;
+  boost_changed(on);
 }
 
-void Main::unhandledInputDown(double x, double y) {
-  double now = stg.nowMs();
-  bool in_game = connected || single_player;
-  if (in_game && now - last_touch_mtm < 400 && std::abs(x - ltxx) < 92 && std::abs(y - ltyy) < 92) {
+void Input::unhandledInputDown(double x, double y, double now_ms, const InputContext& c) {
+  if (c.inGame() && now_ms - last_touch_mtm < 400 && std::abs(x - ltxx) < 92 && std::abs(y - ltyy) < 92) {
     double_tap_accel = true;
-    setAcceleration(true);
+    setAcceleration(true, c);
   }
-  last_touch_mtm = now;
+  last_touch_mtm = now_ms;
   ltxx = x;
   ltyy = y;
 }
 
-void Main::unhandledInputUp(double, double) {
+void Input::unhandledInputUp(const InputContext& c) {
   if (snake_wmd && double_tap_accel) {
     double_tap_accel = false;
-    setAcceleration(false);
+    setAcceleration(false, c);
   }
 }
 

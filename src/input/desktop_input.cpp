@@ -1,14 +1,13 @@
 // Mouse, keyboard and game pad. On touch screens the three control modes steer; at a desk the
 // device used last takes over: the pointer steers from the own head without a press and either
 // button boosts, the arrow keys (or A/D) turn and Up, W or Space boost, the left stick steers and
-// A or the right trigger boost. Outside a game the mouse works the menus as one more finger, and
-// Esc (or the pad's B) backs out of whatever is open.
+// A or the right trigger boost. Outside a game the mouse works the menus as one more finger, the
+// d-pad and A work the buttons, and the pad's B and Start go to the menus as requests.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
-#include "shell/main.h"
-#include "ui/select_server.h"
-#include "world/entities.h"
+#include "input/input.h"
 
 namespace wrendal {
 
@@ -25,181 +24,130 @@ enum : unsigned {
   kBoostPadTrigger = 64,
 };
 
-bool sameName(const std::string& a, const char* b) {
+}  // namespace
+
+bool sameKeyName(const std::string& a, const char* b) {
   size_t i = 0;
   for (; i < a.size() && b[i]; ++i)
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return i == a.size() && !b[i];
 }
 
-}  // namespace
-
-bool Main::ownSnakeSteers() const { return !choosing_skin && snake && !snake->dead; }
-
-void Main::steerWith(SteerSource s) {
+void Input::steerWith(SteerSource s) {
   if (s == steer_source) return;
   if (steer_source == SteerSource::Pointer) liftFingers(host::kMouseTouchId);
   steer_source = s;
 }
 
-void Main::holdBoost(unsigned bit, bool held) {
+void Input::holdBoost(unsigned bit, bool held, const InputContext& c) {
   if (held)
     device_boost |= bit;
   else
     device_boost &= ~bit;
-  updateDeviceBoost();
+  updateDeviceBoost(c);
 }
 
-void Main::updateDeviceBoost() {
-  bool on = device_boost != 0 && ownSnakeSteers();
+void Input::updateDeviceBoost(const InputContext& c) {
+  bool on = device_boost != 0 && c.ownSnakeSteers();
   if (on == device_boost_on) return;
   device_boost_on = on;
-  setAcceleration(on);
+  setAcceleration(on, c);
 }
 
-void Main::onPointer(double x, double y) {
+std::optional<host::TouchEvent> Input::pointerMoved(double x, double y, const InputContext& c) {
   pointer_sx = x;
   pointer_sy = y;
-  if (mouse_touch_down)
-    onHostTouch(host::TouchEvent{host::kMouseTouchId, x, y, host::TouchPhase::Move});
-  else if (ownSnakeSteers())
-    steerWith(SteerSource::Pointer);
+  if (mouse_touch_down) return host::TouchEvent{host::kMouseTouchId, x, y, host::TouchPhase::Move};
+  if (c.ownSnakeSteers()) steerWith(SteerSource::Pointer);
+  return std::nullopt;
 }
 
-void Main::onMouseButton(host::MouseButton b, bool down, double x, double y) {
+std::optional<host::TouchEvent> Input::mouseButton(host::MouseButton b, bool down, double x, double y,
+                                                   const InputContext& c) {
   pointer_sx = x;
   pointer_sy = y;
   const unsigned bit = b == host::MouseButton::Left ? kBoostMouseLeft : kBoostMouseRight;
   if (down) {
-    if (ownSnakeSteers()) {
+    if (c.ownSnakeSteers()) {
       // in a game a press is only a boost: there are no buttons to press
       steerWith(SteerSource::Pointer);
-      holdBoost(bit, true);
+      holdBoost(bit, true, c);
     } else if (b == host::MouseButton::Left && !mouse_touch_down) {
       mouse_touch_down = true;
-      onHostTouch(host::TouchEvent{host::kMouseTouchId, x, y, host::TouchPhase::Begin});
+      return host::TouchEvent{host::kMouseTouchId, x, y, host::TouchPhase::Begin};
     }
-    return;
+    return std::nullopt;
   }
-  if (device_boost & bit) holdBoost(bit, false);
+  if (device_boost & bit) holdBoost(bit, false, c);
   if (b == host::MouseButton::Left && mouse_touch_down) {
     mouse_touch_down = false;
-    onHostTouch(host::TouchEvent{host::kMouseTouchId, x, y, host::TouchPhase::End});
+    return host::TouchEvent{host::kMouseTouchId, x, y, host::TouchPhase::End};
   }
+  return std::nullopt;
 }
 
-void Main::onHostKey(const host::KeyEvent& e) {
+void Input::steeringKey(const host::KeyEvent& e, const InputContext& c) {
   const std::string& k = e.name;
-  const bool enter = sameName(k, "Return") || sameName(k, "Keypad Enter");
-  if (e.down && !e.repeat && (sameName(k, "F11") || (enter && e.alt))) {
-    toggleFullscreen();
-    return;
-  }
-  host::TextField* typing = nick_tf && nick_tf->focused()           ? nick_tf.get()
-                            : victory_tf && victory_tf->focused() ? victory_tf.get()
-                                                                  : nullptr;
-  if (e.down && typing) {
-    // typing never steers; Esc backs out of a connect (or else leaves the field), Enter in the
-    // nickname is Play
-    if (sameName(k, "Escape") && !connectUnderWay()) {
-      releaseTextFocus();
-    } else {
-      onTextKey(k);
-      if (enter && typing == nick_tf.get()) clickPlayOnline();
-    }
-    return;
-  }
-  if (e.down && sameName(k, "Escape")) {
-    if (!e.repeat) escape();
-    return;
-  }
-  if (sameName(k, "Left") || sameName(k, "A")) {
+  if (sameKeyName(k, "Left") || sameKeyName(k, "A")) {
     turn_left = e.down;
-  } else if (sameName(k, "Right") || sameName(k, "D")) {
+  } else if (sameKeyName(k, "Right") || sameKeyName(k, "D")) {
     turn_right = e.down;
-  } else if (sameName(k, "Up") || sameName(k, "W") || sameName(k, "Space")) {
-    holdBoost(sameName(k, "Up") ? kBoostKeyUp : sameName(k, "W") ? kBoostKeyW : kBoostKeySpace, e.down);
+  } else if (sameKeyName(k, "Up") || sameKeyName(k, "W") || sameKeyName(k, "Space")) {
+    holdBoost(sameKeyName(k, "Up") ? kBoostKeyUp : sameKeyName(k, "W") ? kBoostKeyW : kBoostKeySpace, e.down, c);
     return;
   } else {
     return;
   }
-  if (e.down && ownSnakeSteers()) steerWith(SteerSource::Keys);
+  if (e.down && c.ownSnakeSteers()) steerWith(SteerSource::Keys);
 }
 
-void Main::onPadAxis(const std::string& axis, double v) {
+void Input::padAxis(const std::string& axis, double v, const InputContext& c) {
   if (!std::isfinite(v)) return;
   v = std::clamp(v, -1.0, 1.0);
   if (axis == "leftx" || axis == "lefty") {
     (axis == "leftx" ? pad_lx : pad_ly) = v;
-    if (ownSnakeSteers() && pad_lx * pad_lx + pad_ly * pad_ly > kStickDeadZone * kStickDeadZone)
+    if (c.ownSnakeSteers() && pad_lx * pad_lx + pad_ly * pad_ly > kStickDeadZone * kStickDeadZone)
       steerWith(SteerSource::Pad);
   } else if (axis == "righttrigger") {
     // a little travel either way of the middle, so that a trigger resting on the line does not flicker
     bool held = device_boost & kBoostPadTrigger;
-    if (held ? v < 0.4 : v > 0.6) holdBoost(kBoostPadTrigger, !held);
+    if (held ? v < 0.4 : v > 0.6) holdBoost(kBoostPadTrigger, !held, c);
   }
 }
 
-void Main::onPadButton(const std::string& button, bool down) {
+PadRequest Input::padButton(const std::string& button, bool down, const InputContext& c) {
   if (button == "a") {
-    if (down && !ownSnakeSteers()) {
-      padPress();
-      return;
+    if (down && !c.ownSnakeSteers()) {
+      padPress(c);
+      return PadRequest::None;
     }
-    holdBoost(kBoostPadA, down);
+    holdBoost(kBoostPadA, down, c);
   } else if (!down) {
-    return;
+    return PadRequest::None;
   } else if (button == "b") {
-    escape();
+    return PadRequest::Back;
   } else if (button == "start") {
-    if (!playing && dead_mtm == -1 && !choosing_skin) clickPlayOnline();
+    return PadRequest::Start;
   } else if (button == "dpup" || button == "dpdown" || button == "dpleft" || button == "dpright") {
-    if (!ownSnakeSteers()) movePadFocus(button == "dpleft" ? -1 : button == "dpright" ? 1 : 0,
-                                        button == "dpup" ? -1 : button == "dpdown" ? 1 : 0);
+    if (!c.ownSnakeSteers()) movePadFocus(button == "dpleft" ? -1 : button == "dpright" ? 1 : 0,
+                                          button == "dpup" ? -1 : button == "dpdown" ? 1 : 0, c);
   }
+  return PadRequest::None;
 }
 
-bool Main::escape() {
-  if (settings_shown && !hiding_settings) {
-    clickSettingsOk();
-    return true;
-  }
-  if (select_server_shown && !hiding_select_server) {
-    if (select_server) select_server->clickClose();
-    return true;
-  }
-  if (play_offline_shown && !hiding_play_offline) {
-    hiding_play_offline = true;  // the dialog's fade puts its buttons away
-    return true;
-  }
-  if (choosing_skin && !ending_skin) {
-    clickSkinOk();  // the chooser's only way out keeps the skin shown
-    return true;
-  }
-  if (dead_mtm != -1 && !choosing_skin && currentTime - dead_mtm <= 1600) {
-    dead_mtm = currentTime - 1601;  // the passage back to the menu starts with the next frame
-    return true;
-  }
-  // a connect, or Play still waiting for the server list
-  if (connectUnderWay() && cancel_connect) return cancel_connect();
-  return false;
-}
-
-void Main::toggleFullscreen() { stg.setFullscreen(!stg.fullscreen()); }
-
-void Main::stepDesktopInput() {
-  updateDeviceBoost();
-  if (steer_source != SteerSource::Pointer || !ownSnakeSteers()) return;
+void Input::stepDesktopInput(const InputContext& c, const Stage& s) {
+  updateDeviceBoost(c);
+  if (steer_source != SteerSource::Pointer || !c.ownSnakeSteers()) return;
   // the mouse's arrow sits at the pointer and points away from the head
   Finger* f = nullptr;
   for (int i = 0; i < finger_count; ++i) {
     Finger& g = *fingers[size_t(i)];
     if (!g.dead && g.touch_id == host::kMouseTouchId) f = &g;
   }
-  if (!f) f = &addFinger(host::kMouseTouchId, 0, 0);
-  f->xx = pointer_sx * force_game_scale - mww2;
-  f->yy = pointer_sy * force_game_scale - mhh2;
-  SteeringInput in = steeringInput();
+  if (!f) f = &addFinger(host::kMouseTouchId, 0, 0, c);
+  f->xx = pointer_sx * s.force_game_scale - s.mww2;
+  f->yy = pointer_sy * s.force_game_scale - s.mhh2;
+  SteeringInput in = steeringInput(c, s);
   if (in.pointer_x * in.pointer_x + in.pointer_y * in.pointer_y > kPointerDeadZone * kPointerDeadZone)
     twang = std::atan2(in.pointer_y, in.pointer_x);  // a lifted arrow flies off this way
 }

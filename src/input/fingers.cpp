@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/main.h"
-#include "world/entities.h"
+#include "input/input.h"
 
 namespace wrendal {
 
-Finger& Main::addFinger(int touch_id, double sx, double sy) {
+Finger& Input::addFinger(int touch_id, double sx, double sy, const InputContext& c) {
   if (size_t(finger_count) == fingers.size()) fingers.push_back(std::make_unique<Finger>());
   Finger& f = *fingers[size_t(finger_count++)];
   f = Finger{};
@@ -16,7 +15,7 @@ Finger& Main::addFinger(int touch_id, double sx, double sy) {
   f.avx = std::cos(twang);
   f.avy = std::sin(twang);
   // 39 scaled units out from the head, along the current heading
-  double k = (snake ? snake->sc : 1) * gsc * 39;
+  double k = (c.own ? c.own->sc : 1) * c.gsc * 39;
   f.xx = f.rx = f.ofx = f.avx * k;
   f.yy = f.ry = f.ofy = f.avy * k;
   f.sx = sx;
@@ -27,7 +26,7 @@ Finger& Main::addFinger(int touch_id, double sx, double sy) {
   return f;
 }
 
-void Main::liftFingers(std::optional<int> touch_id) {
+void Input::liftFingers(std::optional<int> touch_id) {
   for (int i = 0; i < finger_count; ++i) {
     Finger& f = *fingers[size_t(i)];
     if (f.dead || (touch_id && f.touch_id != *touch_id)) continue;
@@ -37,12 +36,13 @@ void Main::liftFingers(std::optional<int> touch_id) {
   }
 }
 
-void Main::animateControls() {
-  stepDesktopInput();
+void Input::animateControls(const InputContext& c, const Stage& s, const Frame& frame) {
+  stepDesktopInput(c, s);
+  const double vfr = frame.vfr;
   boost_a = boosting ? std::min(0.6, boost_a + vfr * 0.05) : std::max(0.3, boost_a - vfr * 0.05);
-  if (boost_ii) boost_ii->alpha = float(boost_a);
+  if (pictures.boost) pictures.boost->alpha = float(boost_a);
 
-  if (snake && cur_finger) cur_finger->accel = snake->tsp > snake->fsp;
+  if (c.own && cur_finger) cur_finger->accel = c.own->boost_shown;
   for (int i = finger_count - 1; i >= 0; --i) {
     Finger& f = *fingers[size_t(i)];
     if (f.accel) {
@@ -69,10 +69,12 @@ void Main::animateControls() {
   }
 }
 
-void Main::drawFingers() {
-  drawPadFocus();
+void Input::drawFingers(const InputContext& c, const Stage& s) {
+  drawPadFocus(s);
+  gpu::QuadBatch* arrow_batch = pictures.arrows;
+  gpu::QuadBatch* arrow_add_batch = pictures.arrows_glow;
   if (finger_count > 0) {
-    if (!snake || snake->dead) {
+    if (!c.own || c.own->dead) {
       finger_count = 0;
       cur_finger = nullptr;
       return;
@@ -96,7 +98,7 @@ void Main::drawFingers() {
         img.rotation = float(std::atan2(f.ry, f.rx));  // pointing away from the head
       }
       img.setScale(float(0.5 + 0.25 * f.accel_a));
-      img.color = uint32_t(snake->arrow_color) & 0xFFFFFF;
+      img.color = uint32_t(c.own->arrow_color) & 0xFFFFFF;
       img.alpha = float(f.a);
       arrow_batch->addImage(img);
       if (f.accel_a > 0) {

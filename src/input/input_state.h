@@ -2,7 +2,6 @@
 // State of the input subsystem: steering, boost, the arrows of arrow mode and the touch regions the
 // buttons are hit-tested through. control_mode and flipped_controls live in ShellState, because
 // the layout mirrors the controls by them.
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +51,7 @@ struct InputState {
   double twang = 0;       // heading of arrow mode; lifted arrows fly off along it
   bool control_touch_down = false;  // a steering touch of modes 1 and 3 is down
   int control_touch_id = -1;  // its touch
+  double lsxm = 0, lsym = 0;  // xm, ym when the heading was last taken
 
   // --- desktop devices. Whichever was used last steers (touches follow the control mode).
   SteerSource steer_source = SteerSource::Touch;
@@ -63,8 +63,6 @@ struct InputState {
   bool device_boost_on = false;            // what they last told setAcceleration
   Button* pad_focus = nullptr;             // the button the d-pad has lit
   gpu::Container* pad_focus_layer = nullptr;  // its frame, made on first use
-  // Esc while connecting: filled by the connection code; true when it cancelled the attempt.
-  std::function<bool()> cancel_connect;
 
   // --- boost
   bool boosting = false;  // the boost button is held

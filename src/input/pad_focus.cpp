@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "shell/main.h"
+#include "input/input.h"
 
 namespace wrendal {
 
@@ -17,16 +17,21 @@ bool drawn(const gpu::DisplayObject* o) {
   return true;
 }
 
+// What the menus move and show: a text button's holder, or the picture.
+const gpu::DisplayObject* shownPart(const Button& b) {
+  return b.holder ? static_cast<const gpu::DisplayObject*>(b.holder) : b.ii;
+}
+
 }  // namespace
 
-std::vector<Button*> Main::padReachable() {
+std::vector<Button*> Input::padReachable() const {
   std::vector<Button*> out;
   for (Button* b : buttons)
-    if (b && !b->disabled && b->ii && drawn(btnView(*b))) out.push_back(b);
+    if (b && !b->disabled && b->ii && drawn(shownPart(*b))) out.push_back(b);
   return out;
 }
 
-void Main::movePadFocus(int dx, int dy) {
+void Input::movePadFocus(int dx, int dy, const InputContext& c) {
   std::vector<Button*> can = padReachable();
   if (can.empty()) {
     pad_focus = nullptr;
@@ -34,7 +39,8 @@ void Main::movePadFocus(int dx, int dy) {
   }
   if (!pad_focus || std::find(can.begin(), can.end(), pad_focus) == can.end()) {
     // the first press lights the obvious choice
-    pad_focus = std::find(can.begin(), can.end(), &playbtn) != can.end() ? &playbtn : can.front();
+    Button* first = c.first_pad_choice;
+    pad_focus = first && std::find(can.begin(), can.end(), first) != can.end() ? first : can.front();
     return;
   }
   TouchRect from = touchAreaOf(*pad_focus);
@@ -57,10 +63,10 @@ void Main::movePadFocus(int dx, int dy) {
   if (best) pad_focus = best;
 }
 
-void Main::padPress() {
+void Input::padPress(const InputContext& c) {
   std::vector<Button*> can = padReachable();
   if (!pad_focus || std::find(can.begin(), can.end(), pad_focus) == can.end()) {
-    movePadFocus(0, 0);
+    movePadFocus(0, 0, c);
     return;
   }
   // a tap in the middle of the button: it flashes and clicks as under a finger
@@ -75,7 +81,7 @@ void Main::padPress() {
   if (b.touchUp) b.touchUp(reg);
 }
 
-void Main::drawPadFocus() {
+void Input::drawPadFocus(const Stage& s) {
   std::vector<Button*> can;
   if (pad_focus) can = padReachable();
   bool show = pad_focus && std::find(can.begin(), can.end(), pad_focus) != can.end();
@@ -84,9 +90,11 @@ void Main::drawPadFocus() {
     return;
   }
   if (!pad_focus_layer) {
-    auto layer = newSprite();
+    if (!pictures.focus_parent) return;
+    auto layer = std::make_unique<gpu::Container>();
+    layer->touchable = false;
     layer->name = "pad_focus_layer";
-    pad_focus_layer = all_layer->addChild(std::move(layer));
+    pad_focus_layer = pictures.focus_parent->addChild(std::move(layer));
     auto white = std::make_shared<gpu::Texture>(1, 1, std::vector<uint32_t>{0xFFFFFFFFu}, false);
     for (int i = 0; i < 4; ++i) {
       auto bar = std::make_unique<gpu::Image>(gpu::SubTexture(white));
@@ -98,7 +106,7 @@ void Main::drawPadFocus() {
   pad_focus_layer->visible = true;
   // a frame just outside the button's touch area, in all_layer's space (origin at the centre)
   TouchRect r = touchAreaOf(*pad_focus);
-  const double t = 3, x = r.x - mww2 - t, y = r.y - mhh2 - t, w = r.w + 2 * t, h = r.h + 2 * t;
+  const double t = 3, x = r.x - s.mww2 - t, y = r.y - s.mhh2 - t, w = r.w + 2 * t, h = r.h + 2 * t;
   const double bars[4][4] = {{x, y, w, t}, {x, y + h - t, w, t}, {x, y, t, h}, {x + w - t, y, t, h}};
   for (int i = 0; i < 4; ++i) {
     auto* bar = static_cast<gpu::Image*>(pad_focus_layer->childAt(size_t(i)));

@@ -44,6 +44,7 @@ Steering steeringFromInput(const SteeringInput& in) {
   // fmod can leave a tiny negative rest that rounds up to exactly 2pi
   if (s.heading >= rules::pi2) s.heading = 0;
   s.eyes = fresh;
+  s.source = in.source;
   return s;
 }
 

@@ -26,6 +26,7 @@ struct Steering {
   double heading = 0;           // in [0, 2pi)
   bool eyes = false;            // the eyes look along it (not when the old wish is kept)
   std::optional<double> knob;   // joystick mode: the knob leans this way
+  SteerSource source = SteerSource::Touch;  // who asked: a desk device's wish along the heading means straight on
 };
 
 // The pointer and the stick keep the current wish inside these (layout units and stick travel);

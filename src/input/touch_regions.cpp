@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "shell/main.h"
+#include "input/input.h"
 
 namespace wrendal {
 
@@ -67,7 +67,7 @@ TouchRect layoutBounds(const gpu::DisplayObject& o) {
 
 }  // namespace
 
-bool Main::setTouchRegion(Button* tgo, const TouchRect& r) {
+bool Input::setTouchRegion(Button* tgo, const TouchRect& r) {
   for (auto& reg : touch_regions) {
     if (reg->tgo == tgo) {
       reg->r = r;
@@ -81,20 +81,20 @@ bool Main::setTouchRegion(Button* tgo, const TouchRect& r) {
   return true;
 }
 
-void Main::clearTouchRegion(Button* tgo) {
+void Input::clearTouchRegion(Button* tgo) {
   std::erase_if(touch_regions, [tgo](const std::shared_ptr<TouchRegion>& reg) { return reg->tgo == tgo; });
 }
 
-TouchRect Main::boundsInLayout(const gpu::DisplayObject& o) const { return layoutBounds(o); }
+TouchRect Input::boundsInLayout(const gpu::DisplayObject& o) { return layoutBounds(o); }
 
-TouchRect Main::touchAreaOf(const Button& b) const {
+TouchRect Input::touchAreaOf(const Button& b) {
   if (!b.ii) return {};
   TouchRect r = layoutBounds(*b.ii);
   double p = b.touch_padding;
   return TouchRect{r.x - p, r.y - p, r.w + 2 * p, r.h + 2 * p};
 }
 
-void Main::refreshTouchRegions() {
+void Input::refreshTouchRegions() {
   for (Button* b : buttons) {
     if (!b || b->disabled || !b->ii) continue;
     setTouchRegion(b, touchAreaOf(*b));

@@ -101,7 +101,6 @@ struct NetState {
   // --- outbound control messages
   bool want_e = false;         // the steering point moved since the last heading step
   double last_e_mtm = 0;
-  int sang = 0;                // the heading just quantised
   int lsang = -12345;          // the last heading sent; kept across games
   bool snake_md = false;       // the boost state last sent
   double last_accel_mtm = 0;

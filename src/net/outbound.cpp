@@ -2,7 +2,10 @@
 // per game at most a victory message. Headings and boosts are rate-limited and sent only when
 // they change; at most one ping is out at a time, and its pong ends the lag slow-down.
 //
-//   sendSteeringAndBoost  every online frame with an own snake
+//   sendSteeringAndBoost  every online frame with an own snake: Input's heading and boost wish
+//   headingSendDue        the heading's rate limit
+//   sendHeading           a heading, quantised, when it differs from the last one sent
+//   sendBoostWish         the boost wish, when it changed
 //   sendPingIfDue         every connected frame outside the skin chooser
 //   onPong                "p"
 //   sendVictoryMessage    the Save Message button
@@ -12,6 +15,7 @@
 #include "net/text_units.h"
 #include "proto/messages.h"
 #include "shell/main.h"
+#include "world/entities.h"
 
 namespace wrendal {
 
@@ -23,26 +27,35 @@ constexpr size_t kMaxVictoryUnits = 140;
 
 void Main::sendSteeringAndBoost() {
   if (choosing_skin || single_player || !snake) return;
-  // heading: at most every 100 ms, only after the steering point moved, only when it changed
-  if (steeringMoved()) want_e = true;
-  if (want_e && currentTime - last_e_mtm > 100) {
-    want_e = false;
-    last_e_mtm = currentTime;
-    lsxm = xm;
-    lsym = ym;
-    const double a = steeringHeading();  // in [0, 2pi)
-    sang = int(proto::quantiseHeading(a, protocol_version));
-    if (sang != lsang) {
-      lsang = sang;
-      sendGameBytes(proto::encode(proto::HeadingMessage{uint32_t(sang)}, protocol_version));
-    }
+  if (headingSendDue(input.steeringMoved())) {
+    const Steering s = input.takeSteering(inputContext(), stage());
+    eyesFollow(s);
+    sendHeading(s.heading);
   }
-  // boost: a change waits until 150 ms after the last send
-  if (snake_md != snake_wmd && currentTime - last_accel_mtm > 150) {
-    snake_md = snake_wmd;
-    last_accel_mtm = currentTime;
-    sendGameBytes(proto::encode(proto::BoostMessage{snake_md}, protocol_version));
-  }
+  sendBoostWish(input.snake_wmd);
+}
+
+bool Main::headingSendDue(bool steering_moved) {
+  // a move waits out the rest of the 100 ms, so it is never lost
+  if (steering_moved) want_e = true;
+  if (!want_e || currentTime - last_e_mtm <= 100) return false;
+  want_e = false;
+  last_e_mtm = currentTime;
+  return true;
+}
+
+void Main::sendHeading(double heading) {
+  const int sang = int(proto::quantiseHeading(heading, protocol_version));
+  if (sang == lsang) return;
+  lsang = sang;
+  sendGameBytes(proto::encode(proto::HeadingMessage{uint32_t(sang)}, protocol_version));
+}
+
+void Main::sendBoostWish(bool wanted) {
+  if (snake_md == wanted || currentTime - last_accel_mtm <= 150) return;
+  snake_md = wanted;
+  last_accel_mtm = currentTime;
+  sendGameBytes(proto::encode(proto::BoostMessage{snake_md}, protocol_version));
 }
 
 void Main::sendPingIfDue() {

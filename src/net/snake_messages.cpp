@@ -97,7 +97,7 @@ void Main::onSnakeMessage(const uint8_t* f, size_t n) {
     snake = o;
     view_xx = lvx = newest.x;
     view_yy = lvy = newest.y;
-    twang = m.ang;
+    input.twang = m.ang;
     o->nick = my_nick;
   } else {
     std::string nick = textOfBytes(m.nick);

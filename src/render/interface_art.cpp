@@ -283,7 +283,7 @@ void Main::makeInterfaceImages() {
     if (!ii || !t) return;
     ii->setTexture(t->texture);
   };
-  if (arrow_t) arrow_stamp.setTexture(arrow_t->texture);  // the controls set its pivot
+  if (arrow_t) input.arrow_stamp.setTexture(arrow_t->texture);  // the controls set its pivot
   give(minimap_ii, minimap_t);
   give(myloc_ii, myloc_t);
   give(boost_ii, boost_t);

@@ -199,7 +199,7 @@ void Main::repositionControls() {
   }
   if (boost_ii) boost_ii->setPosition(float(bsx), float(bsy));
   if (joystick_bg_ii) joystick_bg_ii->setPosition(float(jsx), float(jsy));
-  placeJoystickKnob(std::nullopt);
+  input.placeJoystickKnob(std::nullopt, inputContext());
   if (minimap_ii) minimap_ii->setPosition(float(mmx), float(mmy));
 }
 

@@ -15,8 +15,7 @@
 #include "host/host.h"
 #include "host/http.h"
 #include "host/svg_asset.h"
-#include "input/input_state.h"
-#include "input/steering.h"
+#include "input/input.h"
 #include "net/net_state.h"
 #include "proto/messages.h"
 #include "render/interface_art_state.h"
@@ -34,7 +33,7 @@ class App;
 std::string languageFromCode(const std::string& code);
 
 class Main : public ShellState, public WorldState, public NetState, public RenderState, public InterfaceArtState,
-             public WorldRenderState, public InputState, public UiState, public FilterState {
+             public WorldRenderState, public UiState, public FilterState {
  public:
   // stage, the App object, has_ads, is_android, is_kindle, final_build
   Main(host::Host& stg, App* root_mc, bool has_ads, bool is_android, bool is_kindle, bool final_build,
@@ -178,6 +177,8 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void seedOfflineLeaderboard();   // constructor: 50 made-up players
   // The steps the frame loop calls, in frame order. Each lives in the file of what it does.
   void steerOwnSnakeOffline();   // own snake's steering in an offline game
+  void steerOwnSnake(const Steering& s);  // the wanted heading of the own snake, offline
+  void eyesFollow(const Steering& s);     // the own snake looks where the player steers
   void offlineRules();           // food spawning, far removal, leaderboard, eating, computer snakes
   void boostRamp();              // boost ramp of every snake (offline)
   void updateSnakes();           // motion, smoothing and fading of every snake
@@ -269,7 +270,10 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // outbound control messages (net/outbound.cpp)
   void sendPingIfDue();
   void onPong();
-  void sendSteeringAndBoost();
+  void sendSteeringAndBoost();  // the player's heading and boost wish, taken from Input
+  bool headingSendDue(bool steering_moved);  // at most every 100 ms, only after the steering moved
+  void sendHeading(double heading);          // quantised; sent only when it differs from the last
+  void sendBoostWish(bool wanted);           // a change waits until 150 ms after the last send
   void sendVictoryMessage(const std::string& text);  // when a connection exists; nothing otherwise
 
   // ===== render (render/*.cpp)
@@ -350,53 +354,30 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // the palette colour cv.
   LeaderboardRow leaderboardRow(int place, const std::string& name, int score, int cv, bool own) const;
 
-  // ===== input (input/*.cpp)
+  // ===== input: the Input component and the game's side of it (shell/input_bridge.cpp)
+  Input input;
+  InputContext inputContext();  // the own snake as drawn, the gates, where the controls sit
+  Stage stage() const;
+  Frame frame() const;
   void buildControls();          // rootCreated: stored control settings and the in-game controls
-  void startTouch(int id, double x, double y);
-  void trackTouch(int id, double x, double y);
-  void endTouch(int id, double x, double y);
-  void showGameControls();       // game start: which controls the control mode shows
-  void resetControls();          // resetGame: boost, steering touch, double tap and arrows dropped
-  void setAcceleration(bool on);  // the player's boost wish (and the offline snake's boost)
-  void unhandledInputDown(double x, double y);  // double-tap boost, for touches that hit no button
-  void unhandledInputUp(double x, double y);
-  bool setTouchRegion(Button* tgo, const TouchRect& r);
-  void clearTouchRegion(Button* tgo);
-  void refreshTouchRegions();    // every enabled button's region from its picture's bounds
-  TouchRect touchAreaOf(const Button& b) const;  // its picture's bounds grown by touch_padding
-  TouchRect boundsInLayout(const gpu::DisplayObject& o) const;  // layout units, top-left origin
-  // The heading the steering asks for, in [0, 2pi); also turns the own snake's eyes and the
-  // joystick knob. In classic mode near the centre it is the snake's current wanted heading.
-  // Needs the own snake.
-  double steeringHeading();
-  SteeringInput steeringInput() const;  // what steeringFromInput is asked, from Main's fields
-  bool steeringMoved() const;    // a new heading may be wanted since it was last taken
-  // The only place the joystick knob moves: leaning 24 units towards `lean`, or at rest.
-  void placeJoystickKnob(std::optional<double> lean);
-  void animateControls();        // frame step: boost button opacity, arrow fades and glow
-  void drawFingers();            // redraw step: the arrows into arrow_batch and arrow_add_batch
-  // mouse, keyboard and game pad (input/desktop_input.cpp, input/pad_focus.cpp)
+  void flipControls();           // the flip spot was touched: the controls change sides, and it is kept
+  // the host's mouse, keys and pad; the menus' part first (fullscreen, typing, Esc, Back, Start)
   void onPointer(double x, double y);  // stage pixels
   void onMouseButton(host::MouseButton b, bool down, double x, double y);
   void onHostKey(const host::KeyEvent& e);
   void onPadAxis(const std::string& axis, double v);
   void onPadButton(const std::string& button, bool down);
-  bool ownSnakeSteers() const;   // an own snake alive outside the skin chooser: the devices steer it
-  void steerWith(SteerSource s);  // the device used last takes over the steering
-  void holdBoost(unsigned bit, bool held);
-  void updateDeviceBoost();      // the held mouse buttons, keys and pad buttons boost
   // Esc and the pad's B: closes the open dialog or the skin chooser, skips the death pause, or
-  // cancels a connect (through cancel_connect). False when there was nothing to back out of.
+  // cancels a connect. False when there was nothing to back out of.
   bool escape();
   void toggleFullscreen();
-  void stepDesktopInput();       // frame step: device boost, the mouse's arrow at the pointer
-  std::vector<Button*> padReachable();  // enabled buttons that are drawn
-  void movePadFocus(int dx, int dy);     // the d-pad's highlight to the next button that way
-  void padPress();               // A in the menus: the lit button is tapped
-  void drawPadFocus();           // redraw step: the frame round the lit button
-  // A new arrow for a touch that began at (sx, sy) from the screen centre; it becomes cur_finger.
-  Finger& addFinger(int touch_id, double sx, double sy);
-  void liftFingers(std::optional<int> touch_id);  // live arrows of that touch (none: of all) fly off
+  // forwarders while their callers move to Input
+  void showGameControls() { input.showGameControls(inputContext()); }
+  void resetControls() { input.resetControls(); }
+  void animateControls() { input.animateControls(inputContext(), stage(), frame()); }
+  void drawFingers() { input.drawFingers(inputContext(), stage()); }
+  TouchRect touchAreaOf(const Button& b) const { return Input::touchAreaOf(b); }
+  TouchRect boundsInLayout(const gpu::DisplayObject& o) const { return Input::boundsInLayout(o); }
 
   // ===== ui (ui/*.cpp)
   void buildMenus();             // rootCreated: buttons, login screen, dialogs, end-of-game texts

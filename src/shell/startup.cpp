@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "shell/main.h"
 #include "shell/settings_store.h"
+#include "world/entities.h"
 
 namespace wrendal {
 
@@ -48,6 +49,10 @@ Main::Main(host::Host& stg_, App* root, bool has_ads_, bool is_android_, bool is
   stg.onKey = [this](const host::KeyEvent& e) { onHostKey(e); };
   stg.onPadAxis = [this](const std::string& a, double v) { onPadAxis(a, v); };
   stg.onPadButton = [this](const std::string& b, bool down) { onPadButton(b, down); };
+  // the offline own snake boosts as the player wishes
+  input.boost_changed = [this](bool on) {
+    if (single_player && snake) snake->accelerating = on;
+  };
   stg.onStageResize = [this] { onStageResize(); };
   // fill the angle tables
   fillAngleTables();
@@ -150,16 +155,18 @@ void Main::onStageDeactivate() {
 void Main::onHostTouch(const host::TouchEvent& e) {
   switch (e.phase) {
     case host::TouchPhase::Begin:
-      if (e.id != host::kMouseTouchId) steerWith(SteerSource::Touch);
+      if (e.id != host::kMouseTouchId) input.steerWith(SteerSource::Touch);
       // the text fields float above the scene: a touch focuses the one it lands on
       touchTextFields(e.x, e.y);
-      startTouch(e.id, e.x, e.y);
+      if (input.touchBegin(e.id, e.x, e.y, stg.nowMs(), inputContext(), stage(), frame()) ==
+          TouchOutcome::FlipControls)
+        flipControls();
       break;
     case host::TouchPhase::Move:
-      trackTouch(e.id, e.x, e.y);
+      input.touchMove(e.id, e.x, e.y, inputContext(), stage());
       break;
     case host::TouchPhase::End:
-      endTouch(e.id, e.x, e.y);
+      input.touchEnd(e.id, e.x, e.y, inputContext(), stage());
       break;
   }
 }

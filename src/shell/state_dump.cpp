@@ -49,17 +49,17 @@ std::string Main::dumpState() {
                 {"nick", s.nick}, {"dead", s.dead}, {"length", lengthScore(s.sct, s.fam)}};
   }
   d["window"] = {{"w", stg.stageWidth()}, {"h", stg.stageHeight()}, {"fullscreen", stg.fullscreen()}};
-  d["steer_source"] = steer_source == SteerSource::Touch     ? "touch"
-                      : steer_source == SteerSource::Pointer ? "pointer"
-                      : steer_source == SteerSource::Keys    ? "keys"
+  d["steer_source"] = input.steer_source == SteerSource::Touch     ? "touch"
+                      : input.steer_source == SteerSource::Pointer ? "pointer"
+                      : input.steer_source == SteerSource::Keys    ? "keys"
                                                              : "pad";
-  d["snake_wmd"] = snake_wmd;
+  d["snake_wmd"] = input.snake_wmd;
   {
     // where the menu's pictures are, in stage pixels like the buttons' rects
     const double toStage = 1 / (force_game_scale > 0 ? force_game_scale : 1);
     auto rect = [&](const gpu::DisplayObject* o) {
       if (!o) return json(nullptr);
-      TouchRect r = boundsInLayout(*o);
+      TouchRect r = Input::boundsInLayout(*o);
       return json::array({r.x * toStage, r.y * toStage, r.w * toStage, r.h * toStage});
     };
     d["menu"] = {{"scale", menu_scale}, {"logo", rect(logo_ii)}, {"nick", rect(nick_input_mc)}};

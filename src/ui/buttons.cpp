@@ -42,7 +42,7 @@ host::Path roundedRect(double w, double h, double r) {
 }  // namespace
 
 void Main::makeBtn(Button& b) {
-  buttons.push_back(&b);
+  input.buttons.push_back(&b);
   b.uv = b.wuv = 1;
   if (!b.clicked) b.clicked = [] {};
   if (!b.killed) b.killed = [] {};
@@ -136,7 +136,7 @@ void Main::enableBtn(Button& b) { b.disabled = false; }
 void Main::disableBtn(Button& b) {
   if (b.disabled) return;
   b.disabled = true;
-  clearTouchRegion(&b);
+  input.clearTouchRegion(&b);
   // With its region gone the held touch can never release it; let go now, without a click, or the
   // button would stay dark and refuse every later touch.
   if (b.down) {
@@ -146,8 +146,8 @@ void Main::disableBtn(Button& b) {
 }
 
 void Main::killBtn(Button& b) {
-  clearTouchRegion(&b);
-  std::erase(buttons, &b);
+  input.clearTouchRegion(&b);
+  std::erase(input.buttons, &b);
   std::erase(down_btns, &b);
   b.down = false;
   if (b.killed) b.killed();
@@ -182,13 +182,13 @@ void Main::stepPressedButtons() {
 
 void Main::dumpButtons(std::vector<ButtonInfo>& out) {
   const double toStage = 1 / (force_game_scale > 0 ? force_game_scale : 1) / (is_mac ? 2 : 1);
-  for (Button* b : buttons) {
+  for (Button* b : input.buttons) {
     ButtonInfo info;
     info.name = b->name;
     info.enabled = !b->disabled;
     info.visible = shownOnScreen(btnView(*b));
     if (b->ii) {
-      TouchRect r = touchAreaOf(*b);
+      TouchRect r = Input::touchAreaOf(*b);
       info.x = r.x * toStage;
       info.y = r.y * toStage;
       info.w = r.w * toStage;

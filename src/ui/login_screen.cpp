@@ -64,12 +64,6 @@ void Main::buildLoginScreen() {
   makeTextBtn(cancelbtn, login_layer, "Cancel", 0xFFFFFF, 18, 0x9A8FB0, 0x5E5670, 44, 35);
   cancelbtn.holder->y = 140;
   cancelbtn.clicked = [this] { cancelConnect(); };
-  // Esc (keyboard or pad) while connecting does what Cancel does
-  cancel_connect = [this] {
-    if (!connectUnderWay()) return false;
-    cancelConnect();
-    return true;
-  };
   setBtnVisible(cancelbtn, false);
   disableBtn(cancelbtn);
 

@@ -144,7 +144,7 @@ void Main::playOffline(int parts, Button* b) {
   o->cpid = int(o->pts.size());
   snake = o;
   view_xx = view_yy = lvx = lvy = c;
-  twang = h;
+  input.twang = h;
   o->nick = my_nick;
   o->eang = o->wang = h;
   o->sp = normalSpeed1;
@@ -312,7 +312,7 @@ void Main::resetGame() {
   lagging = false;
   playing = false;
   single_player = false;
-  snake_wmd = false;
+  input.snake_wmd = false;
   fvxs.fill(0);
   fvys.fill(0);
   fvtg = 0;

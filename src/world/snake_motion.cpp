@@ -28,16 +28,22 @@ double approach(double v, double target, double step) {
 }  // namespace
 
 void Main::steerOwnSnakeOffline() {
-  if (!snake || !steeringMoved()) return;
-  lsxm = xm;
-  lsym = ym;
+  if (!snake || !input.steeringMoved()) return;
+  steerOwnSnake(input.takeSteering(inputContext(), stage()));
+}
+
+void Main::steerOwnSnake(const Steering& s) {
   Snake& o = *snake;
-  const double a = steeringHeading();
+  eyesFollow(s);
   // At a desk a wish along the heading means straight on: a key let go ends its turn at once.
-  if (!rules::steerTowards(a, o.ang, o.dir, o.wang) && steer_source != SteerSource::Touch) {
-    o.wang = a;
+  if (!rules::steerTowards(s.heading, o.ang, o.dir, o.wang) && s.source != SteerSource::Touch) {
+    o.wang = s.heading;
     o.dir = 0;
   }
+}
+
+void Main::eyesFollow(const Steering& s) {
+  if (s.eyes && snake) snake->eang = s.heading;
 }
 
 void Main::boostRamp() {

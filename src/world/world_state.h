@@ -143,9 +143,6 @@ struct WorldState {
   double apx1 = 0, apy1 = 0, apx2 = 0, apy2 = 0;  // decoration box
   double spx1 = 0, spy1 = 0, spx2 = 0, spy2 = 0;  // simulation box
 
-  // --- steering input as last read (offline steering and the heading send)
-  double lsxm = 0, lsym = 0;  // xm, ym at the last heading step
-
   // --- offline game
   std::string my_nick;
   std::vector<std::string> fake_names;     // names for computer snakes

@@ -12,45 +12,45 @@ constexpr double kPi = std::numbers::pi;
 
 TEST_F(ControlModes, ArrowModeArrowMovesWithTheFinger) {
   play(2);
-  m->twang = 0;
+  m->input.twang = 0;
   down(1, 100, 100);
-  ASSERT_EQ(m->finger_count, 1);
-  Finger& f = *m->fingers[0];
-  EXPECT_EQ(m->cur_finger, &f);
-  EXPECT_TRUE(m->had_fingers);
+  ASSERT_EQ(m->input.finger_count, 1);
+  Finger& f = *m->input.fingers[0];
+  EXPECT_EQ(m->input.cur_finger, &f);
+  EXPECT_TRUE(m->input.had_fingers);
   // the arrow starts 39 scaled units out from the head along the heading
   EXPECT_DOUBLE_EQ(f.xx, 39 * 1.01);
   EXPECT_DOUBLE_EQ(f.yy, 0);
   EXPECT_EQ(f.a, 0);
-  EXPECT_EQ(m->xm, 39);
-  EXPECT_EQ(m->ym, 0);
+  EXPECT_EQ(m->input.xm, 39);
+  EXPECT_EQ(m->input.ym, 0);
 
   move(1, 130, 60);
   EXPECT_DOUBLE_EQ(f.xx, 39 * 1.01 + 30);
   EXPECT_DOUBLE_EQ(f.yy, -40);
-  EXPECT_EQ(m->xm, 69);
-  EXPECT_EQ(m->ym, -39);  // -40 / 3 = -13.33 rounds to -13
-  EXPECT_DOUBLE_EQ(m->twang, std::atan2(-39.0, 69.0));
-  EXPECT_DOUBLE_EQ(m->steeringHeading(), std::atan2(-39.0, 69.0) + 2 * kPi);
+  EXPECT_EQ(m->input.xm, 69);
+  EXPECT_EQ(m->input.ym, -39);  // -40 / 3 = -13.33 rounds to -13
+  EXPECT_DOUBLE_EQ(m->input.twang, std::atan2(-39.0, 69.0));
+  EXPECT_DOUBLE_EQ(heading(), std::atan2(-39.0, 69.0) + 2 * kPi);
   EXPECT_DOUBLE_EQ(own.eang, std::atan2(-39.0, 69.0) + 2 * kPi);
 
   up(1, 130, 60);
   EXPECT_TRUE(f.dead);
-  EXPECT_DOUBLE_EQ(f.avx, std::cos(m->twang));
-  EXPECT_DOUBLE_EQ(f.avy, std::sin(m->twang));
+  EXPECT_DOUBLE_EQ(f.avx, std::cos(m->input.twang));
+  EXPECT_DOUBLE_EQ(f.avy, std::sin(m->input.twang));
   // the heading stays after the finger lifts
-  EXPECT_DOUBLE_EQ(m->twang, std::atan2(-39.0, 69.0));
+  EXPECT_DOUBLE_EQ(m->input.twang, std::atan2(-39.0, 69.0));
 }
 
 TEST_F(ControlModes, ArrowStartsFurtherOutForABigSnake) {
   play(2);
   own.sc = 2;
-  m->twang = kPi / 2;
+  m->input.twang = kPi / 2;
   down(1, 300, 300);
-  const Finger& f = *m->fingers[0];
+  const Finger& f = *m->input.fingers[0];
   EXPECT_NEAR(f.xx, 0, 1e-12);
   EXPECT_DOUBLE_EQ(f.yy, 2 * 1.01 * 39);
-  EXPECT_EQ(m->ym, 78);  // 78.78 rounds to 78
+  EXPECT_EQ(m->input.ym, 78);  // 78.78 rounds to 78
 }
 
 TEST_F(ControlModes, ArrowModeSecondFingerIsIgnoredUnlessOnTheBoostButton) {
@@ -61,29 +61,29 @@ TEST_F(ControlModes, ArrowModeSecondFingerIsIgnoredUnlessOnTheBoostButton) {
   Button btn;
   btn.ii = pic;
   btn.touchDown = [&] { ++presses; };
-  m->buttons.push_back(&btn);
+  m->input.buttons.push_back(&btn);
 
   down(1, sx(300), sy(-200));
-  double twang = m->twang, xm = m->xm;
+  double twang = m->input.twang, xm = m->input.xm;
   down(2, sx(50), sy(50));  // on the button
-  EXPECT_EQ(m->finger_count, 1);
+  EXPECT_EQ(m->input.finger_count, 1);
   EXPECT_EQ(presses, 0);
-  EXPECT_EQ(m->ltxx, sx(300));  // no double-tap bookkeeping either
+  EXPECT_EQ(m->input.ltxx, sx(300));  // no double-tap bookkeeping either
   move(2, sx(-100), sy(50));
-  EXPECT_EQ(m->twang, twang);
-  EXPECT_EQ(m->xm, xm);
+  EXPECT_EQ(m->input.twang, twang);
+  EXPECT_EQ(m->input.xm, xm);
   up(2, sx(-100), sy(50));
-  EXPECT_FALSE(m->fingers[0]->dead);
+  EXPECT_FALSE(m->input.fingers[0]->dead);
 
   down(3, sx(m->bsx), sy(m->bsy));
-  EXPECT_TRUE(m->boosting);
-  EXPECT_EQ(m->finger_count, 1);
+  EXPECT_TRUE(m->input.boosting);
+  EXPECT_EQ(m->input.finger_count, 1);
 
   // once the arrow is let go, a new finger makes a new arrow (and presses the button)
   up(1, sx(300), sy(-200));
   down(4, sx(50), sy(50));
-  EXPECT_EQ(m->finger_count, 2);
-  EXPECT_EQ(m->cur_finger, m->fingers[1].get());
+  EXPECT_EQ(m->input.finger_count, 2);
+  EXPECT_EQ(m->input.cur_finger, m->input.fingers[1].get());
   EXPECT_EQ(presses, 1);
 }
 
@@ -96,8 +96,8 @@ TEST_F(ControlModes, ClassicModeRoundsTheTouchBeforeTheCentreIsTaken) {
   play(1);
   for (const auto& c : cases) {
     down(1, c.x, c.y);
-    EXPECT_EQ(m->xm, c.xm) << c.x;
-    EXPECT_EQ(m->ym, c.ym) << c.y;
+    EXPECT_EQ(m->input.xm, c.xm) << c.x;
+    EXPECT_EQ(m->input.ym, c.ym) << c.y;
     up(1, c.x, c.y);
   }
 }
@@ -107,37 +107,37 @@ TEST_F(ControlModes, ClassicModeDeadZoneKeepsTheWantedHeading) {
   own.wang = 1.0;
   own.eang = 2.0;
   down(1, 409, 246);  // (8, 6) from the centre: 100 < 256
-  EXPECT_EQ(m->xm, 8);
-  EXPECT_EQ(m->ym, 6);
-  EXPECT_DOUBLE_EQ(m->steeringHeading(), 1.0);
+  EXPECT_EQ(m->input.xm, 8);
+  EXPECT_EQ(m->input.ym, 6);
+  EXPECT_DOUBLE_EQ(heading(), 1.0);
   EXPECT_EQ(own.eang, 2.0);
 
   move(1, 417, 240);  // 17 units right: 289 > 256
-  EXPECT_EQ(m->xm, 17);
-  EXPECT_DOUBLE_EQ(m->steeringHeading(), 0);
+  EXPECT_EQ(m->input.xm, 17);
+  EXPECT_DOUBLE_EQ(heading(), 0);
   EXPECT_EQ(own.eang, 0);
   move(1, 310, 240);  // straight left: (-91, 0)
-  EXPECT_DOUBLE_EQ(m->steeringHeading(), kPi);
+  EXPECT_DOUBLE_EQ(heading(), kPi);
 }
 
 TEST_F(ControlModes, ClassicModeEveryNewTouchSteersJoystickModeOnlyTheFirst) {
   play(1);
   down(1, sx(100), sy(0));
   down(2, sx(-100), sy(0));
-  EXPECT_EQ(m->control_touch_id, 2);
-  EXPECT_EQ(m->xm, -100);
+  EXPECT_EQ(m->input.control_touch_id, 2);
+  EXPECT_EQ(m->input.xm, -100);
   up(2, sx(-100), sy(0));
   move(1, sx(200), sy(0));  // no longer the steering touch
-  EXPECT_EQ(m->xm, -100);
+  EXPECT_EQ(m->input.xm, -100);
 
   start();
   play(3);
   down(1, sx(100), sy(0));
   down(2, sx(-100), sy(0));
-  EXPECT_EQ(m->control_touch_id, 1);
-  EXPECT_EQ(m->xm, 101);  // 500 rounds to 501
+  EXPECT_EQ(m->input.control_touch_id, 1);
+  EXPECT_EQ(m->input.xm, 101);  // 500 rounds to 501
   up(2, sx(-100), sy(0));
-  EXPECT_TRUE(m->control_touch_down);
+  EXPECT_TRUE(m->input.control_touch_down);
 }
 
 TEST_F(ControlModes, JoystickSteersFromAnywhereAndTheKnobFollows) {
@@ -145,32 +145,32 @@ TEST_F(ControlModes, JoystickSteersFromAnywhereAndTheKnobFollows) {
   ASSERT_EQ(m->jsx, -310);
   ASSERT_EQ(m->jsy, 150);
   down(1, 700, 50);  // far from the joystick, top right
-  EXPECT_TRUE(m->control_touch_down);
-  EXPECT_EQ(m->xm, 299);
-  EXPECT_EQ(m->ym, -189);
+  EXPECT_TRUE(m->input.control_touch_down);
+  EXPECT_EQ(m->input.xm, 299);
+  EXPECT_EQ(m->input.ym, -189);
   move(1, sx(-310 + 99), sy(150));  // right of the joystick centre
   EXPECT_FLOAT_EQ(m->joystick_ii->x, -310 + 24);
   EXPECT_FLOAT_EQ(m->joystick_ii->y, 150);
   move(1, sx(-310), sy(150 - 300));  // above it
   EXPECT_NEAR(m->joystick_ii->x, -310, 1e-4);
   EXPECT_FLOAT_EQ(m->joystick_ii->y, 150 - 24);
-  EXPECT_DOUBLE_EQ(m->steeringHeading(), 1.5 * kPi);
+  EXPECT_DOUBLE_EQ(heading(), 1.5 * kPi);
   EXPECT_DOUBLE_EQ(own.eang, 1.5 * kPi);
   up(1, sx(-310), sy(150 - 300));
-  EXPECT_FALSE(m->control_touch_down);
-  EXPECT_EQ(m->ym, -150);  // stays
+  EXPECT_FALSE(m->input.control_touch_down);
+  EXPECT_EQ(m->input.ym, -150);  // stays
 }
 
 TEST_F(ControlModes, SteeringHeadingIsAlwaysBelowAFullTurn) {
   play(2);
   for (double t : {-1e-17, -kPi / 2, 2 * kPi, 7.0, 0.0}) {
-    m->twang = t;
-    double a = m->steeringHeading();
+    m->input.twang = t;
+    double a = heading();
     EXPECT_GE(a, 0) << t;
     EXPECT_LT(a, 2 * kPi) << t;
   }
-  m->twang = -kPi / 2;
-  EXPECT_DOUBLE_EQ(m->steeringHeading(), 1.5 * kPi);
+  m->input.twang = -kPi / 2;
+  EXPECT_DOUBLE_EQ(heading(), 1.5 * kPi);
 }
 
 TEST_F(ControlModes, GameStartShowsTheControlsOfTheMode) {
@@ -194,8 +194,8 @@ TEST_F(ControlModes, GameStartShowsTheControlsOfTheMode) {
 TEST_F(ControlModes, BoostIsIgnoredInTheSkinChooserAndResetByANewGame) {
   play(2);
   m->choosing_skin = true;
-  m->setAcceleration(true);
-  EXPECT_FALSE(m->snake_wmd);
+  m->input.setAcceleration(true, m->inputContext());
+  EXPECT_FALSE(m->input.snake_wmd);
   EXPECT_FALSE(own.accelerating);
   m->choosing_skin = false;
 
@@ -203,17 +203,17 @@ TEST_F(ControlModes, BoostIsIgnoredInTheSkinChooserAndResetByANewGame) {
   down(2, sx(0), sy(-100));
   m->vfr = 2;
   m->animateControls();
-  ASSERT_TRUE(m->boosting);
-  ASSERT_EQ(m->finger_count, 1);
+  ASSERT_TRUE(m->input.boosting);
+  ASSERT_EQ(m->input.finger_count, 1);
   m->resetControls();
-  EXPECT_FALSE(m->boosting);
-  EXPECT_FALSE(m->snake_wmd);
-  EXPECT_EQ(m->boost_a, 0);
-  EXPECT_EQ(m->finger_count, 0);
-  EXPECT_EQ(m->cur_finger, nullptr);
+  EXPECT_FALSE(m->input.boosting);
+  EXPECT_FALSE(m->input.snake_wmd);
+  EXPECT_EQ(m->input.boost_a, 0);
+  EXPECT_EQ(m->input.finger_count, 0);
+  EXPECT_EQ(m->input.cur_finger, nullptr);
   // the old boost finger's end is no boost touch any more
   up(1, sx(m->bsx), sy(m->bsy));
-  EXPECT_FALSE(m->snake_wmd);
+  EXPECT_FALSE(m->input.snake_wmd);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ struct TestButton {
     b.touchUp = [this](TouchRegion& r) {
       if (r.inside) ++clicks;
     };
-    m.buttons.push_back(&b);
+    m.input.buttons.push_back(&b);
   }
   Button b;
   int downs = 0, clicks = 0;
@@ -39,34 +39,34 @@ TEST_F(DesktopInput, TheMouseIsAFingerInTheMenusAndABoostInAGame) {
   play(2);
   host.onMouseButton(host::MouseButton::Left, true, 400, 240);
   EXPECT_EQ(btn.downs, 1) << "in a game a press is a boost, not a tap";
-  EXPECT_TRUE(m->snake_wmd);
+  EXPECT_TRUE(m->input.snake_wmd);
   EXPECT_TRUE(own.accelerating);
   host.onMouseButton(host::MouseButton::Right, true, 400, 240);
   host.onMouseButton(host::MouseButton::Left, false, 400, 240);
-  EXPECT_TRUE(m->snake_wmd) << "the other button still holds the boost";
+  EXPECT_TRUE(m->input.snake_wmd) << "the other button still holds the boost";
   host.onMouseButton(host::MouseButton::Right, false, 400, 240);
-  EXPECT_FALSE(m->snake_wmd);
+  EXPECT_FALSE(m->input.snake_wmd);
 }
 
 TEST_F(DesktopInput, HoverSteersFromTheHeadAndAFingerTakesOver) {
   play(2);
-  m->twang = 0;
+  m->input.twang = 0;
   host.onPointer(400, 100);  // straight above the centre, where the head is
-  EXPECT_EQ(m->steer_source, SteerSource::Pointer);
+  EXPECT_EQ(m->input.steer_source, SteerSource::Pointer);
   m->animateControls();
-  ASSERT_EQ(m->finger_count, 1) << "the arrow follows the pointer";
-  EXPECT_DOUBLE_EQ(m->fingers[0]->yy, -140);
-  EXPECT_DOUBLE_EQ(m->steeringHeading(), 1.5 * kPi);
+  ASSERT_EQ(m->input.finger_count, 1) << "the arrow follows the pointer";
+  EXPECT_DOUBLE_EQ(m->input.fingers[0]->yy, -140);
+  EXPECT_DOUBLE_EQ(heading(), 1.5 * kPi);
   // the head is drawn off centre when the camera lags: the heading is still seen from the head
   own.xx = m->view_xx + 100;
   own.yy = m->view_yy;
   host.onPointer(400 + 100 * m->gsc + 50, 240);
-  EXPECT_NEAR(m->steeringHeading(), 0, 1e-9);
+  EXPECT_NEAR(heading(), 0, 1e-9);
 
   down(1, 300, 240);  // a finger: the control mode steers again, the mouse's arrow flies off
-  EXPECT_EQ(m->steer_source, SteerSource::Touch);
-  EXPECT_TRUE(m->fingers[0]->dead);
-  EXPECT_EQ(m->finger_count, 2);
+  EXPECT_EQ(m->input.steer_source, SteerSource::Touch);
+  EXPECT_TRUE(m->input.fingers[0]->dead);
+  EXPECT_EQ(m->input.finger_count, 2);
 }
 
 TEST_F(DesktopInput, KeysTurnWhileHeldAndNeverWhileTyping) {
@@ -74,20 +74,20 @@ TEST_F(DesktopInput, KeysTurnWhileHeldAndNeverWhileTyping) {
   own.ang = 1;
   own.wang = 1;
   host.onKey(host::KeyEvent("Left", true));
-  EXPECT_EQ(m->steer_source, SteerSource::Keys);
-  EXPECT_NEAR(m->steeringHeading(), 1 - kKeyTurnLead, 1e-12);
+  EXPECT_EQ(m->input.steer_source, SteerSource::Keys);
+  EXPECT_NEAR(heading(), 1 - kKeyTurnLead, 1e-12);
   host.onKey(host::KeyEvent("D", true));  // both ways at once: straight on
-  EXPECT_NEAR(m->steeringHeading(), 1, 1e-12);
+  EXPECT_NEAR(heading(), 1, 1e-12);
   host.onKey(host::KeyEvent("Left", false));
   host.onKey(host::KeyEvent("D", false));
   host.onKey(host::KeyEvent("space", true));
-  EXPECT_TRUE(m->snake_wmd);
+  EXPECT_TRUE(m->input.snake_wmd);
   host.onKey(host::KeyEvent("space", false));
-  EXPECT_FALSE(m->snake_wmd);
+  EXPECT_FALSE(m->input.snake_wmd);
 
   m->nick_tf->focus();
   host.onKey(host::KeyEvent("W", true));
-  EXPECT_FALSE(m->snake_wmd) << "a W typed into the nickname is a letter";
+  EXPECT_FALSE(m->input.snake_wmd) << "a W typed into the nickname is a letter";
   host.onKey(host::KeyEvent("Escape", true));
   EXPECT_FALSE(m->nick_tf->focused());
 }
@@ -109,21 +109,19 @@ TEST_F(DesktopInput, EscapeBacksOutOfOneThingAtATime) {
 
   m->dead_mtm = -1;
   m->connecting = true;
-  int asked = 0;
-  m->cancel_connect = [&] { return ++asked > 0; };
   host.onKey(host::KeyEvent("Escape", true));
-  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(m->connectUnderWay()) << "Esc while connecting cancels the attempt";
 }
 
 TEST_F(DesktopInput, TheStickTakesOverOutsideItsDeadZoneAndTheTriggerHasPlay) {
   play(2);
   host.onPadAxis("leftx", 0.2);
-  EXPECT_EQ(m->steer_source, SteerSource::Touch) << "a stick at rest does not steer";
+  EXPECT_EQ(m->input.steer_source, SteerSource::Touch) << "a stick at rest does not steer";
   host.onPadAxis("lefty", 0.9);
-  EXPECT_EQ(m->steer_source, SteerSource::Pad);
-  EXPECT_NEAR(m->steeringHeading(), std::atan2(0.9, 0.2), 1e-12);
+  EXPECT_EQ(m->input.steer_source, SteerSource::Pad);
+  EXPECT_NEAR(heading(), std::atan2(0.9, 0.2), 1e-12);
   host.onPadAxis("lefty", std::nan(""));  // garbage from a driver is ignored
-  EXPECT_EQ(m->pad_ly, 0.9);
+  EXPECT_EQ(m->input.pad_ly, 0.9);
 
   const struct {
     double v;
@@ -131,24 +129,24 @@ TEST_F(DesktopInput, TheStickTakesOverOutsideItsDeadZoneAndTheTriggerHasPlay) {
   } trigger[] = {{0.5, false}, {0.61, true}, {0.45, true}, {0.39, false}, {0.55, false}};
   for (const auto& t : trigger) {
     host.onPadAxis("righttrigger", t.v);
-    EXPECT_EQ(m->snake_wmd, t.boost) << t.v;
+    EXPECT_EQ(m->input.snake_wmd, t.boost) << t.v;
   }
   host.onPadButton("a", true);
-  EXPECT_TRUE(m->snake_wmd);
+  EXPECT_TRUE(m->input.snake_wmd);
   host.onPadButton("a", false);
-  EXPECT_FALSE(m->snake_wmd);
+  EXPECT_FALSE(m->input.snake_wmd);
 }
 
 TEST_F(DesktopInput, TheDpadWalksTheButtonsAndAPressesTheLitOne) {
   TestButton left(*m, -300, 0), right(*m, 200, 0), below(*m, -300, 150);
   m->onPadButton("dpright", true);  // the first press lights one
-  ASSERT_EQ(m->pad_focus, &left.b);
+  ASSERT_EQ(m->input.pad_focus, &left.b);
   m->onPadButton("dpright", true);
-  EXPECT_EQ(m->pad_focus, &right.b);
+  EXPECT_EQ(m->input.pad_focus, &right.b);
   m->onPadButton("dpdown", true);
-  EXPECT_EQ(m->pad_focus, &below.b) << "nothing straight below: the nearest that way";
+  EXPECT_EQ(m->input.pad_focus, &below.b) << "nothing straight below: the nearest that way";
   m->onPadButton("dpleft", true);
-  EXPECT_EQ(m->pad_focus, &below.b) << "nothing further left";
+  EXPECT_EQ(m->input.pad_focus, &below.b) << "nothing further left";
   m->onPadButton("a", true);
   EXPECT_EQ(below.clicks, 1);
   m->disableBtn(below.b);

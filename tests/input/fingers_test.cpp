@@ -10,7 +10,7 @@ class Fingers : public InputTest {
  protected:
   Fingers() {
     play(2);
-    m->twang = 0;
+    m->input.twang = 0;
     m->vfr = 1;
   }
   void frames(int n) {
@@ -18,15 +18,15 @@ class Fingers : public InputTest {
   }
   void giveArrowPicture() {
     auto tex = std::make_shared<gpu::Texture>(84, 84, std::vector<uint32_t>{}, false);
-    m->arrow_stamp.setTexture(gpu::SubTexture(tex));
-    m->arrow_stamp.pivotX = 1;
-    m->arrow_stamp.pivotY = 42;
+    m->input.arrow_stamp.setTexture(gpu::SubTexture(tex));
+    m->input.arrow_stamp.pivotX = 1;
+    m->input.arrow_stamp.pivotY = 42;
   }
 };
 
 TEST_F(Fingers, LiveArrowFadesInToPoint85) {
   down(1, 100, 100);
-  Finger& f = *m->fingers[0];
+  Finger& f = *m->input.fingers[0];
   f.dead_fr = 0.05;
   m->vfr = 2;
   frames(1);
@@ -43,36 +43,36 @@ TEST_F(Fingers, LiftedArrowsFadeOutTheNewestSlowest) {
   up(1, 100, 100);
   down(2, 200, 100);
   up(2, 200, 100);
-  Finger* older = m->fingers[0].get();
-  Finger* newest = m->fingers[1].get();
-  ASSERT_EQ(m->cur_finger, newest);
+  Finger* older = m->input.fingers[0].get();
+  Finger* newest = m->input.fingers[1].get();
+  ASSERT_EQ(m->input.cur_finger, newest);
   older->a = newest->a = 0.5;
   frames(1);
   EXPECT_DOUBLE_EQ(older->a, 0.44);
   EXPECT_DOUBLE_EQ(newest->a, 0.49);
   EXPECT_DOUBLE_EQ(older->dead_fr, 0.01);
   frames(8);  // the older one reaches 0 and goes; the newest takes its slot
-  EXPECT_EQ(m->finger_count, 1);
-  EXPECT_EQ(m->fingers[0].get(), newest);
-  EXPECT_EQ(m->cur_finger, newest);
+  EXPECT_EQ(m->input.finger_count, 1);
+  EXPECT_EQ(m->input.fingers[0].get(), newest);
+  EXPECT_EQ(m->input.cur_finger, newest);
   frames(50);
-  EXPECT_EQ(m->finger_count, 0);
-  EXPECT_EQ(m->cur_finger, nullptr);
+  EXPECT_EQ(m->input.finger_count, 0);
+  EXPECT_EQ(m->input.cur_finger, nullptr);
 
   // a new arrow reuses a spare record, starting clean
   down(3, 100, 100);
-  EXPECT_EQ(m->finger_count, 1);
-  EXPECT_EQ(m->fingers.size(), 2u);
-  EXPECT_FALSE(m->fingers[0]->dead);
-  EXPECT_EQ(m->fingers[0]->a, 0);
-  EXPECT_EQ(m->fingers[0]->touch_id, 3);
+  EXPECT_EQ(m->input.finger_count, 1);
+  EXPECT_EQ(m->input.fingers.size(), 2u);
+  EXPECT_FALSE(m->input.fingers[0]->dead);
+  EXPECT_EQ(m->input.fingers[0]->a, 0);
+  EXPECT_EQ(m->input.fingers[0]->touch_id, 3);
 }
 
 TEST_F(Fingers, NewestArrowGlowsWhileTheSnakeBoosts) {
   own.fsp = 5;
   own.tsp = 6;
   down(1, 100, 100);
-  Finger& f = *m->fingers[0];
+  Finger& f = *m->input.fingers[0];
   frames(10);
   EXPECT_TRUE(f.accel);
   EXPECT_NEAR(f.accel_a, 0.2, 1e-12);
@@ -93,24 +93,24 @@ TEST_F(Fingers, NewestArrowGlowsWhileTheSnakeBoosts) {
 TEST_F(Fingers, BoostButtonOpacity) {
   m->vfr = 2;
   frames(1);
-  EXPECT_DOUBLE_EQ(m->boost_a, 0.3);
+  EXPECT_DOUBLE_EQ(m->input.boost_a, 0.3);
   down(1, sx(m->bsx), sy(m->bsy));
   frames(1);
-  EXPECT_DOUBLE_EQ(m->boost_a, 0.4);
+  EXPECT_DOUBLE_EQ(m->input.boost_a, 0.4);
   frames(10);
-  EXPECT_DOUBLE_EQ(m->boost_a, 0.6);
+  EXPECT_DOUBLE_EQ(m->input.boost_a, 0.6);
   EXPECT_FLOAT_EQ(m->boost_ii->alpha, 0.6f);
   up(1, sx(m->bsx), sy(m->bsy));
   frames(1);
-  EXPECT_DOUBLE_EQ(m->boost_a, 0.5);
+  EXPECT_DOUBLE_EQ(m->input.boost_a, 0.5);
   frames(10);
-  EXPECT_DOUBLE_EQ(m->boost_a, 0.3);
+  EXPECT_DOUBLE_EQ(m->input.boost_a, 0.3);
 }
 
 TEST_F(Fingers, DrawnArrowEasesTowardsTheFinger) {
   giveArrowPicture();
   down(1, 100, 100);
-  Finger& f = *m->fingers[0];
+  Finger& f = *m->input.fingers[0];
   f.rx = f.xx - 30;  // 30 away: a fifth of the way
   f.ry = f.yy;
   m->drawFingers();
@@ -123,9 +123,9 @@ TEST_F(Fingers, DrawnArrowEasesTowardsTheFinger) {
 TEST_F(Fingers, ArrowsAreStampedWithTheSnakesTintAndGlow) {
   giveArrowPicture();
   own.arrow_color = 0x20C0FF;
-  m->twang = 0;
+  m->input.twang = 0;
   down(1, 100, 100);
-  Finger& f = *m->fingers[0];
+  Finger& f = *m->input.fingers[0];
   f.xx = f.rx = 100;
   f.yy = f.ry = 0;
   f.a = 0.8;
@@ -151,7 +151,7 @@ TEST_F(Fingers, ArrowsAreStampedWithTheSnakesTintAndGlow) {
   f.accel_a = 0;
   up(1, 100, 100);
   f.dead_fr = 0.5;
-  m->twang = 0.5;
+  m->input.twang = 0.5;
   m->drawFingers();
   double d = std::pow(0.5, 2.5) * 260;
   const auto& w = m->arrow_batch->vertices();
@@ -165,23 +165,23 @@ TEST_F(Fingers, ArrowsAreDroppedWithTheSnakeAndTheBatchesClearedOnce) {
   down(2, 300, 100);
   up(1, 100, 100);
   down(3, 300, 300);
-  ASSERT_EQ(m->finger_count, 2);
+  ASSERT_EQ(m->input.finger_count, 2);
   m->drawFingers();
   EXPECT_EQ(m->arrow_batch->numQuads(), 2u);
   own.dead = true;
   m->drawFingers();
-  EXPECT_EQ(m->finger_count, 0);
-  EXPECT_EQ(m->cur_finger, nullptr);
-  EXPECT_TRUE(m->had_fingers);
+  EXPECT_EQ(m->input.finger_count, 0);
+  EXPECT_EQ(m->input.cur_finger, nullptr);
+  EXPECT_TRUE(m->input.had_fingers);
   m->drawFingers();
   EXPECT_EQ(m->arrow_batch->numQuads(), 0u);
-  EXPECT_FALSE(m->had_fingers);
+  EXPECT_FALSE(m->input.had_fingers);
 }
 
 TEST_F(Fingers, NoPictureYetStillEasesButDrawsNothing) {
-  m->arrow_stamp.texture = {};  // as on a build whose texture pass made no arrow
+  m->input.arrow_stamp.texture = {};  // as on a build whose texture pass made no arrow
   down(1, 100, 100);
-  Finger& f = *m->fingers[0];
+  Finger& f = *m->input.fingers[0];
   f.rx = f.xx - 100;
   m->drawFingers();
   EXPECT_DOUBLE_EQ(f.rx, f.xx - 40);

@@ -33,7 +33,7 @@ class InputTest : public ::testing::Test {
     m = std::make_unique<Main>(host, nullptr, false, false, false, true, *scene);
     scene->createRoot();
     // the menu's own buttons stay out of the way: these tests place their own
-    m->buttons.clear();
+    m->input.buttons.clear();
     m->ccfr = 8;
   }
 
@@ -43,6 +43,13 @@ class InputTest : public ::testing::Test {
     m->snake = own_ref;
     m->single_player = offline;
     m->playing = true;
+  }
+
+  // The heading the player asks for now, taken as the game takes it: the eyes follow it.
+  double heading() {
+    Steering s = m->input.takeSteering(m->inputContext(), m->stage());
+    m->eyesFollow(s);
+    return s.heading;
   }
 
   void down(int id, double x, double y) { host.onTouch(host::TouchEvent{id, x, y, host::TouchPhase::Begin}); }

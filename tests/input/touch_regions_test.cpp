@@ -39,7 +39,7 @@ class TouchRegions : public InputTest {
       p.inside_at_up = r.inside;
       p.last = r;
     };
-    m->buttons.push_back(&p.b);
+    m->input.buttons.push_back(&p.b);
     return p;
   }
   std::vector<std::unique_ptr<Probe>> probes;
@@ -56,8 +56,8 @@ TEST_F(TouchRegions, HitAreaIsThePictureBoundsGrownByThePadding) {
                         {333.9, 270, false, false}, {375, 296.1, false, false}};
   for (bool padded : {false, true}) {
     for (const auto& c : cases) {
-      m->buttons.clear();
-      m->touch_regions.clear();
+      m->input.buttons.clear();
+      m->input.touch_regions.clear();
       probes.clear();
       Probe& p = imageButton(-50, 20, 100, 40, 0.5f);
       p.b.touch_padding = padded ? 16 : 0;
@@ -78,9 +78,9 @@ TEST_F(TouchRegions, ContainerPictureUsesTheBoundsOfItsChildren) {
   bar->visible = false;  // hidden pictures still take touches
   holder->addChild(std::move(bar));
   Probe& p = wire(m->login_layer->addChild(std::move(holder)));
-  m->refreshTouchRegions();
-  ASSERT_EQ(m->touch_regions.size(), 1u);
-  const TouchRect& r = m->touch_regions[0]->r;
+  m->input.refreshTouchRegions();
+  ASSERT_EQ(m->input.touch_regions.size(), 1u);
+  const TouchRect& r = m->input.touch_regions[0]->r;
   EXPECT_DOUBLE_EQ(r.x, 480);
   EXPECT_DOUBLE_EQ(r.y, 230);
   EXPECT_DOUBLE_EQ(r.w, 40);
@@ -98,18 +98,18 @@ TEST_F(TouchRegions, LastAddedRegionWinsAndDisabledButtonsTakeNoTouch) {
   EXPECT_EQ(over.log, (std::vector<std::string>{"down", "up in"}));
 
   over.b.disabled = true;
-  m->clearTouchRegion(&over.b);
+  m->input.clearTouchRegion(&over.b);
   down(2, 470, 300);
   EXPECT_EQ(under.log, std::vector<std::string>{"down"});
-  EXPECT_EQ(m->touch_regions.size(), 1u);  // a disabled button gets no region back
+  EXPECT_EQ(m->input.touch_regions.size(), 1u);  // a disabled button gets no region back
 }
 
 TEST_F(TouchRegions, PressSlideOffSlideBackRelease) {
   Probe& p = imageButton(0, 0, 100, 100);
   host.setNow(5000);
   down(7, 410, 250);
-  ASSERT_EQ(m->touch_regions.size(), 1u);
-  TouchRegion& reg = *m->touch_regions[0];
+  ASSERT_EQ(m->input.touch_regions.size(), 1u);
+  TouchRegion& reg = *m->input.touch_regions[0];
   EXPECT_EQ(reg.id, 7);
   EXPECT_EQ(reg.start_tm, 5000);
   EXPECT_TRUE(reg.inside);
@@ -124,19 +124,19 @@ TEST_F(TouchRegions, PressSlideOffSlideBackRelease) {
   EXPECT_EQ(p.log, (std::vector<std::string>{"down", "move out", "move in", "up in"}));
   EXPECT_TRUE(p.inside_at_up);
   EXPECT_FALSE(reg.inside);
-  EXPECT_EQ(m->last_touch_mtm, 0);  // the button took the touch: no double-tap bookkeeping
+  EXPECT_EQ(m->input.last_touch_mtm, 0);  // the button took the touch: no double-tap bookkeeping
 }
 
 TEST_F(TouchRegions, ReleaseOutsideIsNoClickAndReachesTheDoubleTapTest) {
   Probe& p = imageButton(0, 0, 100, 100);
   m->single_player = true;
-  m->double_tap_accel = m->snake_wmd = true;
+  m->input.double_tap_accel = m->input.snake_wmd = true;
   down(1, 410, 250);
   up(1, 300, 100);
   EXPECT_EQ(p.log, (std::vector<std::string>{"down", "up out"}));
   EXPECT_FALSE(p.inside_at_up);
-  EXPECT_FALSE(m->double_tap_accel);
-  EXPECT_FALSE(m->snake_wmd);
+  EXPECT_FALSE(m->input.double_tap_accel);
+  EXPECT_FALSE(m->input.snake_wmd);
 }
 
 TEST_F(TouchRegions, ButtonMayDisableItselfWhileItIsReleased) {
@@ -144,13 +144,13 @@ TEST_F(TouchRegions, ButtonMayDisableItselfWhileItIsReleased) {
   p.b.touchUp = [&](TouchRegion& r) {
     p.log.push_back("up");
     p.b.disabled = true;
-    m->clearTouchRegion(&p.b);  // drops the region the handler is working on
+    m->input.clearTouchRegion(&p.b);  // drops the region the handler is working on
     r.vx = 1;
   };
   down(1, 410, 250);
   up(1, 410, 250);
   EXPECT_EQ(p.log, (std::vector<std::string>{"down", "up"}));
-  EXPECT_TRUE(m->touch_regions.empty());
+  EXPECT_TRUE(m->input.touch_regions.empty());
 }
 
 TEST_F(TouchRegions, AReusedTouchIdNeverReachesAnOldButton) {
@@ -160,32 +160,32 @@ TEST_F(TouchRegions, AReusedTouchIdNeverReachesAnOldButton) {
   down(0, 410, 250);
   up(0, 410, 250);
   p.log.clear();
-  m->double_tap_accel = m->snake_wmd = true;
+  m->input.double_tap_accel = m->input.snake_wmd = true;
   down(0, 200, 50);  // hits nothing
   move(0, 410, 250);
   up(0, 410, 250);   // lifts over the old button
   EXPECT_TRUE(p.log.empty());
-  EXPECT_FALSE(m->snake_wmd);  // the release went on to the double-tap test
+  EXPECT_FALSE(m->input.snake_wmd);  // the release went on to the double-tap test
 }
 
 TEST_F(TouchRegions, SetReplacesTheRectangleClearRemovesEveryRegion) {
   Button b;
-  EXPECT_TRUE(m->setTouchRegion(&b, TouchRect{0, 0, 10, 10}));
-  auto first = m->touch_regions[0];
+  EXPECT_TRUE(m->input.setTouchRegion(&b, TouchRect{0, 0, 10, 10}));
+  auto first = m->input.touch_regions[0];
   first->id = 3;
-  EXPECT_TRUE(m->setTouchRegion(&b, TouchRect{5, 5, 20, 20}));
-  ASSERT_EQ(m->touch_regions.size(), 1u);
-  EXPECT_EQ(m->touch_regions[0], first);
+  EXPECT_TRUE(m->input.setTouchRegion(&b, TouchRect{5, 5, 20, 20}));
+  ASSERT_EQ(m->input.touch_regions.size(), 1u);
+  EXPECT_EQ(m->input.touch_regions[0], first);
   EXPECT_EQ(first->r.w, 20);
   EXPECT_EQ(first->id, 3);
   Button other;
-  m->setTouchRegion(&other, TouchRect{});
+  m->input.setTouchRegion(&other, TouchRect{});
   auto second = std::make_shared<TouchRegion>();
   second->tgo = &b;
-  m->touch_regions.push_back(second);
-  m->clearTouchRegion(&b);
-  ASSERT_EQ(m->touch_regions.size(), 1u);
-  EXPECT_EQ(m->touch_regions[0]->tgo, &other);
+  m->input.touch_regions.push_back(second);
+  m->input.clearTouchRegion(&b);
+  ASSERT_EQ(m->input.touch_regions.size(), 1u);
+  EXPECT_EQ(m->input.touch_regions[0]->tgo, &other);
 }
 
 }  // namespace

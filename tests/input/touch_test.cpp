@@ -20,15 +20,15 @@ TEST_F(Touch, BoostButtonRadiusIs140) {
     ASSERT_EQ(m->bsy, 120);
     double x = sx(m->bsx + c.dx), y = sy(m->bsy + c.dy);
     down(1, x, y);
-    EXPECT_EQ(m->boosting, c.boosts) << c.dx << "," << c.dy;
-    EXPECT_EQ(m->snake_wmd, c.boosts);
+    EXPECT_EQ(m->input.boosting, c.boosts) << c.dx << "," << c.dy;
+    EXPECT_EQ(m->input.snake_wmd, c.boosts);
     EXPECT_EQ(own.accelerating, c.boosts);
     // a boost touch neither steers nor makes an arrow
-    EXPECT_EQ(m->finger_count, c.boosts ? 0 : 1);
+    EXPECT_EQ(m->input.finger_count, c.boosts ? 0 : 1);
     up(1, x, y);
-    m->finger_count = 0;
-    EXPECT_FALSE(m->boosting);
-    EXPECT_FALSE(m->snake_wmd);
+    m->input.finger_count = 0;
+    EXPECT_FALSE(m->input.boosting);
+    EXPECT_FALSE(m->input.snake_wmd);
     EXPECT_FALSE(own.accelerating);
   }
 }
@@ -37,35 +37,35 @@ TEST_F(Touch, BoostTouchMovesAreIgnoredAndOnlineBoostLeavesTheSnakeAlone) {
   play(3, /*offline=*/false);
   m->connected = true;
   down(4, sx(m->bsx), sy(m->bsy));
-  EXPECT_TRUE(m->snake_wmd);
+  EXPECT_TRUE(m->input.snake_wmd);
   EXPECT_FALSE(own.accelerating);  // online the server speeds the snake up
-  double xm = m->xm;
+  double xm = m->input.xm;
   move(4, sx(0), sy(0));
-  EXPECT_EQ(m->xm, xm);
-  EXPECT_FALSE(m->control_touch_down);
+  EXPECT_EQ(m->input.xm, xm);
+  EXPECT_FALSE(m->input.control_touch_down);
 }
 
 TEST_F(Touch, ClassicModeHasNoBoostButton) {
   play(1);
   down(1, sx(m->bsx), sy(m->bsy));
-  EXPECT_FALSE(m->boosting);
-  EXPECT_TRUE(m->control_touch_down);
-  EXPECT_EQ(m->xm, 281);  // 680 rounds to 681
-  EXPECT_EQ(m->ym, 120);
+  EXPECT_FALSE(m->input.boosting);
+  EXPECT_TRUE(m->input.control_touch_down);
+  EXPECT_EQ(m->input.xm, 281);  // 680 rounds to 681
+  EXPECT_EQ(m->input.ym, 120);
 }
 
 TEST_F(Touch, SkinChooserAndDeadSnakeGetNoControls) {
   play(2);
   m->choosing_skin = true;
   down(1, sx(m->bsx), sy(m->bsy));
-  EXPECT_FALSE(m->boosting);
-  EXPECT_EQ(m->finger_count, 0);
+  EXPECT_FALSE(m->input.boosting);
+  EXPECT_EQ(m->input.finger_count, 0);
   up(1, sx(m->bsx), sy(m->bsy));
   m->choosing_skin = false;
   own.dead = true;
   down(2, sx(m->bsx), sy(m->bsy));
-  EXPECT_FALSE(m->boosting);
-  EXPECT_EQ(m->finger_count, 0);
+  EXPECT_FALSE(m->input.boosting);
+  EXPECT_EQ(m->input.finger_count, 0);
 }
 
 TEST_F(Touch, FlipSpotRadiusIs40AndTheChoiceSurvivesARestart) {
@@ -83,9 +83,9 @@ TEST_F(Touch, FlipSpotRadiusIs40AndTheChoiceSurvivesARestart) {
     EXPECT_EQ(m->flipped_controls, was != c.flips) << c.dx << "," << c.dy;
     EXPECT_EQ(m->getSo("flipped_controls"), c.flips ? (was ? "no" : "yes") : stored);
     EXPECT_EQ(m->locu_mtm, c.flips ? 0 : 1234);
-    EXPECT_EQ(m->finger_count, c.flips ? 0 : 1);
+    EXPECT_EQ(m->input.finger_count, c.flips ? 0 : 1);
     up(1, 400 + c.dx, 32 + c.dy);
-    m->finger_count = 0;
+    m->input.finger_count = 0;
   }
   if (m->flipped_controls) {
     down(1, 400, 32);
@@ -102,7 +102,7 @@ TEST_F(Touch, FlipSpotRadiusIs40AndTheChoiceSurvivesARestart) {
   EXPECT_EQ(m->boost_ii->x, -280);
   // the boost button is now on the left
   down(2, sx(-280), sy(120));
-  EXPECT_TRUE(m->boosting);
+  EXPECT_TRUE(m->input.boosting);
   up(2, sx(-280), sy(120));
 
   m->currentTime = host.nowMs() + 2000;
@@ -147,11 +147,11 @@ TEST_F(Touch, TouchesOfTheFirstEightFramesAreDropped) {
   play(1);
   m->ccfr = 7;
   down(1, sx(100), sy(0));
-  EXPECT_FALSE(m->control_touch_down);
-  EXPECT_EQ(m->xm, 0);
+  EXPECT_FALSE(m->input.control_touch_down);
+  EXPECT_EQ(m->input.xm, 0);
   // its end finds nothing; only the double-tap release test runs
   up(1, sx(100), sy(0));
-  EXPECT_EQ(m->last_touch_mtm, 0);
+  EXPECT_EQ(m->input.last_touch_mtm, 0);
 }
 
 TEST_F(Touch, StageCoordinatesAreScaledToLayoutUnits) {
@@ -161,14 +161,14 @@ TEST_F(Touch, StageCoordinatesAreScaledToLayoutUnits) {
   ASSERT_EQ(m->mww2, 427);
   play(1);
   down(1, 900, 600);  // (600, 400) layout units
-  EXPECT_EQ(m->xm, 600 - 427);
-  EXPECT_EQ(m->ym, 399 - 240);  // 400 rounds to 399
+  EXPECT_EQ(m->input.xm, 600 - 427);
+  EXPECT_EQ(m->input.ym, 399 - 240);  // 400 rounds to 399
   up(1, 900, 600);
 
   m->is_mac = true;  // Mac stage pixels are half-size
   down(2, 450, 300);
-  EXPECT_EQ(m->xm, 600 - 427);
-  EXPECT_EQ(m->ym, 399 - 240);
+  EXPECT_EQ(m->input.xm, 600 - 427);
+  EXPECT_EQ(m->input.ym, 399 - 240);
 }
 
 struct DoubleTapCase {
@@ -189,11 +189,11 @@ TEST_P(DoubleTap, SecondTapBoostsWhileHeld) {
   up(1, x + c.first_moved, y);
   host.advance(c.gap_ms);
   down(2, x + c.dx, y + c.dy);
-  EXPECT_EQ(m->double_tap_accel, c.boosts) << c.what;
-  EXPECT_EQ(m->snake_wmd, c.boosts) << c.what;
+  EXPECT_EQ(m->input.double_tap_accel, c.boosts) << c.what;
+  EXPECT_EQ(m->input.snake_wmd, c.boosts) << c.what;
   up(2, x + c.dx, y + c.dy);
-  EXPECT_FALSE(m->snake_wmd);
-  EXPECT_FALSE(m->double_tap_accel);
+  EXPECT_FALSE(m->input.snake_wmd);
+  EXPECT_FALSE(m->input.double_tap_accel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Touch, DoubleTap,
@@ -210,12 +210,12 @@ TEST_F(Touch, DoubleTapNeedsAGame) {
   up(1, 200, 100);
   host.advance(100);
   down(2, 200, 100);
-  EXPECT_FALSE(m->snake_wmd);
+  EXPECT_FALSE(m->input.snake_wmd);
   up(2, 200, 100);
   m->connected = true;  // online counts too
   host.advance(100);
   down(3, 200, 100);
-  EXPECT_TRUE(m->snake_wmd);
+  EXPECT_TRUE(m->input.snake_wmd);
 }
 
 TEST_F(Touch, ClassicSteeringTouchEndsADoubleTapBoost) {
@@ -224,14 +224,14 @@ TEST_F(Touch, ClassicSteeringTouchEndsADoubleTapBoost) {
   up(1, sx(100), sy(0));
   host.advance(200);
   down(2, sx(110), sy(10));  // steers and boosts
-  EXPECT_TRUE(m->control_touch_down);
-  EXPECT_TRUE(m->snake_wmd);
+  EXPECT_TRUE(m->input.control_touch_down);
+  EXPECT_TRUE(m->input.snake_wmd);
   EXPECT_TRUE(own.accelerating);
   up(2, sx(110), sy(10));
-  EXPECT_FALSE(m->control_touch_down);
-  EXPECT_FALSE(m->snake_wmd);
+  EXPECT_FALSE(m->input.control_touch_down);
+  EXPECT_FALSE(m->input.snake_wmd);
   EXPECT_FALSE(own.accelerating);
-  EXPECT_EQ(m->xm, 110);  // the steering point stays
+  EXPECT_EQ(m->input.xm, 110);  // the steering point stays
 }
 
 TEST_F(Touch, ArrowModeIgnoredFingerEndsADoubleTapBoost) {
@@ -240,16 +240,16 @@ TEST_F(Touch, ArrowModeIgnoredFingerEndsADoubleTapBoost) {
   up(1, sx(100), sy(100));
   host.advance(150);
   down(2, sx(100), sy(100));  // second tap: a new arrow, and boost
-  ASSERT_TRUE(m->snake_wmd);
+  ASSERT_TRUE(m->input.snake_wmd);
   // a further finger is ignored entirely: no arrow, no double tap...
   host.advance(100);
   down(3, sx(-200), sy(-100));
-  EXPECT_EQ(m->finger_count, 2);
-  EXPECT_EQ(m->ltxx, sx(100));
-  EXPECT_TRUE(m->snake_wmd);
+  EXPECT_EQ(m->input.finger_count, 2);
+  EXPECT_EQ(m->input.ltxx, sx(100));
+  EXPECT_TRUE(m->input.snake_wmd);
   // ...but its release reaches no button and is no boost or steering touch: the boost ends
   up(3, sx(-200), sy(-100));
-  EXPECT_FALSE(m->snake_wmd);
+  EXPECT_FALSE(m->input.snake_wmd);
   EXPECT_FALSE(own.accelerating);
 }
 

@@ -414,8 +414,8 @@ TEST_F(Connection, HeadingIsSentQuantisedWhenItChangesAtMostEvery100ms) {
   m->control_mode = 1;
   auto step = [&](double t, double x, double y) {
     m->currentTime = t;
-    m->xm = x;
-    m->ym = y;
+    m->input.xm = x;
+    m->input.ym = y;
     m->sendSteeringAndBoost();
   };
   const double t0 = 1e6;
@@ -442,7 +442,7 @@ TEST_F(Connection, BoostChangesWait150msAndAQuickTapInsideSendsNothing) {
   ASSERT_TRUE(pump([&] { return m->snake != nullptr; }));
   auto at = [&](double t, bool wanted) {
     m->currentTime = t;
-    m->snake_wmd = wanted;
+    m->input.snake_wmd = wanted;
     m->sendSteeringAndBoost();
   };
   const double t0 = 1e6;

@@ -208,7 +208,7 @@ TEST_F(GameMessages, FirstSnakeAfterSetupIsOursWithItsWholeBody) {
   EXPECT_DOUBLE_EQ(m->view_xx, 103);
   EXPECT_DOUBLE_EQ(m->view_yy, 199);
   EXPECT_DOUBLE_EQ(m->lvx, 103);
-  EXPECT_NEAR(m->twang, 1.0, 1e-6);
+  EXPECT_NEAR(m->input.twang, 1.0, 1e-6);
 }
 
 TEST_F(GameMessages, LaterSnakesKeepTheirFilteredNamesAndNeverReplaceOurs) {

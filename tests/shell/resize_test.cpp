@@ -12,7 +12,7 @@ namespace {
 std::vector<double> layoutOf(Main& m) {
   std::vector<double> v = {m.force_game_scale, m.mww, m.mhh, m.mww2, m.mhh2, m.bsx, m.bsy, m.jsx, m.jsy, m.mmx,
                            m.mmy, m.menu_scale, m.menu_ww, m.menu_hh, double(m.bg_layer->numChildren())};
-  for (Button* b : m.buttons) {
+  for (Button* b : m.input.buttons) {
     TouchRect r = m.touchAreaOf(*b);
     v.insert(v.end(), {r.x, r.y, r.w, r.h});
   }

@@ -140,7 +140,7 @@ TEST_F(TestButton, KilledButtonIsGone) {
   down(350, 60);
   m->killBtn(b);
   EXPECT_EQ(killed, 1);
-  EXPECT_EQ(std::count(m->buttons.begin(), m->buttons.end(), &b), 0);
+  EXPECT_EQ(std::count(m->input.buttons.begin(), m->input.buttons.end(), &b), 0);
   EXPECT_FALSE(pressed());
   up(350, 60);
   tap(350, 60);

@@ -19,8 +19,8 @@ TEST(OfflinePlay, RunsThroughTheFrameLoop) {
   int frames = 0;
   for (int f = 0; f < 1500 && !m.snake->dead; ++f, ++frames) {
     double a = f * 0.01;
-    m.xm = 100 * std::cos(a);
-    m.ym = 100 * std::sin(a);
+    m.input.xm = 100 * std::cos(a);
+    m.input.ym = 100 * std::sin(a);
     g.frame(16);
     most = std::max(most, m.snakes.size());
     sawBot = sawBot || m.snakes.size() > 1;

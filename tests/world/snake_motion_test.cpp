@@ -41,8 +41,8 @@ TEST_F(Motion, OfflineSteeringTakesTheIncreasingWayOnATie) {
   auto o = straight(1, 3);
   m.snake = o;
   m.control_mode = 1;
-  m.xm = -100;
-  m.ym = 0;  // exactly behind the heading 0
+  m.input.xm = -100;
+  m.input.ym = 0;  // exactly behind the heading 0
   m.steerOwnSnakeOffline();
   EXPECT_EQ(o->dir, 2);
   EXPECT_DOUBLE_EQ(o->wang, rules::pi1);
@@ -53,8 +53,8 @@ TEST_F(Motion, OfflineSteeringTakesTheIncreasingWayOnATie) {
   EXPECT_EQ(o->dir, 0);
   // within 16 units of the centre the wanted heading stays and the eyes are left alone
   o->eang = 1;
-  m.xm = 3;
-  m.ym = 4;
+  m.input.xm = 3;
+  m.input.ym = 4;
   m.steerOwnSnakeOffline();
   EXPECT_DOUBLE_EQ(o->wang, rules::pi1);
   EXPECT_DOUBLE_EQ(o->eang, 1);
@@ -62,8 +62,8 @@ TEST_F(Motion, OfflineSteeringTakesTheIncreasingWayOnATie) {
   m.control_mode = 3;
   m.jsx = 100;
   m.jsy = 100;
-  m.xm = 100;
-  m.ym = 50;
+  m.input.xm = 100;
+  m.input.ym = 50;
   m.steerOwnSnakeOffline();
   EXPECT_NEAR(o->wang, 1.5 * rules::pi1, 1e-12);
   EXPECT_EQ(o->dir, 1);

@@ -1,0 +1,138 @@
+// The game's side of Input: what the controls are shown of the game (the own snake as drawn, the
+// gates, where the controls sit), the host's desk devices routed to it after the menus had their
+// say, and what it asks back: a flip of the controls, Back and Start from the pad.
+#include "input/input.h"
+#include "shell/main.h"
+#include "ui/select_server.h"
+#include "world/entities.h"
+
+namespace wrendal {
+
+InputContext Main::inputContext() {
+  InputContext c;
+  if (snake) {
+    const Snake& o = *snake;
+    OwnSnakeView v;
+    v.dead = o.dead;
+    v.ang = o.ang;
+    v.wang = o.wang;
+    v.sc = o.sc;
+    v.head_x = (o.xx + o.fx - view_xx) * gsc;
+    v.head_y = (o.yy + o.fy - view_yy) * gsc;
+    v.boost_shown = o.tsp > o.fsp;
+    v.arrow_color = o.arrow_color;
+    c.own = v;
+  }
+  c.choosing_skin = choosing_skin;
+  c.single_player = single_player;
+  c.connected = connected;
+  c.control_mode = control_mode;
+  c.gsc = gsc;
+  c.bsx = bsx;
+  c.bsy = bsy;
+  c.jsx = jsx;
+  c.jsy = jsy;
+  c.first_pad_choice = &playbtn;
+  return c;
+}
+
+Stage Main::stage() const { return Stage{force_game_scale, is_mac, mww, mhh, mww2, mhh2}; }
+
+Frame Main::frame() const { return Frame{currentTime, vfr, vfrb, ccfr}; }
+
+void Main::buildControls() {
+  control_mode = 2;
+  if (long long v = 0; storedNumber("control_mode", v) && v >= 1 && v <= 3) control_mode = int(v);
+  flipped_controls = getSo("flipped_controls") == "yes";
+  input.bindPictures(ControlPictures{boost_ii, joystick_bg_ii, joystick_ii, flippa_ii, arrow_batch, arrow_add_batch,
+                                     all_layer});
+}
+
+void Main::flipControls() {
+  flipped_controls = !flipped_controls;
+  setSo("flipped_controls", flipped_controls ? "yes" : "no");
+  locu_mtm = 0;  // the minimap dot follows the minimap at the next frame
+  repositionControls();
+}
+
+void Main::onPointer(double x, double y) {
+  if (auto touch = input.pointerMoved(x, y, inputContext())) onHostTouch(*touch);
+}
+
+void Main::onMouseButton(host::MouseButton b, bool down, double x, double y) {
+  if (auto touch = input.mouseButton(b, down, x, y, inputContext())) onHostTouch(*touch);
+}
+
+void Main::onHostKey(const host::KeyEvent& e) {
+  const std::string& k = e.name;
+  const bool enter = sameKeyName(k, "Return") || sameKeyName(k, "Keypad Enter");
+  if (e.down && !e.repeat && (sameKeyName(k, "F11") || (enter && e.alt))) {
+    toggleFullscreen();
+    return;
+  }
+  host::TextField* typing = nick_tf && nick_tf->focused()           ? nick_tf.get()
+                            : victory_tf && victory_tf->focused() ? victory_tf.get()
+                                                                  : nullptr;
+  if (e.down && typing) {
+    // typing never steers; Esc backs out of a connect (or else leaves the field), Enter in the
+    // nickname is Play
+    if (sameKeyName(k, "Escape") && !connectUnderWay()) {
+      releaseTextFocus();
+    } else {
+      onTextKey(k);
+      if (enter && typing == nick_tf.get()) clickPlayOnline();
+    }
+    return;
+  }
+  if (e.down && sameKeyName(k, "Escape")) {
+    if (!e.repeat) escape();
+    return;
+  }
+  input.steeringKey(e, inputContext());
+}
+
+void Main::onPadAxis(const std::string& axis, double v) { input.padAxis(axis, v, inputContext()); }
+
+void Main::onPadButton(const std::string& button, bool down) {
+  switch (input.padButton(button, down, inputContext())) {
+    case PadRequest::None:
+      break;
+    case PadRequest::Back:
+      escape();
+      break;
+    case PadRequest::Start:
+      if (!playing && dead_mtm == -1 && !choosing_skin) clickPlayOnline();
+      break;
+  }
+}
+
+bool Main::escape() {
+  if (settings_shown && !hiding_settings) {
+    clickSettingsOk();
+    return true;
+  }
+  if (select_server_shown && !hiding_select_server) {
+    if (select_server) select_server->clickClose();
+    return true;
+  }
+  if (play_offline_shown && !hiding_play_offline) {
+    hiding_play_offline = true;  // the dialog's fade puts its buttons away
+    return true;
+  }
+  if (choosing_skin && !ending_skin) {
+    clickSkinOk();  // the chooser's only way out keeps the skin shown
+    return true;
+  }
+  if (dead_mtm != -1 && !choosing_skin && currentTime - dead_mtm <= 1600) {
+    dead_mtm = currentTime - 1601;  // the passage back to the menu starts with the next frame
+    return true;
+  }
+  // a connect, or Play still waiting for the server list
+  if (!connectUnderWay()) return false;
+  cancelConnect();
+  return true;
+}
+
+void Main::toggleFullscreen() { stg.setFullscreen(!stg.fullscreen()); }
+
+}  // namespace wrendal
