@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t total = script.events().size();
   size_t handed = 0;
   double last = -INFINITY;
-  for (double t : {-1.0, 0.0, 1.0, 100.0, 1e4, 1e9, INFINITY}) {
+  for (double t : {-1.0, 0.0, 1.0, 100.0, 1e4, 1e9, double(INFINITY)}) {
     for (const auto& e : script.due(t)) {
       if (!(e.t <= t) || e.t < last) std::abort();
       last = e.t;
