@@ -2,6 +2,7 @@
 
 #include "server/event_log.h"
 #include "server/game_server.h"
+#include "server/metrics.h"
 #include "server/web_operator.h"
 
 namespace server {
@@ -123,6 +124,7 @@ ServerStatus Announcer::reading(Slot& slot, bool signingOff) {
 }
 
 void Announcer::noteStatus(Slot& slot, int status) {
+  if (status != 200) counter("wrendal_registration_failures_total", "announcements a web host did not take").inc();
   std::lock_guard lock(mu_);
   slot.status = status;
   // the whole process's state: taken when every server's last beat was

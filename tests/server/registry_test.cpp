@@ -17,6 +17,7 @@
 #include "base/log.h"
 #include "server/announcer.h"
 #include "server/game_server.h"
+#include "server/metrics.h"
 #include "server/registry.h"
 #include "server/web_host.h"
 #include "server/web_operator.h"
@@ -303,11 +304,14 @@ TEST_F(WebHostFixture, ManyServersRegisterAndSignOffTogetherWithinOneDeadline) {
   {
     // one after another, eight silent calls would take many times the deadline
     SilentPeer silent;
+    Counter& failures = counter("wrendal_registration_failures_total", "");
+    const uint64_t failedBefore = failures.value();
     Announcer a(announced, "http://127.0.0.1:" + std::to_string(silent.port), token, 200);
     auto t0 = steady_clock::now();
     a.start();
     EXPECT_LT(steady_clock::now() - t0, limit) << "start waited for each server in turn";
     EXPECT_FALSE(a.lastAccepted());
+    EXPECT_EQ(failures.value() - failedBefore, 8u) << "each server's failed announcement is counted";
     t0 = steady_clock::now();
     a.stop();
     EXPECT_LT(steady_clock::now() - t0, limit) << "stop waited for each server in turn";
