@@ -127,8 +127,8 @@ void App::startUp() {
   // the game controller
   main_ = std::make_unique<Main>(host_, has_ads, is_android, is_kindle, final_build, scene_);
   Main& m = *main_;
-  m.web_host_url = options_.webHost;
-  m.ping_port = options_.pingPort;
+  m.net.web_host_url = options_.webHost;
+  m.net.ping_port = options_.pingPort;
   // ready takes the load screen down
   m.ready = [this] { loadscreen_shown = false; };
   // each completed video fetches the next one, then tells the game

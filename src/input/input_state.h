@@ -1,5 +1,5 @@
 #pragma once
-// State of the input subsystem: steering, boost, the arrows of arrow mode and the touch regions the
+// The state Input owns: steering, boost, the arrows of arrow mode and the touch regions the
 // buttons are hit-tested through. control_mode and flipped_controls live in ShellState, because
 // the layout mirrors the controls by them.
 #include <memory>

@@ -12,14 +12,14 @@ constexpr size_t kSamples = 3;
 }  // namespace
 
 ClusterRecord* Main::clusterOfProbe(const Mode4Socket* ps) {
-  for (auto& c : clus)
+  for (auto& c : net.clus)
     if (c && c->ps.get() == ps) return c.get();
   return nullptr;
 }
 
 void Main::startClusterPings() {
-  for (size_t n = clus.size(); n-- > 0;) {
-    ClusterRecord* c = clus[n].get();
+  for (size_t n = net.clus.size(); n-- > 0;) {
+    ClusterRecord* c = net.clus[n].get();
     if (!c || c->did_init_ping) continue;
     c->did_init_ping = true;
     if (c->sis.empty()) continue;
@@ -52,7 +52,7 @@ void Main::startClusterPings() {
       owner->ps = nullptr;
     };
     c->ps = ps;
-    ps->connect(ip, ping_port);
+    ps->connect(ip, net.ping_port);
   }
 }
 

@@ -29,14 +29,14 @@ const char* const kServerWentSilent = "The game server stopped answering.";
 
 void Main::stepConnectWatch() {
   const double now = currentTime;
-  if (waiting_for_sos && sos.empty()) refetchServerListIfDue();
-  if (connectUnderWay() && now - connect_began_mtm > kGiveUpMs) {
-    base::logf("no game after %.0f ms; back to the menu", now - connect_began_mtm);
-    giveUpConnect(sos.empty() ? kNoServerList : kNoServerAnswered);
+  if (waiting_for_sos && net.sos.empty()) refetchServerListIfDue();
+  if (connectUnderWay() && now - net.connect_began_mtm > kGiveUpMs) {
+    base::logf("no game after %.0f ms; back to the menu", now - net.connect_began_mtm);
+    giveUpConnect(net.sos.empty() ? kNoServerList : kNoServerAnswered);
     return;
   }
-  if (connected && cptm > 0 && now - cptm > kSilentGameMs) {
-    base::logf("no message from the game server for %.0f ms; the connection is given up", now - cptm);
+  if (connected && net.cptm > 0 && now - net.cptm > kSilentGameMs) {
+    base::logf("no message from the game server for %.0f ms; the connection is given up", now - net.cptm);
     connected = false;
     resetGame();
     menuAfterDrop();
@@ -54,8 +54,8 @@ void Main::giveUpConnect(const std::string& why) {
   connecting = false;
   waiting_for_sos = false;
   sos_ready_after_mtm = -1;
-  wtfk = false;
-  dsba.reset();
+  net.wtfk = false;
+  net.dsba.reset();
   resetGame();
   if (minimap_ii) minimap_ii->visible = false;
   if (myloc_ii) myloc_ii->visible = false;
@@ -73,7 +73,7 @@ void Main::giveUpConnect(const std::string& why) {
 void Main::refetchServerListIfDue() {
   // loadIPfile sets the back-off after each failure; the start-up request counts as in flight
   // from the start.
-  if (sos_fetch_in_flight || currentTime < next_sos_fetch_mtm) return;
+  if (net.sos_fetch_in_flight || currentTime < net.next_sos_fetch_mtm) return;
   base::logf("no server list yet; asking the web host again");
   loadIPfile();
 }

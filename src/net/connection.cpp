@@ -49,11 +49,11 @@ bool lowerEquals(const std::string& s, const char* word) {
 void Main::connect() {
   // A fresh start (not a retry): the connect watch counts from here, and Cancel offers a way back.
   if (!connectUnderWay()) {
-    connect_began_mtm = stg.nowMs();
+    net.connect_began_mtm = stg.nowMs();
     showCancelConnect(true);
   }
   // no servers yet: the frame loop asks again once the list is in
-  if (sos.empty()) {
+  if (net.sos.empty()) {
     refetchServerListIfDue();
     if (!waiting_for_sos) {
       waiting_for_sos = true;
@@ -79,14 +79,14 @@ void Main::connect() {
   s->onError = [](Mode4Socket&, const std::string& what) { base::logf("what? %s", what.c_str()); };
   s->receive = [this](Mode4Socket& sock, const std::vector<uint8_t>& f) {
     // frames still queued in an arrival after we gave the socket up are not ours any more
-    if (&sock != ws.get()) return;
+    if (&sock != net.ws.get()) return;
     receiveGameFrame(f.data(), f.size());
   };
-  ws = s;
+  net.ws = s;
   // a server picked by hand wins over the automatic choice
-  picked_by_hand = false;
-  if (std::optional<PickedServer> picked = getSelectedServer()) {
-    picked_by_hand = true;
+  net.picked_by_hand = false;
+  if (std::optional<PickedServer> picked = net.getSelectedServer()) {
+    net.picked_by_hand = true;
     base::logf("connecting to %s:%d (picked by hand)", picked->ipAddress.c_str(), picked->port);
     s->connect(picked->ipAddress, picked->port);
     return;
@@ -95,19 +95,19 @@ void Main::connect() {
     base::logf("connect: the server list holds no usable server");
     return;
   }
-  base::logf("connecting to %s:%d (cluster %d)", gameServer->ip.c_str(), gameServer->po, gameServer->clu);
-  s->connect(gameServer->ip, gameServer->po);
+  base::logf("connecting to %s:%d (cluster %d)", net.gameServer->ip.c_str(), net.gameServer->po, net.gameServer->clu);
+  s->connect(net.gameServer->ip, net.gameServer->po);
 }
 
 bool Main::chooseGameServer() {
   // every server starts unmeasured
-  for (auto& so : sos)
+  for (auto& so : net.sos)
     if (so) so->ptm = kNoPing;
   // the estimate counts the fastest sample twice; on a tie the higher cluster number wins
   ClusterRecord* best = nullptr;
   double bestPtm = 99999999;
-  for (size_t n = clus.size(); n-- > 0;) {
-    ClusterRecord* c = clus[n].get();
+  for (size_t n = net.clus.size(); n-- > 0;) {
+    ClusterRecord* c = net.clus[n].get();
     if (!c || c->ptms.empty()) continue;
     double sum = 0, fastest = c->ptms.front();
     for (double t : c->ptms) {
@@ -115,7 +115,7 @@ bool Main::chooseGameServer() {
       fastest = std::min(fastest, t);
     }
     double est = (sum + fastest) / double(c->ptms.size() + 1);
-    for (auto& so : sos)
+    for (auto& so : net.sos)
       if (so && so->clu == int(n)) so->ptm = est;
     if (est < bestPtm) {
       bestPtm = est;
@@ -141,41 +141,41 @@ bool Main::chooseGameServer() {
   }
   // the weighted draw found one
   if (chosen) {
-    gameServer = chosen;
+    net.gameServer = chosen;
     return true;
   }
   // fallback: a random server, bettered by any untainted busy one with a ping no worse
-  std::erase(sos, nullptr);
-  if (sos.empty()) return false;
-  std::stable_sort(sos.begin(), sos.end(), [](const auto& a, const auto& b) { return a->po < b->po; });
-  size_t k = std::min(sos.size() - 1, size_t(random() * double(sos.size())));
-  gameServer = sos[k];
-  for (size_t i = sos.size(); i-- > 0;) {
-    const auto& so = sos[i];
-    if (!so->tainted && so->ptm <= gameServer->ptm && so->ac > 20) gameServer = so;
+  std::erase(net.sos, nullptr);
+  if (net.sos.empty()) return false;
+  std::stable_sort(net.sos.begin(), net.sos.end(), [](const auto& a, const auto& b) { return a->po < b->po; });
+  size_t k = std::min(net.sos.size() - 1, size_t(random() * double(net.sos.size())));
+  net.gameServer = net.sos[k];
+  for (size_t i = net.sos.size(); i-- > 0;) {
+    const auto& so = net.sos[i];
+    if (!so->tainted && so->ptm <= net.gameServer->ptm && so->ac > 20) net.gameServer = so;
   }
   return true;
 }
 
 void Main::markGameServerTainted() {
-  if (gameServer) {
-    gameServer->tainted = true;
-    base::logf("no game after 2700 ms from %s:%d; trying another server", gameServer->ip.c_str(), gameServer->po);
+  if (net.gameServer) {
+    net.gameServer->tainted = true;
+    base::logf("no game after 2700 ms from %s:%d; trying another server", net.gameServer->ip.c_str(), net.gameServer->po);
   }
 }
 
 bool Main::closeGameSocket() {
-  if (!ws) return false;
+  if (!net.ws) return false;
   // forget it first: its close handler then sees a socket that is no longer ours
-  std::shared_ptr<Mode4Socket> s = std::move(ws);
-  ws.reset();
+  std::shared_ptr<Mode4Socket> s = std::move(net.ws);
+  net.ws.reset();
   s->close();
   return true;
 }
 
 void Main::resetNetGameState() {
-  cptm = 0;
-  snake_md = false;
+  net.cptm = 0;
+  net.snake_md = false;
 }
 
 std::vector<uint8_t> Main::buildLoginPacket(std::string nick) {
@@ -210,23 +210,23 @@ std::vector<uint8_t> Main::buildLoginPacket(std::string nick) {
 }
 
 void Main::gameSocketConnected(Mode4Socket& s) {
-  if (&s != ws.get()) return;
-  dsba = buildLoginPacket(nicknameText());
+  if (&s != net.ws.get()) return;
+  net.dsba = buildLoginPacket(nicknameText());
   // say "c" and wait for the challenge
   s.sendBytes(proto::encode(proto::HelloMessage{}, protocol_version));
-  wtfk = true;
+  net.wtfk = true;
   showGame();
 }
 
 void Main::gameSocketClosed(Mode4Socket& s) {
-  if (&s != ws.get()) return;
+  if (&s != net.ws.get()) return;
   if (!connected) {
     // A full server closes at once: move on to another on the next frame instead of waiting out
     // the time-out. Only once per server, so a list of full servers is not hammered; a server
     // picked by hand is simply tried again after the usual wait.
-    if (connecting && !picked_by_hand && gameServer && !gameServer->tainted) {
-      base::logf("%s:%d closed the connection before the game; trying another server", gameServer->ip.c_str(),
-                 gameServer->po);
+    if (connecting && !net.picked_by_hand && net.gameServer && !net.gameServer->tainted) {
+      base::logf("%s:%d closed the connection before the game; trying another server", net.gameServer->ip.c_str(),
+                 net.gameServer->po);
       start_connect_mtm = stg.nowMs() - kConnectTimeoutMs - 1;
     }
     return;
@@ -256,38 +256,34 @@ void Main::menuAfterDrop() {
   endingScreens(false);
 }
 
-void Main::sendGameBytes(const std::vector<uint8_t>& payload) {
-  if (ws) ws->sendBytes(payload);
-}
-
 void Main::logRefusedMessage(const uint8_t* f, size_t n) {
   uint8_t t = n > 2 ? f[2] : 0;
-  if (!short_logged[t]) {
-    short_logged[t] = true;
+  if (!net.short_logged[t]) {
+    net.short_logged[t] = true;
     base::logf("ignored a short \"%c\" message: %zu bytes", t >= 32 && t < 127 ? char(t) : '?', n);
   }
 }
 
 void Main::receiveGameFrame(const uint8_t* f, size_t n) {
   // the challenge
-  if (wtfk && n >= 4) {
+  if (net.wtfk && n >= 4) {
     uint32_t caseBits = 0;
     for (int i = 0; i < 8; ++i)
       if (random() < 0.5) caseBits |= 1u << i;
     std::string answer = proto::challengeAnswer(f, n, caseBits);
-    if (ws) ws->send(answer);
-    if (dsba) sendGameBytes(*dsba);
-    dsba.reset();
-    wtfk = false;
+    if (net.ws) net.ws->send(answer);
+    if (net.dsba) net.sendGameBytes(*net.dsba);
+    net.dsba.reset();
+    net.wtfk = false;
     return;
   }
   // a frame too short for the common header is ignored
   if (n < 2) return;
   // common header and the lateness estimate
   double stamp = proto::readU16(f);
-  lptm = cptm;
-  cptm = stg.nowMs();
-  double d = lptm == 0 ? 0 : cptm - lptm;
+  net.lptm = net.cptm;
+  net.cptm = stg.nowMs();
+  double d = net.lptm == 0 ? 0 : net.cptm - net.lptm;
   etm += std::clamp(d - stamp, -50.0, 50.0);
   // Stamps are the server's word: hostile ones must not drag the world seconds away.
   etm = std::clamp(etm, kEarliestLateness, kLatestLateness);
@@ -339,7 +335,7 @@ void Main::onSetupMessage(const uint8_t* f, size_t n) {
   cst = m.cst;
   if (m.version >= 0) {
     protocol_version = m.version;
-    if (protocol_version >= proto::kShortHeaderFromVersion && ws) ws->hbc = 2;
+    if (protocol_version >= proto::kShortHeaderFromVersion && net.ws) net.ws->hbc = 2;
   }
   setMscps(parts);
   showCancelConnect(false);

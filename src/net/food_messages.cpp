@@ -27,7 +27,7 @@ int preyIndex(const std::vector<PreyRef>& preys, int id) {
 }  // namespace
 
 void Main::onFoodBatchMessage(const uint8_t* f, size_t n) {
-  proto::FoodBatchMessage& m = in_foods;
+  proto::FoodBatchMessage& m = net.in_foods;
   if (!decodeInbound(f, n, m) || m.pellets.empty()) return;
   const int sx = cellOf(m.pellets.front().x), sy = cellOf(m.pellets.front().y);
   for (const proto::Pellet& p : m.pellets) {

@@ -32,7 +32,7 @@ const char* youText(const std::string& lang) {
 }  // namespace
 
 void Main::onLeaderboardMessage(const uint8_t* f, size_t n) {
-  proto::LeaderboardMessage& m = in_board;
+  proto::LeaderboardMessage& m = net.in_board;
   if (!decodeInbound(f, n, m)) return;
   wumsts = true;
   rank = m.rank;
@@ -61,18 +61,18 @@ void Main::onTodaysLongestMessage(const uint8_t* f, size_t n) {
   if (!gdnm(name)) name.clear();
   if (!gdnm(message)) message.clear();
   if (victor_batch) victor_batch->clear();
-  victor_lines.clear();
+  net.victor_lines.clear();
   if (score <= 0) return;
   const std::string length = "with a length of " + std::to_string(score);
   double y = 10;
   if (!message.empty()) {
-    victor_lines.push_back("\"" + message + "\"");
-    const TextExtent e = drawText(victor_lines.back(), victor_batch, 10, y,
+    net.victor_lines.push_back("\"" + message + "\"");
+    const TextExtent e = drawText(net.victor_lines.back(), victor_batch, 10, y,
                                   {.colour = 0xFFFFFF, .alpha = 0.75, .maxWidth = 230, .wrap = true});
     y += e.h + 8;
   }
   auto line = [&](const std::string& text, double maxWidth = 240) {
-    victor_lines.push_back(text);
+    net.victor_lines.push_back(text);
     const TextStyle style{.size = 11, .colour = 0xFFFFFF, .alpha = 0.35, .maxWidth = maxWidth, .wrap = true};
     y += drawText(text, victor_batch, 13, y, style).h;
   };

@@ -1,5 +1,5 @@
 #pragma once
-// State of the net subsystem: the fields of Main that its Parts own.
+// The state NetClient owns: server lists, cluster pings, the game connection and what was last sent.
 #include <array>
 #include <cstdint>
 #include <functional>

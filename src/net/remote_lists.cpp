@@ -69,7 +69,7 @@ void Main::loadExtraButtons() {
 void Main::gotExtraButtonData(const std::string& text) {
   for (const auto& [image, link] : extraButtonPairs(text)) {
     // The last pair's link is kept, whichever picture turns out to load.
-    extrabtn_click_url = link;
+    net.extrabtn_click_url = link;
     host::getPicture(httpClient(), webUrl(image), [this](const host::PictureResponse& p) {
       if (p.ok) {
         base::logf("extra button picture %d x %d from %s", p.picture.width, p.picture.height, p.http.url.c_str());

@@ -17,16 +17,16 @@ constexpr double kLongestRefetchMs = 30000;
 }  // namespace
 
 void Main::loadIPfile() {
-  sos_fetch_in_flight = true;
+  net.sos_fetch_in_flight = true;
   webGet(proto::kServerListPath, [this](const host::HttpResponse& r) {
-    sos_fetch_in_flight = false;
+    net.sos_fetch_in_flight = false;
     if (r.ok) gotIPfile(r.body);
     else ipe(r);
-    if (!sos.empty()) return;
+    if (!net.sos.empty()) return;
     // Still no servers: a later Play (or the player's wait) asks again, less and less often.
-    double wait = std::min(kLongestRefetchMs, kFirstRefetchMs * double(1 << std::min(sos_fetch_failures, 5)));
-    ++sos_fetch_failures;
-    next_sos_fetch_mtm = stg.nowMs() + wait;
+    double wait = std::min(kLongestRefetchMs, kFirstRefetchMs * double(1 << std::min(net.sos_fetch_failures, 5)));
+    ++net.sos_fetch_failures;
+    net.next_sos_fetch_mtm = stg.nowMs() + wait;
   });
 }
 
@@ -42,24 +42,24 @@ void Main::internalGotIPfile(const std::string& text, bool ipv6) {
     so->ac = r.ac;
     so->wg = r.ac + 5;
     so->clu = r.clu;
-    if (size_t(r.clu) >= clus.size()) clus.resize(size_t(r.clu) + 1);
-    if (!clus[r.clu]) clus[r.clu] = std::make_unique<ClusterRecord>();
-    ClusterRecord& c = *clus[r.clu];
+    if (size_t(r.clu) >= net.clus.size()) net.clus.resize(size_t(r.clu) + 1);
+    if (!net.clus[r.clu]) net.clus[r.clu] = std::make_unique<ClusterRecord>();
+    ClusterRecord& c = *net.clus[r.clu];
     so->cluo = &c;
     c.sos.push_back(so);
     c.swg += so->wg;
     c.tac += so->ac;
-    sos.push_back(std::move(so));
+    net.sos.push_back(std::move(so));
   }
   // Every host once per cluster, so a host listed on several ports (or in both files) is pinged once.
-  for (size_t i = sos.size(); i-- > 0;) {
-    ClusterRecord& c = *sos[i]->cluo;
+  for (size_t i = net.sos.size(); i-- > 0;) {
+    ClusterRecord& c = *net.sos[i]->cluo;
     bool known = false;
-    for (const ClusterHost& h : c.sis) known = known || h.ip == sos[i]->ip;
-    if (!known) c.sis.push_back({sos[i]->ip});
+    for (const ClusterHost& h : c.sis) known = known || h.ip == net.sos[i]->ip;
+    if (!known) c.sis.push_back({net.sos[i]->ip});
   }
-  base::logf("server list: %zu servers (%s), %zu in all", records.size(), ipv6 ? "IPv6" : "IPv4", sos.size());
-  addServerInfo(sos, ipv6);
+  base::logf("server list: %zu servers (%s), %zu in all", records.size(), ipv6 ? "IPv6" : "IPv4", net.sos.size());
+  net.addServerInfo(net.sos, ipv6);
   startClusterPings();
 }
 

@@ -60,7 +60,7 @@ void Main::onMoveMessage(const uint8_t* f, size_t n) {
 }
 
 void Main::onSnakeMessage(const uint8_t* f, size_t n) {
-  proto::SnakeMessage& m = in_snake;
+  proto::SnakeMessage& m = net.in_snake;
   if (!decodeInbound(f, n, m)) return;
   if (m.removal) {
     // 1: the snake died (it fades out); anything else: it left the view

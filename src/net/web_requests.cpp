@@ -21,18 +21,18 @@ void makeNetServices(NetState& n, host::Host& stg) {
 }  // namespace
 
 host::TcpService& Main::tcpService() {
-  makeNetServices(*this, stg);
-  return *tcp_service;
+  makeNetServices(net, stg);
+  return *net.tcp_service;
 }
 
 host::HttpClient& Main::httpClient() {
-  makeNetServices(*this, stg);
-  return *http_client;
+  makeNetServices(net, stg);
+  return *net.http_client;
 }
 
 std::string Main::webUrl(const std::string& pathOrUrl) const {
   if (pathOrUrl.find("://") != std::string::npos) return pathOrUrl;
-  std::string base = web_host_url;
+  std::string base = net.web_host_url;
   while (!base.empty() && base.back() == '/') base.pop_back();
   if (!pathOrUrl.empty() && pathOrUrl.front() == '/') return base + pathOrUrl;
   return base + "/" + pathOrUrl;
@@ -40,7 +40,7 @@ std::string Main::webUrl(const std::string& pathOrUrl) const {
 
 void Main::webGet(const std::string& pathOrUrl, std::function<void(const host::HttpResponse&)> done) {
   // The host's timers can outlive a Main made in a test; the token tells the timer it is gone.
-  std::weak_ptr<bool> alive = net_alive;
+  std::weak_ptr<bool> alive = net.net_alive;
   stg.setTimeout(0, [this, alive, pathOrUrl, done = std::move(done)]() mutable {
     if (alive.expired()) return;
     httpClient().get(webUrl(pathOrUrl), std::move(done));

@@ -133,6 +133,16 @@ bool Main::escape() {
   return true;
 }
 
+void Main::sendSteeringAndBoost() {
+  if (choosing_skin || single_player || !snake) return;
+  if (net.headingSendDue(input.steeringMoved(), currentTime)) {
+    const Steering s = input.takeSteering(inputContext(), stage());
+    eyesFollow(s);
+    net.sendHeading(s.heading, protocol_version);
+  }
+  net.sendBoostWish(input.snake_wmd, currentTime, protocol_version);
+}
+
 void Main::toggleFullscreen() { stg.setFullscreen(!stg.fullscreen()); }
 
 }  // namespace wrendal

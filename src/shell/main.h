@@ -16,7 +16,7 @@
 #include "host/http.h"
 #include "host/svg_asset.h"
 #include "input/input.h"
-#include "net/net_state.h"
+#include "net/net_client.h"
 #include "proto/messages.h"
 #include "render/interface_art_state.h"
 #include "render/render_state.h"
@@ -30,7 +30,7 @@ namespace wrendal {
 // The game's language from a system language code: its first two letters, lower-cased.
 std::string languageFromCode(const std::string& code);
 
-class Main : public ShellState, public WorldState, public NetState, public RenderState, public InterfaceArtState,
+class Main : public ShellState, public WorldState, public RenderState, public InterfaceArtState,
              public WorldRenderState, public UiState, public FilterState {
  public:
   // stage, has_ads, is_android, is_kindle, final_build
@@ -184,6 +184,7 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void updateCamera();           // first step of redraw; ends with the cell batch upkeep
 
   // ===== net (net/*.cpp)
+  NetClient net;  // the connection's state and the outbound messages; the handlers below apply what arrives
   // platform services, made on first use and polled every frame (net/web_requests.cpp)
   host::TcpService& tcpService();
   host::HttpClient& httpClient();
@@ -233,7 +234,6 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
     return false;
   }
   void logRefusedMessage(const uint8_t* f, size_t n);
-  void sendGameBytes(const std::vector<uint8_t>& payload);  // to ws, when there is one
   void onSetupMessage(const uint8_t* f, size_t n);          // "a"
   // The player is back at the menu after the server dropped a running game.
   void menuAfterDrop();
@@ -267,11 +267,8 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // outbound control messages (net/outbound.cpp)
   void sendPingIfDue();
   void onPong();
-  void sendSteeringAndBoost();  // the player's heading and boost wish, taken from Input
-  bool headingSendDue(bool steering_moved);  // at most every 100 ms, only after the steering moved
-  void sendHeading(double heading);          // quantised; sent only when it differs from the last
-  void sendBoostWish(bool wanted);           // a change waits until 150 ms after the last send
-  void sendVictoryMessage(const std::string& text);  // when a connection exists; nothing otherwise
+  // Input's heading and boost wish to the server through NetClient (shell/input_bridge.cpp)
+  void sendSteeringAndBoost();
 
   // ===== render (render/*.cpp)
   void buildTextures();          // every texture of the game, once, in rootCreated

@@ -72,7 +72,7 @@ Main::Main(host::Host& stg_, bool has_ads_, bool is_android_, bool is_kindle_, b
   // word lists and extra buttons now, the server list after 666 ms
   loadWordFilters();
   loadExtraButtons();
-  sos_fetch_in_flight = true;  // from now: the request below is as good as made
+  net.sos_fetch_in_flight = true;  // from now: the request below is as good as made
   ip_file_timer = stg.setTimeout(666, [this] { loadIPfile(); });
 }
 

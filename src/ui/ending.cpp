@@ -137,7 +137,7 @@ void Main::clickSaveMessage() {
   std::string msg = victory_tf ? victory_tf->text() : std::string();
   if (msg.size() > 140) msg.resize(140);
   // the placeholder goes out as it stands when nothing was typed
-  sendVictoryMessage(msg);
+  net.sendVictoryMessage(msg, protocol_version);
 }
 
 }  // namespace wrendal

@@ -52,7 +52,7 @@ void Main::stepExtraButtonFade() {
 void Main::clickExtraButton() {
   if (want_hide_victory != 0 || settings_shown) return;
   if (playing || dead_mtm != -1) return;
-  stg.openUrl(extrabtn_click_url);
+  stg.openUrl(net.extrabtn_click_url);
 }
 
 }  // namespace wrendal

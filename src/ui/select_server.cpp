@@ -88,7 +88,7 @@ std::string ipText(const std::string& ip, double& size) {
 
 }  // namespace
 
-SelectServer::SelectServer(Main& m) : main(m), alive_(m.net_alive) {
+SelectServer::SelectServer(Main& m) : main(m), alive_(m.net.net_alive) {
   name = "select_server_layer";
   visible = false;
 }
@@ -182,11 +182,11 @@ void SelectServer::addButtons() {
   m.select_server_dialog.opened = [this] { updatePageInfo(); };
   m.select_server_dialog.disable = [this] { enableControls(false); };
   m.select_server_probes.layer = this;
-  m.addServerInfo = [this](const std::vector<std::shared_ptr<ServerRecord>>& records, bool ipv6) {
+  m.net.addServerInfo = [this](const std::vector<std::shared_ptr<ServerRecord>>& records, bool ipv6) {
     addServerInfo(records, ipv6);
   };
   // connect asks for the pick, the HUD shows it
-  m.getSelectedServer = [this]() -> std::optional<PickedServer> {
+  m.net.getSelectedServer = [this]() -> std::optional<PickedServer> {
     if (!currentServer) return std::nullopt;
     return PickedServer{currentServer->ipAddress, currentServer->port};
   };
@@ -281,7 +281,7 @@ void SelectServer::resetPingServers() {
       updatePageInfo();
     };
     s.ps = ps;
-    ps->connect(s.ipAddress, m.ping_port);
+    ps->connect(s.ipAddress, m.net.ping_port);
   }
   updatePageInfo();
 }

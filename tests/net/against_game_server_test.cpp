@@ -34,7 +34,7 @@ class Live : public OnlineFixture {
     so->po = gs.port();
     so->ac = 30;
     so->wg = 35;
-    m->sos.push_back(so);
+    m->net.sos.push_back(so);
     m->connect();
   }
 };
@@ -56,7 +56,7 @@ TEST_P(AgainstGameServer, WorldAgreesWithTheArena) {
   ASSERT_TRUE(m->connected) << log.text();
   ASSERT_EQ(m->protocol_version, GetParam());
   ASSERT_TRUE(m->snake);
-  EXPECT_EQ(m->ws->hbc, GetParam() >= 7 ? 2 : 4);
+  EXPECT_EQ(m->net.ws->hbc, GetParam() >= 7 ? 2 : 4);
 
   const int id = m->snake->id;
   int serverSct = -1;
@@ -121,13 +121,13 @@ TEST_F(Live, ChampionsMessageIsStoredConfirmedAndShown) {
   EXPECT_TRUE(m->want_victory_message);
   EXPECT_FALSE(m->want_close_socket);
   EXPECT_EQ(m->final_text_1, "Your final length was " + std::to_string(int(m->final_score)) + "!");
-  m->sendVictoryMessage("well played, all");
+  m->net.sendVictoryMessage("well played, all", m->protocol_version);
   for (int i = 0; i < 20 && m->want_hide_victory == 0; ++i) playFor(100);
   EXPECT_NE(m->want_hide_victory, 0);
   EXPECT_TRUE(m->want_close_socket);
-  for (int i = 0; i < 10 && (m->victor_lines.empty() || m->victor_lines[0] != "\"well played, all\""); ++i)
+  for (int i = 0; i < 10 && (m->net.victor_lines.empty() || m->net.victor_lines[0] != "\"well played, all\""); ++i)
     playFor(100);
-  ASSERT_FALSE(m->victor_lines.empty());
-  EXPECT_EQ(m->victor_lines[0], "\"well played, all\"");
+  ASSERT_FALSE(m->net.victor_lines.empty());
+  EXPECT_EQ(m->net.victor_lines[0], "\"well played, all\"");
   gs.stop();
 }

@@ -18,13 +18,13 @@ struct ConnectWatch : OnlineFixture {
     so->po = port;
     so->ac = 30;
     so->wg = 35;
-    m->clus.resize(1);
-    m->clus[0] = std::make_unique<wrendal::ClusterRecord>();
-    so->cluo = m->clus[0].get();
-    m->clus[0]->sos.push_back(so);
-    m->clus[0]->swg = so->wg;
-    m->clus[0]->ptms = {20};
-    m->sos.push_back(so);
+    m->net.clus.resize(1);
+    m->net.clus[0] = std::make_unique<wrendal::ClusterRecord>();
+    so->cluo = m->net.clus[0].get();
+    m->net.clus[0]->sos.push_back(so);
+    m->net.clus[0]->swg = so->wg;
+    m->net.clus[0]->ptms = {20};
+    m->net.sos.push_back(so);
     return so;
   }
   bool pump(const std::function<bool()>& done) {
@@ -39,7 +39,7 @@ struct ConnectWatch : OnlineFixture {
     EXPECT_FALSE(m->connecting);
     EXPECT_FALSE(m->waiting_for_sos);
     EXPECT_FALSE(m->connected);
-    EXPECT_FALSE(m->ws);
+    EXPECT_FALSE(m->net.ws);
     for (wrendal::Button* b : {&m->playbtn, &m->offlinebtn, &m->skinbtn, &m->selectserverbtn, &m->settingsbtn})
       EXPECT_FALSE(b->disabled) << b->name;
     EXPECT_TRUE(m->cancelbtn.disabled);
@@ -53,11 +53,11 @@ TEST_F(ConnectWatch, EscOrCancelEndsAConnectToASilentServer) {
   for (bool viaEsc : {true, false}) {
     SCOPED_TRACE(viaEsc ? "Esc" : "cancelConnect");
     ScriptedServer silent;
-    m->sos.clear();
+    m->net.sos.clear();
     addServer(silent.peer.port());
     pressPlay();
     ASSERT_TRUE(silent.peer.accept());
-    ASSERT_TRUE(pump([&] { return m->wtfk; }));  // "c" went out; the server never answers
+    ASSERT_TRUE(pump([&] { return m->net.wtfk; }));  // "c" went out; the server never answers
     EXPECT_FALSE(m->cancelbtn.disabled);
     for (int i = 0; i < 20; ++i) frame(100);
     if (viaEsc) m->onTextKey("Escape");
@@ -75,7 +75,7 @@ TEST_F(ConnectWatch, EscOrCancelEndsAConnectToASilentServer) {
 // keyboard's Esc and the pad's B end it as Cancel does, also while the name field has the keys.
 TEST_F(ConnectWatch, EscOrPadBEndsTheWaitForAMissingServerList) {
   nettest::WebHost web;  // answers 404 to everything
-  m->web_host_url = web.url();
+  m->net.web_host_url = web.url();
   scene.createRoot();  // the menu with its buttons, as the player sees it
   auto listRequests = [&] {
     int n = 0;
@@ -95,12 +95,12 @@ TEST_F(ConnectWatch, EscOrPadBEndsTheWaitForAMissingServerList) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    m->sos.clear();
+    m->net.sos.clear();
     pressPlay();
     ASSERT_TRUE(m->waiting_for_sos);
     // a few failed fetches go by; the menu stays blocked meanwhile
     const int before = listRequests();
-    ASSERT_TRUE(nettest::pumpUntil([&] { frame(100); }, [&] { return listRequests() >= before + 1 && !m->sos_fetch_in_flight; }, 3000));
+    ASSERT_TRUE(nettest::pumpUntil([&] { frame(100); }, [&] { return listRequests() >= before + 1 && !m->net.sos_fetch_in_flight; }, 3000));
     ASSERT_TRUE(m->waiting_for_sos);
     EXPECT_TRUE(m->playbtn.disabled);
     EXPECT_FALSE(m->cancelbtn.disabled);
@@ -128,8 +128,8 @@ TEST_F(ConnectWatch, GivesUpAfter15sWithTheReasonOnTheMenu) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedServer silent;
-    m->sos.clear();
-    m->sos_fetch_in_flight = false;
+    m->net.sos.clear();
+    m->net.sos_fetch_in_flight = false;
     if (c.withServer) addServer(silent.peer.port());
     pressPlay();
     // the retries every 2700 ms go on meanwhile
@@ -150,10 +150,10 @@ TEST_F(ConnectWatch, SilentGameServerIsGivenUpAfter10sAndTheMenuComesBack) {
   addServer(srv.peer.port());
   pressPlay();
   ASSERT_TRUE(srv.peer.accept());
-  ASSERT_TRUE(pump([&] { return m->wtfk; }));
+  ASSERT_TRUE(pump([&] { return m->net.wtfk; }));
   srv.readFrame();
   srv.send(Bytes(24, 7));
-  ASSERT_TRUE(pump([&] { return !m->wtfk; }));
+  ASSERT_TRUE(pump([&] { return !m->net.wtfk; }));
   srv.send(setupMessage(11));
   ASSERT_TRUE(pump([&] { return m->connected; }));
   srv.hbc = 2;
@@ -161,7 +161,7 @@ TEST_F(ConnectWatch, SilentGameServerIsGivenUpAfter10sAndTheMenuComesBack) {
   // messages keep it alive; then nothing more comes, though the socket stays open
   for (int i = 0; i < 30; ++i) {
     srv.send(message('W'));
-    ASSERT_TRUE(pump([&] { return m->cptm == host.nowMs(); }));
+    ASSERT_TRUE(pump([&] { return m->net.cptm == host.nowMs(); }));
     frame(500);
   }
   EXPECT_TRUE(m->connected);
@@ -197,7 +197,7 @@ TEST_F(ConnectWatch, LatenessEstimateStaysInRangeWhateverTheStamps) {
 
 TEST_F(ConnectWatch, MissingServerListIsFetchedAgainWithBackOff) {
   nettest::WebHost web;
-  m->web_host_url = web.url();
+  m->net.web_host_url = web.url();
   auto listRequests = [&] {
     int n = 0;
     for (const auto& r : web.requests()) n += r == proto::kServerListPath;
@@ -206,7 +206,7 @@ TEST_F(ConnectWatch, MissingServerListIsFetchedAgainWithBackOff) {
   // downloads are waited for in 1 ms frames, so the program's clock stays well inside its 15 s
   auto settle = [&](int requests) {
     return nettest::pumpUntil([&] { frame(1); },
-                              [&] { return listRequests() == requests && !m->sos_fetch_in_flight; }, 3000);
+                              [&] { return listRequests() == requests && !m->net.sos_fetch_in_flight; }, 3000);
   };
   // Play before the start-up request (666 ms after launch) asks for nothing more than it
   pressPlay();
@@ -226,7 +226,7 @@ TEST_F(ConnectWatch, MissingServerListIsFetchedAgainWithBackOff) {
   EXPECT_EQ(listRequests(), 2);
   frame(300);
   ASSERT_TRUE(settle(3));
-  EXPECT_EQ(m->sos.size(), 1u);
+  EXPECT_EQ(m->net.sos.size(), 1u);
   // the wait for the list goes on into the connect by itself
   ASSERT_TRUE(nettest::pumpUntil([&] { frame(1); }, [&] { return m->connecting; }, 3000));
 }

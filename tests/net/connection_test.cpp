@@ -29,14 +29,14 @@ struct Connection : OnlineFixture {
     so->ac = ac;
     so->wg = ac + 5;
     so->clu = clu;
-    if (size_t(clu) >= m->clus.size()) m->clus.resize(size_t(clu) + 1);
-    if (!m->clus[size_t(clu)]) m->clus[size_t(clu)] = std::make_unique<wrendal::ClusterRecord>();
-    wrendal::ClusterRecord& c = *m->clus[size_t(clu)];
+    if (size_t(clu) >= m->net.clus.size()) m->net.clus.resize(size_t(clu) + 1);
+    if (!m->net.clus[size_t(clu)]) m->net.clus[size_t(clu)] = std::make_unique<wrendal::ClusterRecord>();
+    wrendal::ClusterRecord& c = *m->net.clus[size_t(clu)];
     so->cluo = &c;
     c.sos.push_back(so);
     c.swg += so->wg;
     c.ptms = std::move(ptms);
-    m->sos.push_back(so);
+    m->net.sos.push_back(so);
     return so;
   }
   // Sockets only (no frame loop), until done() or 3 s of real time.
@@ -47,12 +47,12 @@ struct Connection : OnlineFixture {
   void handshake(ScriptedServer& srv, int version = 11) {
     m->connect();
     ASSERT_TRUE(srv.peer.accept());
-    ASSERT_TRUE(pump([&] { return m->wtfk; }));
+    ASSERT_TRUE(pump([&] { return m->net.wtfk; }));
     ASSERT_EQ(srv.readFrame(), Bytes{99});
     Bytes challenge(24);
     for (size_t i = 0; i < challenge.size(); ++i) challenge[i] = uint8_t(i * 37 + 5);
     srv.send(challenge);
-    ASSERT_TRUE(pump([&] { return !m->wtfk; }));
+    ASSERT_TRUE(pump([&] { return !m->net.wtfk; }));
     Bytes answer = srv.readFrame();
     ASSERT_EQ(answer.size(), 8u);
     EXPECT_TRUE(proto::verifyChallengeAnswer(challenge.data(), challenge.size(),
@@ -79,7 +79,7 @@ struct Connection : OnlineFixture {
   }
   // Every frame the client sent before a fence frame we make it send now.
   std::vector<Bytes> sentSoFar(ScriptedServer& srv) {
-    m->sendGameBytes({0xAA, 0xAA});
+    m->net.sendGameBytes({0xAA, 0xAA});
     std::vector<Bytes> out;
     for (;;) {
       Bytes f = srv.readFrame();
@@ -99,7 +99,7 @@ TEST_F(Connection, BestClusterCountsItsFastestSampleTwice) {
   auto b = addServer(1002, 1, {70});       // (70 + 70) / 2 = 70
   auto c = addServer(1003, 2, {});
   ASSERT_TRUE(m->chooseGameServer());
-  EXPECT_EQ(m->gameServer, a);
+  EXPECT_EQ(m->net.gameServer, a);
   EXPECT_DOUBLE_EQ(a->ptm, 60);
   EXPECT_DOUBLE_EQ(b->ptm, 70);
   EXPECT_DOUBLE_EQ(c->ptm, 9999999);
@@ -109,7 +109,7 @@ TEST_F(Connection, EqualEstimatesGoToTheHigherCluster) {
   addServer(1001, 0, {50});
   auto b = addServer(1002, 1, {50});
   ASSERT_TRUE(m->chooseGameServer());
-  EXPECT_EQ(m->gameServer, b);
+  EXPECT_EQ(m->net.gameServer, b);
 }
 
 TEST_F(Connection, WeightedDrawInsideTheClusterSkipsTaintedServers) {
@@ -120,7 +120,7 @@ TEST_F(Connection, WeightedDrawInsideTheClusterSkipsTaintedServers) {
     std::map<ServerRecord*, int> n;
     for (int i = 0; i < 400; ++i) {
       EXPECT_TRUE(m->chooseGameServer());
-      ++n[m->gameServer.get()];
+      ++n[m->net.gameServer.get()];
     }
     return n;
   };
@@ -147,11 +147,11 @@ TEST_F(Connection, FallbackScanTakesTheFirstBusyUntaintedServerNoSlowerThanARand
   std::map<ServerRecord*, int> n;
   for (int i = 0; i < 100; ++i) {
     ASSERT_TRUE(m->chooseGameServer());
-    ++n[m->gameServer.get()];
+    ++n[m->net.gameServer.get()];
   }
   // the best cluster's only server is tainted: sos sorted by port, then the scan from the end
-  EXPECT_EQ(m->sos.front(), quiet);
-  EXPECT_EQ(m->sos.back(), lone);
+  EXPECT_EQ(m->net.sos.front(), quiet);
+  EXPECT_EQ(m->net.sos.back(), lone);
   // a random pick in cluster 0 becomes the first busy one by port (2400); a pick of the tainted
   // lone server (faster than all) stays, as no untainted server is as fast
   EXPECT_EQ(n[busy.get()], 0);
@@ -165,15 +165,15 @@ TEST_F(Connection, ConnectWaitsForTheServerListThenGoesAheadByItself) {
   EXPECT_TRUE(m->waiting_for_sos);
   EXPECT_DOUBLE_EQ(m->sos_ready_after_mtm, -1);
   EXPECT_FALSE(m->connecting);
-  EXPECT_FALSE(m->ws);
+  EXPECT_FALSE(m->net.ws);
   frame();
-  EXPECT_FALSE(m->ws);
+  EXPECT_FALSE(m->net.ws);
   ScriptedServer srv;
   addServer(srv.peer.port(), 0);
   frame();
   EXPECT_FALSE(m->waiting_for_sos);
   EXPECT_TRUE(m->connecting);
-  ASSERT_TRUE(m->ws);
+  ASSERT_TRUE(m->net.ws);
   EXPECT_TRUE(srv.peer.accept());
 }
 
@@ -242,7 +242,7 @@ TEST_F(Connection, HandshakeInOrderThenTwoByteHeadersBothWays) {
   handshake(srv, 11);
   EXPECT_FALSE(m->connecting);
   EXPECT_TRUE(m->playing);
-  EXPECT_EQ(m->ws->hbc, 2);
+  EXPECT_EQ(m->net.ws->hbc, 2);
   srv.send(snakeAddMessage(3, straightBody(3, 5000, 5000)));
   ASSERT_TRUE(pump([&] { return m->snake != nullptr; }));
   EXPECT_EQ(m->snake->id, 3);
@@ -254,7 +254,7 @@ TEST_F(Connection, OldProtocolsKeepFourByteHeaders) {
   ScriptedServer srv;
   addServer(srv.peer.port(), 0);
   handshake(srv, 6);
-  EXPECT_EQ(m->ws->hbc, 4);
+  EXPECT_EQ(m->net.ws->hbc, 4);
   frame();
   EXPECT_EQ(srv.readFrame(), Bytes{251});
 }
@@ -265,17 +265,17 @@ TEST_F(Connection, SilentServerIsTaintedAfter2700msAndAnotherOneTried) {
   auto a = addServer(silent.peer.port(), 0);
   auto b = addServer(good.peer.port(), 0);
   m->connect();
-  EXPECT_EQ(m->gameServer, a);
+  EXPECT_EQ(m->net.gameServer, a);
   ASSERT_TRUE(silent.peer.accept());
   for (int t = 0; t < 2700; t += 100) frame(100);
   EXPECT_FALSE(a->tainted);
   EXPECT_TRUE(m->connecting);
   frame(100);
   EXPECT_TRUE(a->tainted);
-  EXPECT_EQ(m->gameServer, b);
+  EXPECT_EQ(m->net.gameServer, b);
   ASSERT_TRUE(good.peer.accept());
   EXPECT_TRUE(silent.peer.sawEof());  // the old attempt was closed
-  ASSERT_TRUE(pump([&] { return m->ws && m->ws->did_connect; }));
+  ASSERT_TRUE(pump([&] { return m->net.ws && m->net.ws->did_connect; }));
   EXPECT_EQ(good.readFrame(), Bytes{99});
 }
 
@@ -284,8 +284,8 @@ TEST_F(Connection, RefusedConnectionMovesOnAtTheNextFrameOncePerServer) {
   auto b = addServer(nettest::closedPort(), 0);
   m->jcfr = 0.3;
   m->connect();
-  EXPECT_EQ(m->gameServer, a);
-  ASSERT_TRUE(pump([&] { return !m->ws->connecting; }));
+  EXPECT_EQ(m->net.gameServer, a);
+  ASSERT_TRUE(pump([&] { return !m->net.ws->connecting; }));
   // the screen and the state stay as they are; the next frame tries another server
   EXPECT_TRUE(m->connecting);
   EXPECT_DOUBLE_EQ(m->jcfr, 0.3);
@@ -293,13 +293,13 @@ TEST_F(Connection, RefusedConnectionMovesOnAtTheNextFrameOncePerServer) {
   EXPECT_TRUE(log.has("what? "));
   frame(16);
   EXPECT_TRUE(a->tainted);
-  EXPECT_EQ(m->gameServer, b);
-  ASSERT_TRUE(pump([&] { return !m->ws->connecting; }));
+  EXPECT_EQ(m->net.gameServer, b);
+  ASSERT_TRUE(pump([&] { return !m->net.ws->connecting; }));
   frame(16);
   EXPECT_TRUE(b->tainted);
   // every server is marked now: the fallback's pick is refused too, and the usual wait applies
   const double started = m->start_connect_mtm;
-  ASSERT_TRUE(pump([&] { return !m->ws->connecting; }));
+  ASSERT_TRUE(pump([&] { return !m->net.ws->connecting; }));
   frame(16);
   EXPECT_DOUBLE_EQ(m->start_connect_mtm, started);
   for (int t = 0; t <= 2700; t += 100) frame(100);
@@ -320,7 +320,7 @@ TEST_F(Connection, DropDuringPlayEmptiesTheWorldAndBringsTheMenuBack) {
   EXPECT_FALSE(m->playing);
   EXPECT_FALSE(m->snake);
   EXPECT_TRUE(m->snakes.empty());
-  EXPECT_FALSE(m->ws);
+  EXPECT_FALSE(m->net.ws);
   EXPECT_FALSE(m->want_ad);  // no advert for a dropped game
   for (int i = 0; i < 200; ++i) frame();
   EXPECT_DOUBLE_EQ(m->jcfr, 0);
@@ -366,11 +366,11 @@ TEST_F(Connection, DeathClosesTheConnectionOnceTheDeathScreenHasRun) {
   ASSERT_TRUE(pump([&] { return m->dead_mtm != -1; }));
   EXPECT_TRUE(m->want_close_socket);
   playFrames(srv, 100);  // the death pause: still connected
-  EXPECT_TRUE(m->ws);
+  EXPECT_TRUE(m->net.ws);
   for (int i = 0; i < 200 && m->dead_mtm != -1; ++i) playFrames(srv, 1);
   EXPECT_DOUBLE_EQ(m->dead_mtm, -1);
   frame();
-  EXPECT_FALSE(m->ws);
+  EXPECT_FALSE(m->net.ws);
   EXPECT_FALSE(m->connected);
   EXPECT_FALSE(m->playing);
   EXPECT_TRUE(srv.peer.sawEof());
@@ -467,13 +467,13 @@ TEST_F(Connection, VictoryMessageIsItsFirst140CharactersOneByteEach) {
   std::string text(200, 'x');
   text.replace(0, 2, "\xC3\xA9");       // U+00E9
   text.replace(2, 3, "\xE2\x82\xAC");   // U+20AC
-  m->sendVictoryMessage(text);
+  m->net.sendVictoryMessage(text, m->protocol_version);
   Bytes want{255, 'v', 0xE9, 0xAC};
   want.resize(2 + 140, 'x');
   EXPECT_EQ(sentSoFar(srv), (std::vector<Bytes>{want}));
   m->protocol_version = 4;
-  m->sendVictoryMessage("gg");
+  m->net.sendVictoryMessage("gg", m->protocol_version);
   EXPECT_EQ(sentSoFar(srv), (std::vector<Bytes>{{'v', 'g', 'g'}}));
   m->closeGameSocket();
-  m->sendVictoryMessage("gg");  // no connection: nothing, and no fault
+  m->net.sendVictoryMessage("gg", m->protocol_version);  // no connection: nothing, and no fault
 }

@@ -72,7 +72,7 @@ TEST_F(GameMessages, ShortSetupMessageIsIgnoredWithOneLogLine) {
 
 TEST_F(GameMessages, LatenessEstimateAddsTheArrivalGapMinusTheStampClamped) {
   m->etm = 0;
-  m->cptm = 0;
+  m->net.cptm = 0;
   feed(message('W', {}, 30));  // the first message after a reset counts its gap as 0
   EXPECT_DOUBLE_EQ(m->etm, -30);
   host.advance(100);
@@ -502,7 +502,7 @@ TEST_P(TodaysLongest, PanelWordsByWhatIsGiven) {
   w.raw(c.name.data(), c.name.size());
   w.raw(c.message.data(), c.message.size());
   feed(message('m', w.bytes));
-  EXPECT_EQ(m->victor_lines, c.lines);
+  EXPECT_EQ(m->net.victor_lines, c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -517,11 +517,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GameMessages, TodaysLongestWithNoLengthEmptiesThePanel) {
   startGame();
   feed(message('m', {0, 0, 10, 0, 0, 0, 3, 'A', 'n', 'a'}));
-  EXPECT_EQ(m->victor_lines.size(), 2u);
+  EXPECT_EQ(m->net.victor_lines.size(), 2u);
   feed(message('m', {0, 0, 2, 0, 0, 0, 3, 'A', 'n', 'a'}));  // 2 parts: a length of 10
-  EXPECT_EQ(m->victor_lines.back(), "with a length of 10");
+  EXPECT_EQ(m->net.victor_lines.back(), "with a length of 10");
   feed(message('m', {0, 0, 0, 0, 0, 0, 3, 'A', 'n', 'a'}));
-  EXPECT_TRUE(m->victor_lines.empty());
+  EXPECT_TRUE(m->net.victor_lines.empty());
 }
 
 struct BestCase {

@@ -17,37 +17,37 @@ std::string list(const std::vector<ServerListRecord>& r, bool ipv6 = false) {
 
 TEST(ServerList, RecordsClustersAndDistinctHosts) {
   nettest::MainHarness h;
-  h.m->ping_port = 1;  // loopback addresses only; nothing listens on that port
+  h.m->net.ping_port = 1;  // loopback addresses only; nothing listens on that port
   std::vector<std::string> added;
-  h.m->addServerInfo = [&](const auto& sos, bool ipv6) { added.push_back(std::to_string(sos.size()) + (ipv6 ? "v6" : "v4")); };
+  h.m->net.addServerInfo = [&](const auto& sos, bool ipv6) { added.push_back(std::to_string(sos.size()) + (ipv6 ? "v6" : "v4")); };
   h.m->internalGotIPfile(list({{"127.0.0.11", 485, 300, 230}, {"127.0.0.11", 486, 10, 230}, {"127.0.0.12", 600, 0, 4}, {"127.0.0.11", 700, 1, 4}}), false);
   auto& m = *h.m;
-  ASSERT_EQ(m.sos.size(), 4u);
-  EXPECT_EQ(m.sos[0]->po, 485);
-  EXPECT_EQ(m.sos[0]->wg, 305);
-  ASSERT_EQ(m.clus.size(), 231u);
-  ASSERT_TRUE(m.clus[230] && m.clus[4]);
-  EXPECT_FALSE(m.clus[0]);
-  const wrendal::ClusterRecord& c230 = *m.clus[230];
+  ASSERT_EQ(m.net.sos.size(), 4u);
+  EXPECT_EQ(m.net.sos[0]->po, 485);
+  EXPECT_EQ(m.net.sos[0]->wg, 305);
+  ASSERT_EQ(m.net.clus.size(), 231u);
+  ASSERT_TRUE(m.net.clus[230] && m.net.clus[4]);
+  EXPECT_FALSE(m.net.clus[0]);
+  const wrendal::ClusterRecord& c230 = *m.net.clus[230];
   EXPECT_EQ(c230.sos.size(), 2u);
   EXPECT_EQ(c230.swg, 305 + 15);
   EXPECT_EQ(c230.tac, 310);
   ASSERT_EQ(c230.sis.size(), 1u);  // one host on two ports: pinged once
-  ASSERT_EQ(m.clus[4]->sis.size(), 2u);
-  EXPECT_EQ(m.clus[4]->sis[0].ip, "127.0.0.11");  // sos is walked from its end
-  EXPECT_EQ(m.sos[2]->cluo, m.clus[4].get());
+  ASSERT_EQ(m.net.clus[4]->sis.size(), 2u);
+  EXPECT_EQ(m.net.clus[4]->sis[0].ip, "127.0.0.11");  // sos is walked from its end
+  EXPECT_EQ(m.net.sos[2]->cluo, m.net.clus[4].get());
   EXPECT_TRUE(c230.did_init_ping);
   // An IPv6 record with cluster byte 8 joins cluster 230; the host already known there stays single.
   m.internalGotIPfile(list({{"[0:0:0:0:0:0:0:1]", 100, 5, 230}}, true), true);
   m.internalGotIPfile(list({{"127.0.0.11", 485, 300, 230}}), false);
-  EXPECT_EQ(m.sos.size(), 6u);
+  EXPECT_EQ(m.net.sos.size(), 6u);
   EXPECT_EQ(c230.sos.size(), 4u);
   ASSERT_EQ(c230.sis.size(), 2u);
   EXPECT_EQ(c230.sis[1].ip, "[0:0:0:0:0:0:0:1]");
   EXPECT_EQ(added, (std::vector<std::string>{"4v4", "5v6", "6v4"}));
   // An empty body changes nothing at all.
   m.internalGotIPfile("", false);
-  EXPECT_EQ(m.sos.size(), 6u);
+  EXPECT_EQ(m.net.sos.size(), 6u);
   EXPECT_EQ(added.size(), 3u);
 }
 
@@ -58,24 +58,24 @@ TEST(ServerList, InitialDataSectionsPerDevice) {
                                             list({{"[0:0:0:0:0:0:0:1]", 901, 2, 222}}, true), "ignored"});
   for (auto [android, kindle, want] : {std::tuple{false, false, 13}, std::tuple{true, false, 3}, std::tuple{false, true, -1}}) {
     nettest::MainHarness h(android, kindle);
-    h.m->ping_port = 1;
+    h.m->net.ping_port = 1;
     int got = -1;
     h.m->gamtd = [&](const std::vector<std::string>& v) { got = int(v.size()); };
     h.m->gotInitialData(body);
     EXPECT_EQ(got, want) << android << kindle;
-    ASSERT_EQ(h.m->sos.size(), 2u);
-    EXPECT_EQ(h.m->sos[0]->clu, 2);
-    EXPECT_EQ(h.m->sos[1]->ip, "[0:0:0:0:0:0:0:1]");
-    EXPECT_EQ(h.m->sos[1]->clu, 222);
+    ASSERT_EQ(h.m->net.sos.size(), 2u);
+    EXPECT_EQ(h.m->net.sos[0]->clu, 2);
+    EXPECT_EQ(h.m->net.sos[1]->ip, "[0:0:0:0:0:0:0:1]");
+    EXPECT_EQ(h.m->net.sos[1]->clu, 222);
   }
   // A bad checksum drops the item list but not the server lists.
   nettest::MainHarness h;
-  h.m->ping_port = 1;
+  h.m->net.ping_port = 1;
   bool called = false;
   h.m->gamtd = [&](const std::vector<std::string>&) { called = true; };
   std::string broken = items;
   broken[0] = broken[0] == '0' ? '1' : '0';
   h.m->gotInitialData(proto::encodeSections({broken, "", list({{"127.0.0.13", 900, 1, 2}})}));
   EXPECT_FALSE(called);
-  EXPECT_EQ(h.m->sos.size(), 1u);
+  EXPECT_EQ(h.m->net.sos.size(), 1u);
 }

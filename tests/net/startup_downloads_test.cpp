@@ -29,7 +29,7 @@ std::string png(int w, int h) {
 
 bool allPinged(const wrendal::Main& m, const std::vector<int>& clusters) {
   for (int c : clusters)
-    if (size_t(c) >= m.clus.size() || !m.clus[c] || m.clus[c]->ptms.size() < 3) return false;
+    if (size_t(c) >= m.net.clus.size() || !m.net.clus[c] || m.net.clus[c]->ptms.size() < 3) return false;
   return true;
 }
 
@@ -53,8 +53,8 @@ TEST(StartupDownloads, ListsArriveAndEveryClusterIsPingedThreeTimes) {
   nettest::LogCapture log;
   nettest::MainHarness h;
   wrendal::Main& m = *h.m;
-  m.web_host_url = web.url();  // as App does, right after the constructor
-  m.ping_port = pings.port();
+  m.net.web_host_url = web.url();  // as App does, right after the constructor
+  m.net.ping_port = pings.port();
   std::vector<std::string> items;
   m.gamtd = [&](const std::vector<std::string>& v) { items = v; };
   h.host.setTimeout(666, [&] { m.loadInitialData(); });  // App's start-up step
@@ -63,23 +63,23 @@ TEST(StartupDownloads, ListsArriveAndEveryClusterIsPingedThreeTimes) {
   m.sos_ready_after_mtm = -1;
 
   std::vector<int> clusters = {0, 1, 5, 230};
-  ASSERT_TRUE(h.runUntil([&] { return allPinged(m, clusters) && m.extrabtn_click_url == "http://three.example/" && log.has("from " + web.url() + "/b3.png") && log.has("from " + web.url() + "/b2.png"); }))
+  ASSERT_TRUE(h.runUntil([&] { return allPinged(m, clusters) && m.net.extrabtn_click_url == "http://three.example/" && log.has("from " + web.url() + "/b3.png") && log.has("from " + web.url() + "/b2.png"); }))
       << log.text();
 
-  EXPECT_EQ(m.sos.size(), 4u + 2u + six.size());
+  EXPECT_EQ(m.net.sos.size(), 4u + 2u + six.size());
   EXPECT_EQ(m.flt_a, std::vector<std::string>{"badword"});
   EXPECT_EQ(m.flt_g, std::vector<std::string>{"glued"});
   EXPECT_EQ(m.flt_w, std::vector<std::string>{"whole"});
   EXPECT_EQ(items, (std::vector<std::string>{"gift", "gift", "plain"}));
   // Cluster 0 is listed in both files on one host: one sis entry. Cluster 230 holds an IPv4 host
   // and (where the machine has IPv6) an IPv6 one.
-  EXPECT_EQ(m.clus[0]->sis.size(), 1u);
-  EXPECT_EQ(m.clus[0]->sos.size(), 3u);
-  EXPECT_EQ(m.clus[230]->sis.size(), v6 ? 2u : 1u);
+  EXPECT_EQ(m.net.clus[0]->sis.size(), 1u);
+  EXPECT_EQ(m.net.clus[0]->sos.size(), 3u);
+  EXPECT_EQ(m.net.clus[230]->sis.size(), v6 ? 2u : 1u);
   for (int c : clusters) {
-    EXPECT_EQ(m.clus[c]->ptms.size(), 3u) << c;
-    EXPECT_EQ(m.clus[c]->ps, nullptr) << c;  // closed after the third pong
-    for (double t : m.clus[c]->ptms) EXPECT_GE(t, 0) << c;
+    EXPECT_EQ(m.net.clus[c]->ptms.size(), 3u) << c;
+    EXPECT_EQ(m.net.clus[c]->ps, nullptr) << c;  // closed after the third pong
+    for (double t : m.net.clus[c]->ptms) EXPECT_GE(t, 0) << c;
   }
   EXPECT_NE(m.sos_ready_after_mtm, -1);
   EXPECT_TRUE(log.has(" ping time for cluster 5: "));
@@ -95,7 +95,7 @@ TEST(StartupDownloads, ListsArriveAndEveryClusterIsPingedThreeTimes) {
 TEST(StartupDownloads, WithoutAWebHostTheClientCarriesOn) {
   nettest::LogCapture log;
   nettest::MainHarness h;
-  h.m->web_host_url = "http://127.0.0.1:" + std::to_string(nettest::closedPort());
+  h.m->net.web_host_url = "http://127.0.0.1:" + std::to_string(nettest::closedPort());
   h.host.setTimeout(666, [&] { h.m->loadInitialData(); });
   // Filters, server list and initial data each log their failure; the button list is just absent.
   ASSERT_TRUE(h.runUntil([&] {
@@ -108,10 +108,10 @@ TEST(StartupDownloads, WithoutAWebHostTheClientCarriesOn) {
   EXPECT_TRUE(log.has("/i229668116.txt"));
   EXPECT_TRUE(log.has("/filters.txt"));
   for (int i = 0; i < 30; ++i) h.frame();
-  EXPECT_TRUE(h.m->sos.empty());
-  EXPECT_TRUE(h.m->clus.empty());
+  EXPECT_TRUE(h.m->net.sos.empty());
+  EXPECT_TRUE(h.m->net.clus.empty());
   EXPECT_TRUE(h.m->flt_a.empty());
-  EXPECT_EQ(h.m->extrabtn_click_url, "");
+  EXPECT_EQ(h.m->net.extrabtn_click_url, "");
 }
 
 TEST(StartupDownloads, DownloadsOfAMainThatIsGoneAreDropped) {

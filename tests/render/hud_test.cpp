@@ -15,7 +15,7 @@ struct Hud : WorldRenderFixture {
     m.wumsts = true;
     auto server = std::make_shared<ServerRecord>();
     server->ip = "10.0.0.7";
-    m.gameServer = server;
+    m.net.gameServer = server;
   }
 };
 
@@ -38,7 +38,7 @@ TEST_F(Hud, OnlineLinesSitAboveTheBottomLeftCorner) {
 }
 
 TEST_F(Hud, ServerPickedInTheDialogWinsOverTheAutomaticChoice) {
-  m.getSelectedServer = [] { return std::optional<PickedServer>(PickedServer{"192.168.1.9", 444}); };
+  m.net.getSelectedServer = [] { return std::optional<PickedServer>(PickedServer{"192.168.1.9", 444}); };
   m.drawHud();
   auto ls = lines(lengthBatch);
   ASSERT_FALSE(ls.empty());

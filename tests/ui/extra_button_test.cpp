@@ -65,7 +65,7 @@ TEST(ExtraButton, FirstPictureLargerThanSixteenBothWays) {
 TEST(ExtraButton, ClickOpensTheLinkUnlessAGameOrTheSettingsAreOn) {
   Menu g;
   Main& m = *g.m;
-  m.extrabtn_click_url = "http://example.invalid/other-game";
+  m.net.extrabtn_click_url = "http://example.invalid/other-game";
   m.loadedExtraButton(picture(64, 32));
   ASSERT_TRUE(m.extrabtn1);
   struct Case {
@@ -136,7 +136,7 @@ TEST(ExtraButton, FromTheWebHostTheSuitablePictureAndTheLastLink) {
   web.set("/b3.png", png(12, 12), 200, "image/png");
   Menu g;
   Main& m = *g.m;
-  m.web_host_url = web.url();
+  m.net.web_host_url = web.url();
   m.loadExtraButtons();
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
   while (!(m.extrabtn1 && web.requests().size() >= 4) && std::chrono::steady_clock::now() < end) {
@@ -146,7 +146,7 @@ TEST(ExtraButton, FromTheWebHostTheSuitablePictureAndTheLastLink) {
   }
   ASSERT_TRUE(m.extrabtn1);
   EXPECT_EQ(imageOf(*m.extrabtn1)->texture.w, 48);
-  EXPECT_EQ(m.extrabtn_click_url, "http://three.example/");
+  EXPECT_EQ(m.net.extrabtn_click_url, "http://three.example/");
   m.extrabtn1->clicked();
   ASSERT_EQ(g.host.openedUrls.size(), 1u);
   EXPECT_EQ(g.host.openedUrls[0], "http://three.example/");

@@ -228,8 +228,8 @@ TEST(SelectServer, OpensClosesAndTakesTouchesOnlyWhileShown) {
   EXPECT_FALSE(m.select_server_layer->visible);
   for (Button* b : controls) EXPECT_TRUE(b->disabled) << b->name;
   // a list arriving while the dialog is hidden leaves its arrows out of reach
-  m.ping_port = closedPort();
-  m.addServerInfo(hosts(1, 12), false);
+  m.net.ping_port = closedPort();
+  m.net.addServerInfo(hosts(1, 12), false);
   EXPECT_EQ(ss.maxPage, 2);
   EXPECT_TRUE(ss.nextserverbtn.disabled);
 }
@@ -238,19 +238,19 @@ TEST(SelectServer, PagesOfTenAndThePick) {
   ServerMenu g;
   Main& m = *g.m;
   SelectServer& ss = *g.ss;
-  m.ping_port = closedPort();
+  m.net.ping_port = closedPort();
   // before any list: 1/1, ten empty entries, and a press means automatic
   EXPECT_EQ(ss.maxPage, 1);
   for (ServerButton& b : ss.ipButtons) EXPECT_EQ(b.ip_batch->numQuads(), 0u) << b.name;
   g.tapButton(ss.ipButtons[4]);
   EXPECT_EQ(ss.getSelectedServer(), nullptr);
 
-  m.addServerInfo(hosts(1, 10), false);
+  m.net.addServerInfo(hosts(1, 10), false);
   EXPECT_EQ(ss.maxPage, 1);
   EXPECT_TRUE(ss.nextserverbtn.disabled);
   for (ServerButton& b : ss.ipButtons) EXPECT_GT(b.ip_batch->numQuads(), 0u) << b.name;
   // the next list adds one new host and one already listed
-  m.addServerInfo(hosts(10, 11), false);
+  m.net.addServerInfo(hosts(10, 11), false);
   ASSERT_EQ(ss.serversInfo.size(), 11u);
   EXPECT_EQ(ss.maxPage, 2);
   EXPECT_FALSE(ss.nextserverbtn.disabled);
@@ -286,8 +286,8 @@ TEST(SelectServer, PagesOfTenAndThePick) {
 TEST(SelectServer, EachHostOnceIPv4OnlyTheFirstRecordFromTheEnd) {
   ServerMenu g;
   SelectServer& ss = *g.ss;
-  g.m->ping_port = closedPort();
-  g.m->addServerInfo(records({{"127.0.0.1", 9001}, {"127.0.0.2", 9002}, {"127.0.0.1", 9003},
+  g.m->net.ping_port = closedPort();
+  g.m->net.addServerInfo(records({{"127.0.0.1", 9001}, {"127.0.0.2", 9002}, {"127.0.0.1", 9003},
                               {"[0:0:0:0:0:0:0:1]", 9004}, {"127.0.0.255.example.org", 9005}}),
                      false);
   ASSERT_EQ(ss.serversInfo.size(), 2u);
@@ -304,8 +304,8 @@ TEST(SelectServer, ProbesMeasureSortAndLightTheBars) {
   ServerMenu g;
   Main& m = *g.m;
   SelectServer& ss = *g.ss;
-  m.ping_port = peers.port();
-  m.addServerInfo(hosts(1, 3), false);
+  m.net.ping_port = peers.port();
+  m.net.addServerInfo(hosts(1, 3), false);
   for (auto& s : ss.serversInfo) EXPECT_EQ(s->pingTime, 100000) << "no answer yet";
   std::string text;
   ss.getAveragePingTime(*g.find(addr(1)), text);
@@ -374,13 +374,13 @@ TEST(SelectServer, PlayConnectsToThePickedServer) {
   ServerMenu g;
   Main& m = *g.m;
   SelectServer& ss = *g.ss;
-  m.ping_port = closedPort();
-  m.sos = records({{"127.0.0.2", 1}, {"127.0.0.1", game.port()}});
-  m.addServerInfo(m.sos, false);
+  m.net.ping_port = closedPort();
+  m.net.sos = records({{"127.0.0.2", 1}, {"127.0.0.1", game.port()}});
+  m.net.addServerInfo(m.net.sos, false);
   ASSERT_EQ(ss.serversInfo[0]->ipAddress, "127.0.0.1");
   g.tapButton(ss.ipButtons[0]);
-  ASSERT_TRUE(m.getSelectedServer());
-  EXPECT_EQ(m.getSelectedServer()->ipAddress, "127.0.0.1");
+  ASSERT_TRUE(m.net.getSelectedServer());
+  EXPECT_EQ(m.net.getSelectedServer()->ipAddress, "127.0.0.1");
   g.tapButton(ss.selectserversokbtn);
   EXPECT_TRUE(m.hiding_select_server);
   EXPECT_TRUE(m.connecting);
