@@ -58,17 +58,10 @@ void Main::drawWorld() {
   for (gpu::QuadBatch* b : {snake_batch, snake_skin_batch_1, snake_skin_batch_2, snake_skin_batch_3, snake_add_batch})
     if (b) b->clear();
 
-  // visibility and name labels; labels of all snakes lie under all bodies
+  // name labels (what is in view the world worked out before); labels of all snakes lie under
+  // all bodies
   for (size_t n = snakes.size(); n-- > 0;) {
-    Snake& o = *snakes[n];
-    o.iiv = false;
-    for (size_t k = o.pts.size(); k-- > 0;) {
-      const SnakePoint& p = *o.pts[k];
-      if (inBodyBox(p.xx + p.fx, p.yy + p.fy)) {
-        o.iiv = true;
-        break;
-      }
-    }
+    const Snake& o = *snakes[n];
     if (o.na > 0 && snake_batch) {
       const double lx = o.xx + o.fx, ly = o.yy + o.fy + 30 + 13 * o.sc;
       if (lx >= bpx1 - 100 && lx <= bpx2 + 100 && ly >= bpy1 && ly <= bpy2)
@@ -98,8 +91,6 @@ void Main::drawWorld() {
   // the arena border
   drawBorder();
 }
-
-bool Main::inBodyBox(double x, double y) const { return x >= bpx1 && x <= bpx2 && y >= bpy1 && y <= bpy2; }
 
 void Main::drawPreys() {
   for (size_t n = preys.size(); n-- > 0;) {
@@ -649,11 +640,6 @@ void Main::buildSegments(Snake& o) {
   if (r < 0) r += km;
   const double n = km - r;
   double rl = o.cfl + 1 - km * std::ceil(h / km);
-  // the body spacing eases toward its wanted value
-  if (o.sep < o.wsep)
-    o.sep = std::min(o.wsep, o.sep + 0.003);
-  else if (o.sep > o.wsep)
-    o.sep = std::max(o.wsep, o.sep - 0.003);
   const double sep = o.sep >= kMinSpacing ? o.sep : kMinSpacing;
   const bool tables = at2lt.size() == 65536 && at2turn.size() == 65536;
 

@@ -124,6 +124,12 @@ struct WorldRenderFixture : WorldFixture {
     box(1500, m.spx1, m.spy1, m.spx2, m.spy2);
   }
 
+  // The world's part of a frame before drawing (what is in view), then the world drawn.
+  void draw() {
+    m.updateVisibility();
+    m.drawWorld();
+  }
+
   // A snake with its head at (x, y), heading +x, n points trailing along -x `step` apart (the
   // newest on the head), fully faded in.
   Snake& snakeAt(double x, double y, int n, int skin = 0, double step = 42) {
