@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../world/world_fixture.h"
+#include "render/body_kernels.h"
 #include "shell/main.h"
 
 namespace wrendal::test {
@@ -32,6 +33,21 @@ inline ::testing::AssertionResult tintNear(uint32_t got, uint32_t want) {
     if (std::abs(int((got >> sh) & 0xFF) - int((want >> sh) & 0xFF)) > 2)
       return ::testing::AssertionFailure() << std::hex << got << " vs " << want;
   return ::testing::AssertionSuccess();
+}
+
+// Runs the body kernels at a level for as long as it lives, then at the one before. Skips the
+// test, naming the level, where the processor lacks it.
+struct AtSimdLevel {
+  SimdLevel before = simdLevel();
+  ~AtSimdLevel() { useSimdLevel(before); }
+};
+#define USE_SIMD_LEVEL(level)                                                                   \
+  AtSimdLevel simdLevelGuard;                                                                   \
+  if (!simdLevelAvailable(level)) GTEST_SKIP() << "this processor lacks " << simdLevelName(level); \
+  ASSERT_EQ(useSimdLevel(level), level)
+
+inline std::string simdLevelCase(const ::testing::TestParamInfo<SimdLevel>& info) {
+  return simdLevelName(info.param);
 }
 
 struct WorldRenderFixture : WorldFixture {

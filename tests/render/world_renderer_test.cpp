@@ -502,19 +502,17 @@ void expectPlainCurveBitForBit(Main& m, const std::function<Snake&(double, doubl
   EXPECT_GT(partlyShown, 12);  // most views cut the bodies
 }
 
-TEST_F(WorldRender, BodyDiscsAreThoseOfThePlainCurveBitForBit) {
+// The curve at every vector level against the plain one.
+class BodyCurveAtLevel : public WorldRenderFixture, public ::testing::WithParamInterface<SimdLevel> {};
+
+TEST_P(BodyCurveAtLevel, BodyDiscsAreThoseOfThePlainCurveBitForBit) {
+  USE_SIMD_LEVEL(GetParam());
   expectPlainCurveBitForBit(
       m, [&](double x, double y, int n, int skin) -> Snake& { return snakeAt(x, y, n, skin); },
       [&](double x, double y, double hx, double hy) { view(x, y, hx, hy); });
 }
 
-TEST_F(WorldRender, BodyDiscsAreThoseOfThePlainCurveBitForBitInFourLanesToo) {
-  // where the processor has eight lanes the curve runs in them; the four-lane one must agree too
-  m.narrow_body_curve = true;
-  expectPlainCurveBitForBit(
-      m, [&](double x, double y, int n, int skin) -> Snake& { return snakeAt(x, y, n, skin); },
-      [&](double x, double y, double hx, double hy) { view(x, y, hx, hy); });
-}
+INSTANTIATE_TEST_SUITE_P(WorldRender, BodyCurveAtLevel, ::testing::ValuesIn(kSimdLevels), simdLevelCase);
 
 TEST_F(WorldRender, ABodyLeavingAndReenteringTheViewDrawsItsShownDiscsInOrder) {
   // the runs of discs off the view are stepped over, but every shadow and disc shown keeps its
@@ -570,12 +568,16 @@ TEST_F(WorldRender, ABodyLeavingAndReenteringTheViewDrawsItsShownDiscsInOrder) {
   return ::testing::AssertionSuccess();
 }
 
-TEST_F(WorldRender, DiscsPutEightAtATimeAreTheQuadsOfThePlainOnesByteForByte) {
+// The discs and shadows at every wider level against the plain one.
+class DiscsAtLevel : public WorldRenderFixture, public ::testing::WithParamInterface<SimdLevel> {};
+
+TEST_P(DiscsAtLevel, AreTheQuadsOfThePlainLevelByteForByte) {
   // Where the processor has wide vectors the discs and shadows are built eight at a time; the
   // quads, their order and which of them count as changed for the upload must be those of the
   // one-by-one path. Bodies curl in and out of the view; some boost or fade, one has no shadows,
   // one shrinks to scale 0 (corners of -0 and +0) and one to scale NaN, one has a point at NaN;
   // one colour's discs lie on another sheet and another colour has a picture of another size.
+  USE_SIMD_LEVEL(GetParam());
   host::Random r(7);
   view(5000, 5000, 150, 240);
   std::vector<Snake*> all;
@@ -619,7 +621,7 @@ TEST_F(WorldRender, DiscsPutEightAtATimeAreTheQuadsOfThePlainOnesByteForByte) {
     if (frame == 3)
       for (size_t i = 0; i < all.size(); i += 2) all[i]->xx += 0.01, all[i]->yy -= 0.02;
     for (int w = 0; w < 2; ++w) {
-      m.plain_discs = w == 0;
+      useSimdLevel(w == 0 ? SimdLevel::plain : GetParam());
       m.snake_batch = batches[w];
       batches[w]->clear();
       for (Snake* o : all) m.drawSnake(*o);
@@ -633,6 +635,8 @@ TEST_F(WorldRender, DiscsPutEightAtATimeAreTheQuadsOfThePlainOnesByteForByte) {
     wide.markUploaded();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(WorldRender, DiscsAtLevel, ::testing::Values(SimdLevel::avx2, SimdLevel::avx512), simdLevelCase);
 
 TEST_F(WorldRender, SegmentPoolGrowsOnceAndIsReused) {
   for (int s = 0; s < 5; ++s) snakeAt(5000 - 200 * s, 5000 + 60 * s, 30 + 10 * s, s);
