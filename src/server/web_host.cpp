@@ -9,6 +9,8 @@
 #include "base/log.h"
 #include "proto/constants.h"
 #include "server/http_gate.h"
+#include "server/list_steering.h"
+#include "server/port_check.h"
 #include "server/web_operator.h"
 
 namespace server {
@@ -71,7 +73,9 @@ bool WebHost::start() {
   Impl& i = *impl_;
   auto text = [](httplib::Response& res, const std::string& body) { res.set_content(body, "text/plain"); };
   i.http.Get(proto::kServerListPath, [&i, text](const httplib::Request&, httplib::Response& res) {
-    text(res, proto::encodeServerList(i.registry->listed(registryNowMs()), false).value_or(""));
+    const double now = registryNowMs();
+    const auto steered = emptiestOfEachCluster(i.registry->listed(now), i.registry->live(now));
+    text(res, proto::encodeServerList(steered, false).value_or(""));
   });
   i.http.Get(proto::kInitialDataPath,
              [&i, text](const httplib::Request&, httplib::Response& res) { text(res, i.content.initialData); });
@@ -88,6 +92,7 @@ bool WebHost::start() {
   // registrations are a few hundred bytes
   i.http.set_payload_max_length(64 * 1024);
   addOperatorRoutes(i.http, i.registry, i.cfg.token);
+  i.http.set_socket_options(reuseAddressOnly);  // a second web host on this port fails, not shares
   if (i.cfg.webPort == 0) {
     port_ = i.http.bind_to_any_port(i.cfg.bind);
     if (port_ <= 0) return false;
