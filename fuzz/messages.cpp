@@ -26,7 +26,7 @@ struct Game {
     std::filesystem::create_directories(dir);
     host.setDataDir(dir.string());
     m = std::make_unique<wrendal::Main>(host, false, false, false, true, scene);
-    m->web_host_url = "http://127.0.0.1:1";
+    m->net.web_host_url = "http://127.0.0.1:1";
     m->buildRendererTables();
   }
 };
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.dead_mtm = -1;
   m.etm = 0;
   m.protocol_version = data[0] % 12;
-  m.wtfk = (data[0] & 0x80) != 0;
+  m.net.wtfk = (data[0] & 0x80) != 0;
   m.playing = (data[0] & 0x40) != 0;
   size_t p = 1;
   while (p + 2 <= size) {
