@@ -33,6 +33,12 @@ struct ServerConfig {
   // many machines
   std::string registerUrl;         // a game server announces itself to this web host
   std::string advertise;           // address announced; empty: the bind address
+  // the fleet's list in etcd: "etcd://HOST:PORT[,...]"; empty: the web host's own registry
+  std::string registry;
+  std::string etcdPrefix = "/wrendal/servers/";
+  std::string etcdUser, etcdPassword, etcdCa, etcdCert, etcdKey;  // config file only
+  std::string allowAdvertise;      // web host: lists only addresses inside these CIDRs; empty: any
+  std::string keyFile;             // signed registrations: a game server's key, the web host's keys
   std::string token;               // shared by the web host and its game servers; config file only
   std::string staticServers;       // web host: a file of servers listed besides the registered ones
   int heartbeatMs = 3000;          // how often a game server renews its registration
@@ -40,6 +46,7 @@ struct ServerConfig {
   int adminPort = 0;               // health, readiness, metrics, drain, status; 0: any free port
   std::string adminBind = "127.0.0.1";
   int drainSeconds = 30;           // a drain waits this long for the games to empty
+  bool logJson = true;             // one JSON object a line; false: "event=NAME key=value" text
   std::string configFile;
   bool help = false;
 };

@@ -21,7 +21,7 @@ s=[socket.socket() for _ in range(3)]
 print(*[x.getsockname()[1] for x in s])')
 
 "$build/wrendal-server" --web-port "$web" --ping-port "$ping" --game-port "$game" --clusters 1 \
-  --servers-per-cluster 1 --bots 4 --drain-seconds 3 --log "$out/server.log" > "$out/server.out" &
+  --servers-per-cluster 1 --bots 4 --drain-seconds 3 --log-format text --log "$out/server.log" > "$out/server.out" &
 server_pid=$!
 for _ in $(seq 100); do grep -q '^web host:' "$out/server.out" 2>/dev/null && break; sleep 0.1; done
 grep -q '^web host:' "$out/server.out" || { cat "$out/server.out" "$out/server.log"; exit 1; }
