@@ -14,17 +14,17 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 if [ "$(ulimit -Hn)" -lt 8192 ]; then echo "needs 8192 open files (ulimit -Hn is $(ulimit -Hn))"; exit 77; fi
 ulimit -n "$(ulimit -Hn)"
 
-read -r web ping game < <(python3 -c 'import socket
-s=[socket.socket() for _ in range(3)]
+read -r web ping game admin < <(python3 -c 'import socket
+s=[socket.socket() for _ in range(4)]
 [x.bind(("127.0.0.1",0)) for x in s]
 print(*[x.getsockname()[1] for x in s])')
-"$build/wrendal-server" --web-port "$web" --ping-port "$ping" --game-port "$game" --clusters 1 \
+"$build/wrendal-server" --web-port "$web" --ping-port "$ping" --game-port "$game" --admin-port "$admin" --clusters 1 \
   --servers-per-cluster 1 --bots 10 --seed 11 --log "$out/server.log" > "$out/server.out" &
 srv=$!
 for _ in $(seq 100); do grep -q '^game server:' "$out/server.out" 2>/dev/null && break; sleep 0.1; done
 grep -q '^game server:' "$out/server.out" || { cat "$out/server.out" "$out/server.log" >&2; exit 1; }
 
-for p in "$web" "$ping" "$game"; do
+for p in "$web" "$ping" "$game" "$admin"; do
   backlog=$(ss -Hltn "sport = :$p" | awk '{print $3}' | head -1)
   [ "${backlog:-0}" -ge 1024 ] || { echo "port $p listens with a queue of ${backlog:-?}" >&2; exit 1; }
 done
