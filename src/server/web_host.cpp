@@ -91,7 +91,7 @@ bool WebHost::start() {
   });
   // registrations are a few hundred bytes
   i.http.set_payload_max_length(64 * 1024);
-  addOperatorRoutes(i.http, i.registry, i.cfg.token);
+  addOperatorRoutes(i.http, i.registry, i.cfg.token, keys_);
   i.http.set_socket_options(reuseAddressOnly);  // a second web host on this port fails, not shares
   if (i.cfg.webPort == 0) {
     port_ = i.http.bind_to_any_port(i.cfg.bind);
