@@ -36,9 +36,8 @@ void Input::liftFingers(std::optional<int> touch_id) {
   }
 }
 
-void Input::animateControls(const InputContext& c, const Stage& s, const Frame& frame) {
+void Input::animateControls(const InputContext& c, const Stage& s, double vfr) {
   stepDesktopInput(c, s);
-  const double vfr = frame.vfr;
   boost_a = boosting ? std::min(0.6, boost_a + vfr * 0.05) : std::max(0.3, boost_a - vfr * 0.05);
   if (pictures.boost) pictures.boost->alpha = float(boost_a);
 

@@ -2,7 +2,7 @@
 // Input: touches, mouse, keys and game pad in; a Steering value and a boost wish out.
 //
 // Reads: the host events it is handed, an InputContext (the own snake as drawn, the game gates,
-// the control mode and where the controls sit), the Stage and the Frame; nothing else of the game.
+// the control mode and where the controls sit), the Stage and the frame's units; nothing else.
 // Changes: its own state below, the pictures of the in-game controls it is bound to (boost button
 // opacity, joystick knob, arrows, the pad's focus frame), and the buttons' touch callbacks it runs.
 // It asks the rest of the game for two things only: `boost_changed` when the boost wish changes,
@@ -19,7 +19,7 @@
 #include "input/button.h"
 #include "input/input_state.h"
 #include "input/steering.h"
-#include "world/frame.h"
+#include "input/stage.h"
 
 namespace wrendal {
 
@@ -44,6 +44,7 @@ struct InputContext {
   double bsx = 0, bsy = 0;          // boost button centre, from the screen centre
   double jsx = 0, jsy = 0;          // joystick centre
   Button* first_pad_choice = nullptr;  // what the d-pad lights first, when it can
+  bool starting_up = false;         // the first frames: a touch then is left over from the launch
 
   // an own snake alive outside the skin chooser: the devices steer it
   bool ownSnakeSteers() const { return !choosing_skin && own && !own->dead; }
@@ -80,8 +81,7 @@ class Input : public InputState {
   void resetControls();  // a new game: boost, steering touch, double tap and arrows dropped
 
   // --- touches, in stage pixels (touch.cpp)
-  TouchOutcome touchBegin(int id, double x, double y, double now_ms, const InputContext& c, const Stage& s,
-                          const Frame& f);
+  TouchOutcome touchBegin(int id, double x, double y, double now_ms, const InputContext& c, const Stage& s);
   void touchMove(int id, double x, double y, const InputContext& c, const Stage& s);
   void touchEnd(int id, double x, double y, const InputContext& c, const Stage& s);
 
@@ -105,7 +105,8 @@ class Input : public InputState {
   void setAcceleration(bool on, const InputContext& c);  // the player's boost wish
 
   // --- once a frame
-  void animateControls(const InputContext& c, const Stage& s, const Frame& f);  // fades, glow, device boost
+  // fades, glow, device boost; vfr: the frame units of this frame
+  void animateControls(const InputContext& c, const Stage& s, double vfr);
   void drawFingers(const InputContext& c, const Stage& s);  // arrows and the pad's focus frame
 
   // --- touch regions of the buttons (touch_regions.cpp)

@@ -38,11 +38,10 @@ bool stillRegistered(const Input& in, const TouchRegion* r) {
 
 }  // namespace
 
-TouchOutcome Input::touchBegin(int id, double x, double y, double now_ms, const InputContext& c, const Stage& s,
-                              const Frame& f) {
+TouchOutcome Input::touchBegin(int id, double x, double y, double now_ms, const InputContext& c, const Stage& s) {
   toLayout(s, x, y);
   // The first frames belong to start-up; a touch then is most likely left over from the launch.
-  if (f.ccfr < 8) return TouchOutcome::None;
+  if (c.starting_up) return TouchOutcome::None;
 
   const bool own_alive = c.ownSnakeSteers();
   const int mode = c.control_mode;

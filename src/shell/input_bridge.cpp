@@ -33,12 +33,11 @@ InputContext Main::inputContext() {
   c.jsx = jsx;
   c.jsy = jsy;
   c.first_pad_choice = &playbtn;
+  c.starting_up = ccfr < 8;
   return c;
 }
 
 Stage Main::stage() const { return Stage{force_game_scale, is_mac, mww, mhh, mww2, mhh2}; }
-
-Frame Main::frame() const { return Frame{currentTime, vfr, vfrb, ccfr}; }
 
 void Main::buildControls() {
   control_mode = 2;

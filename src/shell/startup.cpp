@@ -54,19 +54,13 @@ Main::Main(host::Host& stg_, bool has_ads_, bool is_android_, bool is_kindle_, b
     if (single_player && snake) snake->accelerating = on;
   };
   stg.onStageResize = [this] { onStageResize(); };
-  // fill the angle tables
-  fillAngleTables();
   // text fields are drawn by the host overlay; built with the menus
-  // the skin colour patterns
-  buildSkinPatterns();
   // activation events and keep-awake, except on a Mac
   if (!is_mac) {
     stg.onActivate = [this] { onStageActive(); };
     stg.onDeactivate = [this] { onStageDeactivate(); };
     stg.keepAwake(true);
   }
-  // the easing tables and the frame multipliers
-  buildEasingTables();
   // the scene calls rootCreated once its root exists
   scene.onRootCreated = [this] { rootCreated(); };
   // word lists and extra buttons now, the server list after 666 ms
@@ -155,7 +149,7 @@ void Main::onHostTouch(const host::TouchEvent& e) {
       if (e.id != host::kMouseTouchId) input.steerWith(SteerSource::Touch);
       // the text fields float above the scene: a touch focuses the one it lands on
       touchTextFields(e.x, e.y);
-      if (input.touchBegin(e.id, e.x, e.y, stg.nowMs(), inputContext(), stage(), frame()) ==
+      if (input.touchBegin(e.id, e.x, e.y, stg.nowMs(), inputContext(), stage()) ==
           TouchOutcome::FlipControls)
         flipControls();
       break;

@@ -20,7 +20,6 @@ class InputAlone : public ::testing::Test {
     stage.mhh = 480;
     stage.mww2 = 400;
     stage.mhh2 = 240;
-    frame.ccfr = 8;
     OwnSnakeView own;
     own.ang = own.wang = 1.0;
     ctx.own = own;
@@ -29,7 +28,7 @@ class InputAlone : public ::testing::Test {
     ctx.bsy = 100;
     input.boost_changed = [this](bool on) { boosts.push_back(on); };
   }
-  void down(int id, double x, double y) { input.touchBegin(id, x, y, now, ctx, stage, frame); }
+  void down(int id, double x, double y) { input.touchBegin(id, x, y, now, ctx, stage); }
   void move(int id, double x, double y) { input.touchMove(id, x, y, ctx, stage); }
   void up(int id, double x, double y) { input.touchEnd(id, x, y, ctx, stage); }
   Steering take() { return input.takeSteering(ctx, stage); }
@@ -37,7 +36,6 @@ class InputAlone : public ::testing::Test {
   Input input;
   InputContext ctx;
   Stage stage;
-  Frame frame;
   double now = 1000;
   std::vector<bool> boosts;
 };

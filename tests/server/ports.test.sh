@@ -18,7 +18,8 @@ print(*[x.getsockname()[1] for x in s])')
 server() {  # name, then options
   local name="$1"
   shift
-  "$build/wrendal-server" --clusters 1 --servers-per-cluster 1 --bots 0 --log "$out/$name.log" "$@" \
+  # exec: the pid the test keeps is the server's own, not a shell's around it
+  exec "$build/wrendal-server" --clusters 1 --servers-per-cluster 1 --bots 0 --log "$out/$name.log" "$@" \
     > "$out/$name.out" 2> "$out/$name.err"
 }
 server first --web-port "$web1" --ping-port "$ping1" --game-port "$game1" &
