@@ -7,17 +7,17 @@ src_root="$2"
 
 t="$(mktemp -d)"
 trap 'rm -rf "$t"' EXIT
-mkdir -p "$t"/{app,shell,world,render,ui,proto,rules,gpu,host,base,server}
+mkdir -p "$t"/{app,shell,world,render,ui,filter,proto,rules,gpu,host,base,server}
 touch "$t/shell/main.h" "$t/shell/layout.h" "$t/world/world_state.h" "$t/render/palette.h" \
       "$t/proto/frame.h" "$t/rules/growth.h" "$t/gpu/display.h" "$t/host/host.h" "$t/base/log.h" \
-      "$t/server/arena.h" "$t/ui/dialog.h"
+      "$t/server/arena.h" "$t/ui/dialog.h" "$t/filter/censor.h"
 # sound: every arrow of the layering once
 printf '#include "shell/main.h"\n'                          > "$t/app/run.cpp"
 printf '#include "world/world_state.h"\n#include "ui/dialog.h"\n' > "$t/shell/startup.cpp"
 printf '#include "shell/main.h"\n#include "render/palette.h"\n#include "rules/growth.h"\n#include "host/host.h"\n#include <vector>\n' \
                                                             > "$t/world/motion.cpp"
 printf '#include "gpu/display.h"\n#include "base/log.h"\n#include <SDL.h>\n' > "$t/host/sdl_host.cpp"
-printf '#include "proto/frame.h"\n#include "rules/growth.h"\n#include "base/log.h"\n#include <asio.hpp>\n' \
+printf '#include "proto/frame.h"\n#include "rules/growth.h"\n#include "base/log.h"\n#include "filter/censor.h"\n#include <asio.hpp>\n' \
                                                             > "$t/server/views.cpp"
 printf '  #  include "growth.h"\n#include <cmath>\n'           > "$t/rules/growth.cpp"
 printf '#include "rules/growth.h"\n'                      > "$t/proto/wire.cpp"
@@ -27,6 +27,8 @@ printf '#include "world/world_state.h"\n'                  > "$t/proto/frame.cpp
 printf '#include "shell/layout.h"\n'                       > "$t/render/palette.cpp"    # past shell/main.h
 printf '#include "shell/main.h"\n'                         > "$t/render/render_state.h" # a part of Main
 printf '#include "render/palette.h"\n'                     > "$t/server/bots.cpp"       # server into the client
+printf '#include "host/host.h"\n#include <SDL.h>\n'          > "$t/server/web_host.cpp"   # server needs no client
+printf '#include "world/world_state.h"\n'                  > "$t/filter/censor.cpp"     # the server's filter into the game
 printf '#include "shell/main.h"\n'                         > "$t/world/camera.cpp"
 printf '#include <cairo.h>\n'                              >> "$t/world/camera.cpp"     # platform past host/
 printf '#include <zlib.h>\n'                               > "$t/rules/food.cpp"        # beyond the standard library
@@ -39,8 +41,8 @@ if "$src_root/scripts/check-includes" "$t" 2>"$t/out.txt"; then
 fi
 cat "$t/out.txt"
 for f in gpu/display.cpp:1 proto/frame.cpp:1 render/palette.cpp:1 render/render_state.h:1 server/bots.cpp:1 \
-         world/camera.cpp:2 rules/food.cpp:1 rules/food.cpp:2 ui/login.cpp:1 base/log.cpp:1; do
+         server/web_host.cpp:1 server/web_host.cpp:2 filter/censor.cpp:1 world/camera.cpp:2 rules/food.cpp:1 rules/food.cpp:2 ui/login.cpp:1 base/log.cpp:1; do
   grep -q "^$f: " "$t/out.txt" || { echo "not reported: $f"; exit 1; }
 done
 reported=$(grep -c '^[a-z]*/[a-z_]*\.\(h\|cpp\):[0-9]*: ' "$t/out.txt")
-[ "$reported" -eq 10 ] || { echo "expected 10 complaints, got $reported"; exit 1; }
+[ "$reported" -eq 13 ] || { echo "expected 13 complaints, got $reported"; exit 1; }
