@@ -4,17 +4,33 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 namespace base {
 namespace {
 FILE* g_log = nullptr;
+std::string g_path;
 std::atomic<bool> g_off{false};
+// the server logs from several threads: each line is written whole, and a reopen waits for it
+std::mutex g_mu;
 }
 
 void setLogFile(const std::string& path) {
+  std::lock_guard lock(g_mu);
   if (g_log && g_log != stderr) std::fclose(g_log);
   g_log = nullptr;
+  g_path = path;
   if (!path.empty()) g_log = std::fopen(path.c_str(), "a");
+}
+
+bool reopenLog() {
+  std::lock_guard lock(g_mu);
+  if (g_path.empty()) return true;
+  FILE* fresh = std::fopen(g_path.c_str(), "a");
+  if (!fresh) return false;  // the old file goes on taking lines
+  if (g_log && g_log != stderr) std::fclose(g_log);
+  g_log = fresh;
+  return true;
 }
 
 void setLogOff() { g_off = true; }
@@ -22,11 +38,11 @@ bool logIsOff() { return g_off.load(std::memory_order_relaxed); }
 
 void logf(const char* fmt, ...) {
   if (g_off.load(std::memory_order_relaxed)) return;
-  FILE* out = g_log ? g_log : stderr;
   using namespace std::chrono;
   static const auto start = steady_clock::now();
   double t = duration<double>(steady_clock::now() - start).count();
-  flockfile(out);  // the server logs from several threads: keep each line whole
+  std::lock_guard lock(g_mu);
+  FILE* out = g_log ? g_log : stderr;
   std::fprintf(out, "[%9.3f] ", t);
   va_list ap;
   va_start(ap, fmt);
@@ -34,7 +50,15 @@ void logf(const char* fmt, ...) {
   va_end(ap);
   std::fputc('\n', out);
   std::fflush(out);
-  funlockfile(out);
+}
+
+void logLine(std::string_view line) {
+  if (g_off.load(std::memory_order_relaxed)) return;
+  std::lock_guard lock(g_mu);
+  FILE* out = g_log ? g_log : stderr;
+  std::fwrite(line.data(), 1, line.size(), out);
+  std::fputc('\n', out);
+  std::fflush(out);
 }
 
 }  // namespace base

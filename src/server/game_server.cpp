@@ -198,9 +198,12 @@ class Core {
   std::map<std::string, AddressUse> byAddress;
   int pending = 0, players = 0;
   struct Counters {
-    std::atomic<uint64_t> refusedFull{0}, refusedPending{0}, refusedPerAddress{0}, handshakeTimeouts{0},
-        slowReaders{0};
+    std::atomic<uint64_t> refusedFull{0}, refusedPending{0}, refusedPerAddress{0}, refusedDraining{0},
+        handshakeTimeouts{0}, slowReaders{0};
   } counters;
+  // draining: the games go on, but nobody new comes in
+  std::atomic<bool> draining{false};
+  LiveFigures live;
   // refusals since the last summary line
   double refusalWindowStart = -1;
   uint64_t refusalsInWindow = 0;
@@ -234,7 +237,8 @@ class Core {
     std::string address = ec ? std::string("?") : ep.address().to_string();
     AddressUse& use = byAddress[address];
     std::atomic<uint64_t>* refusal = nullptr;
-    if (players >= cfg.maxClients) refusal = &counters.refusedFull;
+    if (draining) refusal = &counters.refusedDraining;
+    else if (players >= cfg.maxClients) refusal = &counters.refusedFull;
     else if (pending >= cfg.maxPending) refusal = &counters.refusedPending;
     else if ((cfg.maxPendingPerAddress > 0 && use.pending >= cfg.maxPendingPerAddress) ||
              (cfg.maxPlayersPerAddress > 0 && use.players >= cfg.maxPlayersPerAddress))
@@ -315,7 +319,8 @@ class Core {
   bool takePlayerSlot(Session& s) {
     const AddressUse& use = byAddress[s.address_];
     std::atomic<uint64_t>* refusal = nullptr;
-    if (players >= cfg.maxClients) refusal = &counters.refusedFull;
+    if (draining) refusal = &counters.refusedDraining;
+    else if (players >= cfg.maxClients) refusal = &counters.refusedFull;
     else if (cfg.maxPlayersPerAddress > 0 && use.players >= cfg.maxPlayersPerAddress)
       refusal = &counters.refusedPerAddress;
     if (refusal) {
@@ -343,7 +348,9 @@ class Core {
       const auto began = std::chrono::steady_clock::now();
       const double cpuBegan = threadCpuMs();
       tick();
-      tickTimes.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+      tickTimes.add(ms);
+      live.tickSeconds.observe(ms / 1000);
       tickCpuTimes.add(threadCpuMs() - cpuBegan);
       schedule();
     });
@@ -589,6 +596,21 @@ class Core {
     std::erase_if(sessions, [](const std::shared_ptr<Session>& s) { return s->state == Session::State::Closed; });
     logRefusals(t, false);
     reportTicks();
+    publish();
+  }
+
+  uint64_t publishCount = 0;
+  void publish() {
+    live.players.store(players, std::memory_order_relaxed);
+    live.connections.store(int(sessions.size()), std::memory_order_relaxed);
+    live.bytesIn.store(bytesIn, std::memory_order_relaxed);
+    live.bytesOut.store(bytesOut, std::memory_order_relaxed);
+    if (publishCount++ % 16 == 0) {
+      int bots = 0;
+      for (const auto& o : arena.snakes()) bots += o->bot && !o->dead;
+      live.bots.store(bots, std::memory_order_relaxed);
+    }
+    live.lastTickMs.store(steadyMs(), std::memory_order_relaxed);
   }
 
   void dropSnakeOf(Session& s) {
@@ -830,6 +852,8 @@ bool GameServer::start() {
   }
   port_ = a.local_endpoint().port();
   impl_->cfg.port = port_;
+  impl_->live.capacity = cfg_.maxClients;
+  impl_->publish();
   impl_->accept();
   impl_->schedule();
   impl_->thread = std::thread([this] { impl_->io.run(); });
@@ -867,10 +891,17 @@ AdmissionCounts GameServer::admissionCounts() const {
   c.refusedFull = impl_->counters.refusedFull;
   c.refusedPending = impl_->counters.refusedPending;
   c.refusedPerAddress = impl_->counters.refusedPerAddress;
+  c.refusedDraining = impl_->counters.refusedDraining;
   c.handshakeTimeouts = impl_->counters.handshakeTimeouts;
   c.slowReaders = impl_->counters.slowReaders;
   return c;
 }
+
+void GameServer::drain() {
+  if (impl_) impl_->draining = true;
+}
+
+const LiveFigures* GameServer::live() const { return impl_ ? &impl_->live : nullptr; }
 
 void GameServer::tickNow() {
   if (!impl_) return;
@@ -891,7 +922,8 @@ GameServerStats GameServer::stats() {
     st.connections = int(c.sessions.size());
     st.capacity = c.cfg.maxClients;
     for (const auto& o : arena.snakes()) st.bots += o->bot && !o->dead;
-    st.refused = c.counters.refusedFull + c.counters.refusedPending + c.counters.refusedPerAddress;
+    st.refused = c.counters.refusedFull + c.counters.refusedPending + c.counters.refusedPerAddress +
+                 c.counters.refusedDraining;
     st.bytesIn = c.bytesIn;
     st.bytesOut = c.bytesOut;
     st.tickP50Ms = c.tickTimes.percentile(50);

@@ -46,9 +46,10 @@ struct AdmissionCounts {
   uint64_t refusedFull = 0;        // every player slot taken
   uint64_t refusedPending = 0;     // too many connections in the handshake
   uint64_t refusedPerAddress = 0;  // one address over its limit
+  uint64_t refusedDraining = 0;    // the server is draining
   uint64_t handshakeTimeouts = 0;
   uint64_t slowReaders = 0;        // dropped for falling too far behind
-  uint64_t refused() const { return refusedFull + refusedPending + refusedPerAddress; }
+  uint64_t refused() const { return refusedFull + refusedPending + refusedPerAddress + refusedDraining; }
 };
 
 class GameServer {
@@ -71,6 +72,10 @@ class GameServer {
   // Connected clients, handshaking or playing.
   size_t sessionCount();
   AdmissionCounts admissionCounts() const;
+  // From now on new connections and logins are refused; the players already in play on.
+  void drain();
+  // Published by the server's thread as it runs; null before start().
+  const LiveFigures* live() const;
   // Players, capacity and the operator's figures, read on the server's thread.
   GameServerStats stats();
 

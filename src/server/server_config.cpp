@@ -53,6 +53,14 @@ bool validate(const ServerConfig& c, std::string& error) {
     error = "--register needs the shared \"token\" in the --config file";
     return false;
   }
+  // the admin port answers operators only: never one of the ports players reach
+  const bool games = c.role != Role::Web, web = c.role != Role::Game;
+  if (c.adminPort != 0 &&
+      ((web && c.adminPort == c.webPort) || (games && c.adminPort == c.pingPort) ||
+       (games && c.adminPort >= c.gamePort && c.adminPort < c.gamePort + c.serversPerCluster))) {
+    error = "--admin-port " + std::to_string(c.adminPort) + " is one of the public ports";
+    return false;
+  }
   if (c.role == Role::Web && !c.registerUrl.empty()) {
     error = "--register is for game servers; --role web has none";
     return false;
@@ -129,6 +137,12 @@ const std::vector<ServerOption>& serverOptions() {
       {"send-threads", "N", "threads per game server that write its clients' streams (default 1; 0: the game thread)",
        intField(&ServerConfig::sendThreads, 0, 16)},
       {"log", "FILE", "the debug log (default stderr)", textField(&ServerConfig::log)},
+      {"admin-port", "N", "port of /healthz, /readyz, /metrics, /drain and /status (default 0: any free port)",
+       intField(&ServerConfig::adminPort, 0, 65535)},
+      {"admin-bind", "A", "address of the admin port (default 127.0.0.1, this machine only)",
+       textField(&ServerConfig::adminBind)},
+      {"drain-seconds", "N", "on SIGTERM or POST /drain, how long games may go on before they are closed (default 30)",
+       intField(&ServerConfig::drainSeconds, 0, 86400)},
   };
   return options;
 }

@@ -36,6 +36,10 @@ struct ServerConfig {
   std::string token;               // shared by the web host and its game servers; config file only
   std::string staticServers;       // web host: a file of servers listed besides the registered ones
   int heartbeatMs = 3000;          // how often a game server renews its registration
+  // operations
+  int adminPort = 0;               // health, readiness, metrics, drain, status; 0: any free port
+  std::string adminBind = "127.0.0.1";
+  int drainSeconds = 30;           // a drain waits this long for the games to empty
   std::string configFile;
   bool help = false;
 };

@@ -1,6 +1,7 @@
 // wrendal-server: the game's web host, the game servers it lists and the ping service beside
 // every game server host. --role splits them over processes and machines: game servers announce
-// themselves to a web host with --register.
+// themselves to a web host with --register. Every process has an admin port of its own for
+// health, readiness, metrics and drain.
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -11,18 +12,28 @@
 
 #include "base/assets.h"
 #include "base/log.h"
+#include "server/admin_host.h"
 #include "server/announcer.h"
 #include "server/event_log.h"
 #include "server/game_server.h"
+#include "server/lifecycle.h"
 #include "server/ping_service.h"
+#include "server/port_check.h"
 #include "server/registry.h"
+#include "server/sd_notify.h"
 #include "server/server_config.h"
+#include "server/server_metrics.h"
 #include "server/web_host.h"
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
-void onSignal(int sig) { g_stop = sig; }
+// SIGTERM drains (a second one stops at once), SIGINT stops at once, SIGHUP reopens the log.
+volatile std::sig_atomic_t g_stop = 0, g_drain = 0, g_reopen = 0;
+void onSignal(int sig) {
+  if (sig == SIGHUP) g_reopen = 1;
+  else if (sig == SIGTERM && !g_drain) g_drain = 1;
+  else g_stop = sig;
+}
 
 void installSignals() {
   struct sigaction sa {};
@@ -30,6 +41,7 @@ void installSignals() {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
   // a peer that goes away mid-write is an error code, not the end of the process
   signal(SIGPIPE, SIG_IGN);
 }
@@ -38,6 +50,27 @@ int fail(const std::string& why) {
   std::fprintf(stderr, "wrendal-server: %s\n", why.c_str());
   server::logEvent("start_failed").kv("why", why);
   return 1;
+}
+
+// "cannot listen on A:P for X: port P is in use"
+int failToListen(const std::string& address, int port, const std::string& what) {
+  std::string why = server::bindProblem(address, port);
+  return fail("cannot listen on " + address + ":" + std::to_string(port) + " for " + what +
+              (why.empty() ? "" : ": " + why));
+}
+
+void reopenLogIfAsked() {
+  if (!g_reopen) return;
+  g_reopen = 0;
+  if (base::reopenLog()) server::logEvent("log_reopened");
+  else server::logEvent("log_reopen_failed").kv("why", "cannot open the log file again; writing on to the old one");
+}
+
+int playersIn(const std::vector<std::unique_ptr<server::GameServer>>& games) {
+  int n = 0;
+  for (const auto& g : games)
+    if (const auto* live = g->live()) n += live->players.load();
+  return n;
 }
 
 }  // namespace
@@ -67,6 +100,24 @@ int main(int argc, char** argv) {
   const bool runGames = cfg.role != server::Role::Web;
   auto registry = std::make_shared<server::ServerRegistry>();
 
+  // the admin port first, so that a prober sees "starting" while the rest comes up
+  server::Lifecycle life;
+  std::vector<std::unique_ptr<server::GameServer>> games;
+  server::AdminSetup admin;
+  admin.bind = cfg.adminBind;
+  admin.port = cfg.adminPort;
+  admin.token = cfg.token;
+  admin.life = &life;
+  admin.collectors.push_back(server::processMetrics(life, server::roleName(cfg.role)));
+  if (runWeb) admin.registry = registry;
+  server::AdminHost adminHost(admin);
+  if (!adminHost.start()) return failToListen(cfg.adminBind, cfg.adminPort, "the admin port");
+  std::printf("admin: http://%s:%d\n", cfg.adminBind.c_str(), adminHost.port());
+  std::fflush(stdout);
+  server::logEvent("admin_listening").kv("address", cfg.adminBind).kv("port", adminHost.port());
+  if (!server::isLoopback(cfg.adminBind))
+    server::logEvent("warning").kv("why", "the admin port is reachable from other machines").kv("address", cfg.adminBind);
+
   if (runWeb && !cfg.staticServers.empty()) {
     std::ifstream in(cfg.staticServers, std::ios::binary);
     if (!in) return fail("cannot read the servers file " + cfg.staticServers);
@@ -76,15 +127,16 @@ int main(int argc, char** argv) {
       registry->update(s, server::ServerRegistry::Source::Static, 0, 0);
   }
 
-  std::vector<std::unique_ptr<server::GameServer>> games;
   std::vector<server::AnnouncedServer> announced;
   server::PingService ping;
   if (runGames) {
     std::vector<std::string> hosts;
     for (int c = 0; c < cfg.clusters; ++c) hosts.push_back(server::clusterHost(cfg.bind, c));
-    if (!ping.start(hosts, cfg.pingPort))
-      return fail("cannot start the ping service on port " + std::to_string(cfg.pingPort) +
-                  " (ports below 1024 need privileges; try --ping-port)");
+    if (!ping.start(hosts, cfg.pingPort)) {
+      for (const auto& h : hosts)
+        if (!server::bindProblem(h, cfg.pingPort).empty()) return failToListen(h, cfg.pingPort, "the ping service");
+      return fail("cannot start the ping service on port " + std::to_string(cfg.pingPort));
+    }
     for (size_t i = 0; i < hosts.size(); ++i) std::printf("ping service: %s:%d\n", hosts[i].c_str(), ping.ports()[i]);
     const auto names = server::loadBotNames(base::assetDir() + "/names/nicknames.txt");
     if (names.empty()) server::logEvent("no_bot_names").kv("why", "no nickname list; computer snakes go unnamed");
@@ -108,7 +160,7 @@ int main(int argc, char** argv) {
       g.seed = cfg.seed * 1000003 + n++;
       g.botNames = names;
       auto game = std::make_unique<server::GameServer>(g);
-      if (!game->start()) return fail("cannot listen on " + s.ip + ":" + std::to_string(s.po) + " for a game server");
+      if (!game->start()) return failToListen(s.ip, s.po, "a game server");
       std::printf("game server: %s:%d cluster %d\n", s.ip.c_str(), game->port(), s.clu);
       server::logEvent("game_server_listening").kv("address", s.ip).kv("port", game->port()).kv("cluster", s.clu);
       announced.push_back({game.get(), server::clusterHost(shown, s.clu - cfg.firstCluster), s.clu});
@@ -131,19 +183,52 @@ int main(int argc, char** argv) {
   std::unique_ptr<server::WebHost> web;
   if (runWeb) {
     web = std::make_unique<server::WebHost>(cfg, server::makeWebContent(cfg), registry);
-    if (!web->start()) return fail("cannot listen on " + cfg.bind + ":" + std::to_string(cfg.webPort));
+    if (!web->start()) return failToListen(cfg.bind, cfg.webPort, "the web host");
     std::printf("web host: http://%s:%d\n", cfg.bind.c_str(), web->port());
     server::logEvent("web_host_listening").kv("address", cfg.bind).kv("port", web->port());
   }
   std::fflush(stdout);
+  for (size_t i = 0; i < games.size(); ++i)
+    adminHost.addCollector(server::gameServerMetrics(*games[i], games[i]->config().host, announced[i].cluster));
+  for (const auto& g : games) {
+    const server::GameServer* game = g.get();
+    // a game thread that stops ticking fails its health check: an orchestrator restarts it
+    adminHost.addHealthCheck([game] { return server::stalledGameServer(*game, server::steadyMs(), 5000); });
+  }
+  if (web) adminHost.addCollector(server::webHostMetrics(*web, registry));
+  // the same names the announcer counts under, there from the start
+  if (runGames) server::counter("wrendal_registration_failures_total", "announcements a web host did not take");
+  life.set(server::Lifecycle::Phase::Ready);
+  server::sdNotify("READY=1\nSTATUS=ready for players");
   server::logEvent("started").kv("role", server::roleName(cfg.role)).kv("game_servers", int(games.size()));
 
-  while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  while (!g_stop && !g_drain && !life.drainAsked()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    reopenLogIfAsked();
+  }
 
-  // Graceful: sign off first, so no client is sent here any more; then every connection is
-  // closed, which brings each client back to its menu; the web host goes last.
-  server::logEvent("stopping").kv("signal", g_stop == SIGTERM ? "SIGTERM" : g_stop == SIGINT ? "SIGINT" : "?");
+  // A drain: sign off first, so that no client is sent here any more, and refuse newcomers; the
+  // games go on until they are empty or the time is up. SIGINT (or a second SIGTERM) cuts it short.
+  const char* by = g_stop == SIGINT ? "SIGINT" : g_drain ? "SIGTERM" : "POST /drain";
+  server::logEvent("stopping").kv("signal", by).kv("drain_seconds", g_stop ? 0 : cfg.drainSeconds)
+      .kv("players", playersIn(games));
+  life.set(server::Lifecycle::Phase::Draining);
+  server::sdNotify("STOPPING=1\nSTATUS=draining");
+  for (auto& g : games) g->drain();
   if (announcer) announcer->stop();
+  const auto drainStart = std::chrono::steady_clock::now();
+  const auto drainEnd = drainStart + std::chrono::seconds(cfg.drainSeconds);
+  while (!g_stop && playersIn(games) > 0 && std::chrono::steady_clock::now() < drainEnd) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    reopenLogIfAsked();
+  }
+  server::logEvent("drained").kv("players_left", playersIn(games))
+      .kv("seconds", std::chrono::duration<double>(std::chrono::steady_clock::now() - drainStart).count());
+
+  // every connection left is closed, which brings each client back to its menu; the web host
+  // and the admin port go last
+  life.set(server::Lifecycle::Phase::Stopping);
+  adminHost.stop();  // before what it reads goes
   size_t closed = 0;
   for (auto& g : games) closed += g->sessionCount();
   games.clear();

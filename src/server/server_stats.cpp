@@ -1,10 +1,16 @@
 #include "server/server_stats.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
 namespace server {
+
+double steadyMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
 
 void TickTimes::add(double ms) {
   ms_[next_] = ms;

@@ -2,8 +2,11 @@
 // What a game server tells its operator about itself: counters kept on the server's thread, the
 // recent tick times, and the rates a reporter derives from two readings.
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+#include "server/metrics.h"
 
 namespace server {
 
@@ -32,6 +35,18 @@ struct GameServerStats {
   double tickP50Ms = 0, tickP99Ms = 0;
   double uptimeMs = 0;
 };
+
+// What a game server's thread publishes as it runs, for the admin port to read without waiting
+// for that thread: a stuck game thread still gets scraped, and shows as stuck.
+struct LiveFigures {
+  std::atomic<int> players{0}, connections{0}, bots{0}, capacity{0};
+  std::atomic<uint64_t> bytesIn{0}, bytesOut{0};
+  std::atomic<double> lastTickMs{-1};  // on the steady clock (steadyMs()) when the last tick ended
+  DurationHistogram tickSeconds;       // wall time of each tick
+};
+
+// Milliseconds on the steady clock, the same for every thread of the process.
+double steadyMs();
 
 // Bytes per second between two readings of the same server.
 struct TrafficRate {

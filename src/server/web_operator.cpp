@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/event_log.h"
+#include "server/metrics.h"
 
 namespace server {
 
@@ -70,6 +71,8 @@ std::string cell(const json& v) {
 void refuse(httplib::Response& res, int status, const std::string& why, const httplib::Request& req) {
   res.status = status;
   res.set_content(why + "\n", "text/plain");
+  const char* cause = status == 403 ? "cause=\"token\"" : status == 400 ? "cause=\"body\"" : "cause=\"full\"";
+  counter("wrendal_registrations_refused_total", "registrations and sign-offs this web host refused", cause).inc();
   // anyone can knock: at most one line a second, with how many went unwritten before it
   static std::mutex mu;
   static double lastMs = -1e18;
@@ -112,14 +115,17 @@ std::string statusHtml(ServerRegistry& registry, double nowMs) {
   return h + "</table>\n</body></html>\n";
 }
 
-void addOperatorRoutes(httplib::Server& http, std::shared_ptr<ServerRegistry> registry, std::string token) {
-  if (token.empty()) logEvent("registration_off").kv("why", "no token in the config");
+void addStatusRoutes(httplib::Server& http, std::shared_ptr<ServerRegistry> registry) {
   http.Get(kStatusJsonPath, [registry](const httplib::Request&, httplib::Response& res) {
     res.set_content(statusJsonText(*registry, registryNowMs()), "application/json");
   });
   http.Get(kStatusPath, [registry](const httplib::Request&, httplib::Response& res) {
     res.set_content(statusHtml(*registry, registryNowMs()), "text/html; charset=utf-8");
   });
+}
+
+void addOperatorRoutes(httplib::Server& http, std::shared_ptr<ServerRegistry> registry, std::string token) {
+  if (token.empty()) logEvent("registration_off").kv("why", "no token in the config");
   // the token, then the body: a server announcing or signing off
   auto checked = [token](const httplib::Request& req, httplib::Response& res, int& intervalMs) {
     std::optional<ServerStatus> s;

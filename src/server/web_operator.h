@@ -1,6 +1,7 @@
 #pragma once
-// The operator's side of the web host: game servers registering and signing off, and the status
-// page (/status, HTML that refreshes itself, and /status.json).
+// The operator's side of the web host: game servers registering and signing off (on the public
+// port), and the status page (/status, HTML that refreshes itself, and /status.json), which lists
+// every server with its figures and so is served on the admin port only.
 #include <memory>
 #include <string>
 
@@ -28,6 +29,9 @@ bool tokenMatches(const std::string& header, const std::string& token);
 std::string statusJsonText(ServerRegistry& registry, double nowMs);
 std::string statusHtml(ServerRegistry& registry, double nowMs);
 
+// /register and /unregister.
 void addOperatorRoutes(httplib::Server& http, std::shared_ptr<ServerRegistry> registry, std::string token);
+// /status and /status.json.
+void addStatusRoutes(httplib::Server& http, std::shared_ptr<ServerRegistry> registry);
 
 }  // namespace server

@@ -43,7 +43,7 @@ for n in "$web" "$g1" "$g2" "$cl"; do
 done
 
 token="wr-$RANDOM$RANDOM$RANDOM"
-echo "{\"role\": \"web\", \"token\": \"$token\", \"web-port\": 8480}" > "$out/web.json"
+echo "{\"role\": \"web\", \"token\": \"$token\", \"web-port\": 8480, \"admin-port\": 8490}" > "$out/web.json"
 echo "{\"role\": \"game\", \"token\": \"$token\", \"register\": \"http://$net.1:8480\", \"heartbeat-ms\": 500}" \
   > "$out/game.json"
 
@@ -59,12 +59,12 @@ pids+=($!)
 
 logs() { for f in web g1 g2 client; do [ -f "$out/$f.log" ] && { echo "--- $f"; tail -15 "$out/$f.log"; }; done; }
 
-# from the client's host: both game servers registered and listed
-ip netns exec "$cl" python3 - "$net.1" <<'PY' || { logs; exit 1; }
+# on the web host's own machine (its admin port is on loopback): both game servers registered
+ip netns exec "$web" python3 - <<'PY' || { logs; exit 1; }
 import json, sys, time, urllib.request
 for _ in range(150):
     try:
-        with urllib.request.urlopen(f"http://{sys.argv[1]}:8480/status.json", timeout=2) as r:
+        with urllib.request.urlopen("http://127.0.0.1:8490/status.json", timeout=2) as r:
             s = json.loads(r.read())["servers"]
         if sorted((x["address"], x["cluster"], x["source"]) for x in s) == [
                 ("10.203.0.2", 0, "registered"), ("10.203.0.3", 1, "registered")]:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# SIGTERM while a client plays: the server signs its game servers off, closes every connection and
-# exits 0; the client, dropped, is back at its menu with the play button ready.
+# SIGTERM while a client plays drains the server: it signs its game servers off, turns /readyz to
+# 503 and refuses newcomers, while the game in play goes on; when the drain time is up it closes
+# every connection and exits 0; the client, dropped, is back at its menu with the play button ready.
 set -euo pipefail
 build="$1"
 out="$(mktemp -d)"
@@ -20,10 +21,11 @@ s=[socket.socket() for _ in range(3)]
 print(*[x.getsockname()[1] for x in s])')
 
 "$build/wrendal-server" --web-port "$web" --ping-port "$ping" --game-port "$game" --clusters 1 \
-  --servers-per-cluster 1 --bots 4 --log "$out/server.log" > "$out/server.out" &
+  --servers-per-cluster 1 --bots 4 --drain-seconds 3 --log "$out/server.log" > "$out/server.out" &
 server_pid=$!
 for _ in $(seq 100); do grep -q '^web host:' "$out/server.out" 2>/dev/null && break; sleep 0.1; done
 grep -q '^web host:' "$out/server.out" || { cat "$out/server.out" "$out/server.log"; exit 1; }
+admin="$(sed -n 's|^admin: http://127.0.0.1:||p' "$out/server.out")"
 
 client() {
   "$build/wrendal" --headless --size 1280x720 --data-dir "$out/data" --script "$1" \
@@ -53,13 +55,34 @@ assert d["connected"] and d["playing"], {k: d[k] for k in ("connected", "playing
 PY
 
 kill -TERM "$server_pid"
+python3 - "$admin" "$game" "$(dirname "$0")/../server" <<'PY' || { tail -20 "$out/server.log"; exit 1; }
+import sys, time, urllib.error, urllib.request
+admin, game = int(sys.argv[1]), int(sys.argv[2])
+sys.path.insert(0, sys.argv[3])
+from wire_client import Conn
+for _ in range(50):
+    try:
+        urllib.request.urlopen(f"http://127.0.0.1:{admin}/readyz", timeout=2)
+    except urllib.error.HTTPError as e:
+        assert e.code == 503, e.code
+        break
+    time.sleep(0.05)
+else:
+    sys.exit("/readyz still 200 while draining")
+try:
+    Conn("127.0.0.1", game, timeout=2).login()
+    sys.exit("a newcomer got in while draining")
+except (EOFError, OSError):
+    pass
+PY
+grep -q 'event=stopping signal=SIGTERM drain_seconds=3 players=1' "$out/server.log" || { cat "$out/server.log"; exit 1; }
 for _ in $(seq 100); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$server_pid" 2>/dev/null; then echo "the server is still running 10 s after SIGTERM"; exit 1; fi
 rc=0
 wait "$server_pid" || rc=$?
 server_pid=""
 [ "$rc" = 0 ] || { echo "server exit status $rc"; tail -20 "$out/server.log"; exit 1; }
-grep -q 'event=stopping signal=SIGTERM' "$out/server.log" || { cat "$out/server.log"; exit 1; }
+grep -q 'event=drained players_left=1 seconds=3' "$out/server.log" || { tail -20 "$out/server.log"; exit 1; }
 grep -q 'event=stopped connections_closed=1' "$out/server.log" || { tail -20 "$out/server.log"; exit 1; }
 grep -q 'event=server_removed .*why="signed off"' "$out/server.log" || { tail -20 "$out/server.log"; exit 1; }
 
@@ -67,6 +90,9 @@ grep -q 'event=server_removed .*why="signed off"' "$out/server.log" || { tail -2
 python3 - "$out" <<'PY' || { tail -30 "$out/client.log"; exit 1; }
 import glob, json, os, sys, time
 out = sys.argv[1]
+# the game went on through the drain: the dump a second after SIGTERM is still in it
+d = json.load(open(f"{out}/after7000.json"))
+assert d["connected"], "dropped at once instead of drained"
 for _ in range(300):
     dumps = sorted(glob.glob(f"{out}/after*.json"), key=lambda p: int(os.path.basename(p)[5:-5]))
     for p in dumps:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Roles split over processes on loopback: a web host (--role web, token and a static servers file
 # from its --config) and game servers (--role game --register). A server with the shared token is
-# listed and shows on /status and /status.json with live figures while a player plays; one with a
+# listed and shows on /status and /status.json (on the admin port, not the public one) with live
+# figures while a player plays; one with a
 # wrong token is refused; a server that dies without signing off is dropped after its missed beats;
 # the token never reaches a log.
 set -euo pipefail
@@ -34,6 +35,7 @@ EOF
 pids+=($!)
 for _ in $(seq 100); do grep -q '^web host:' "$out/web.out" 2>/dev/null && break; sleep 0.1; done
 grep -q '^web host:' "$out/web.out" || { cat "$out/web.out" "$out/web.log"; exit 1; }
+admin="$(sed -n 's|^admin: http://127.0.0.1:||p' "$out/web.out")"
 
 "$build/wrendal-server" --role game --config "$out/good.json" --bind 127.0.0.2 --cluster 3 --clusters 1 \
   --servers-per-cluster 1 --game-port "$game1" --ping-port "$ping1" --register "http://127.0.0.1:$web" \
@@ -49,15 +51,23 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
-python3 - "$web" "$game1" "$game2" "$here" <<'PY' || { for f in web good bad; do echo "--- $f"; tail -20 "$out/$f.log"; done; exit 1; }
-import json, sys, time, urllib.request
-web, game1, game2, here = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+python3 - "$web" "$game1" "$game2" "$here" "$admin" <<'PY' || { for f in web good bad; do echo "--- $f"; tail -20 "$out/$f.log"; done; exit 1; }
+import json, sys, time, urllib.error, urllib.request
+web, game1, game2, here, admin = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], int(sys.argv[5])
 sys.path.insert(0, here)
 from wire_client import Conn
 
-def get(path):
-    with urllib.request.urlopen(f"http://127.0.0.1:{web}{path}", timeout=5) as r:
+def get(path, port=admin):
+    with urllib.request.urlopen(f"http://127.0.0.1:{port}{path}", timeout=5) as r:
         return r.headers.get("Content-Type"), r.read().decode()
+
+# every server's address and figures are for the operator only
+for path in ("/status", "/status.json"):
+    try:
+        get(path, web)
+        sys.exit(f"{path} is served on the public port")
+    except urllib.error.HTTPError as e:
+        assert e.code == 404, e.code
 
 def servers():
     return {(s["address"], s["port"]): s for s in json.loads(get("/status.json")[1])["servers"]}
@@ -99,11 +109,11 @@ PY
 # a server that dies without a word is dropped once it has missed its beats (3 x 300 ms)
 kill -KILL "$good_pid"
 wait "$good_pid" 2>/dev/null || true
-python3 - "$web" "$game1" <<'PY' || { echo "a dead server is still listed"; exit 1; }
+python3 - "$admin" "$game1" <<'PY' || { echo "a dead server is still listed"; exit 1; }
 import json, sys, time, urllib.request
-web, game1 = int(sys.argv[1]), int(sys.argv[2])
+admin, game1 = int(sys.argv[1]), int(sys.argv[2])
 for _ in range(100):
-    with urllib.request.urlopen(f"http://127.0.0.1:{web}/status.json", timeout=5) as r:
+    with urllib.request.urlopen(f"http://127.0.0.1:{admin}/status.json", timeout=5) as r:
         if all(s["port"] != game1 for s in json.loads(r.read())["servers"]):
             sys.exit(0)
     time.sleep(0.1)
