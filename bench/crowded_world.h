@@ -31,7 +31,7 @@ struct DrawnWorld {
     std::filesystem::create_directories(dir);
     host.setDataDir(dir.string());
     host.setCacheDir((dir / "cache").string());  // the texture pass is drawn once per machine
-    m = std::make_unique<Main>(host, nullptr, false, false, false, true, scene);
+    m = std::make_unique<Main>(host, false, false, false, true, scene);
     scene.createRoot();  // layers, tables and every texture
     m->login_layer->visible = false;
     m->playing = true;

@@ -31,7 +31,7 @@ struct Game {
     auto dir = std::filesystem::temp_directory_path() / "wrendal-bench-net";
     std::filesystem::create_directories(dir);
     host.setDataDir(dir.string());
-    m = std::make_unique<wrendal::Main>(host, nullptr, false, false, false, true, scene);
+    m = std::make_unique<wrendal::Main>(host, false, false, false, true, scene);
     m->web_host_url = "http://127.0.0.1:1";
     proto::WireWriter a;
     a.u24(21600).u16(411).u16(480).u16(0).u8(48).u16(539).u16(40).u16(1400).u16(33).u16(28).u16(430).u8(11);

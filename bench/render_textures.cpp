@@ -18,7 +18,7 @@ void BM_TexturePass(benchmark::State& state) {
     state.PauseTiming();
     auto h = std::make_unique<host::HeadlessHost>();
     auto scene = std::make_unique<gpu::Scene>();
-    auto m = std::make_unique<wrendal::Main>(*h, nullptr, true, false, false, true, *scene);
+    auto m = std::make_unique<wrendal::Main>(*h, true, false, false, true, *scene);
     state.ResumeTiming();
     m->buildTextures();
     benchmark::DoNotOptimize(m->sprite_textures.data());

@@ -23,7 +23,7 @@ struct CrowdedWorld {
     auto dir = std::filesystem::temp_directory_path() / "wrendal-bench-world";
     std::filesystem::create_directories(dir);
     host.setDataDir(dir.string());
-    m = std::make_unique<Main>(host, nullptr, false, false, false, true, scene);
+    m = std::make_unique<Main>(host, false, false, false, true, scene);
     m->buildRendererTables();
     m->setMscps(411);
     m->gameRadius = 1e6;

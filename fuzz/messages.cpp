@@ -25,7 +25,7 @@ struct Game {
     auto dir = std::filesystem::temp_directory_path() / "wrendal-fuzz-messages";
     std::filesystem::create_directories(dir);
     host.setDataDir(dir.string());
-    m = std::make_unique<wrendal::Main>(host, nullptr, false, false, false, true, scene);
+    m = std::make_unique<wrendal::Main>(host, false, false, false, true, scene);
     m->web_host_url = "http://127.0.0.1:1";
     m->buildRendererTables();
   }

@@ -125,7 +125,7 @@ void App::startUp() {
   is_kindle = false;
   has_ads = true;
   // the game controller
-  main_ = std::make_unique<Main>(host_, this, has_ads, is_android, is_kindle, final_build, scene_);
+  main_ = std::make_unique<Main>(host_, has_ads, is_android, is_kindle, final_build, scene_);
   Main& m = *main_;
   m.web_host_url = options_.webHost;
   m.ping_port = options_.pingPort;

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
 #include "base/log.h"
 #include "host/png_writer.h"
 #include "host/svg_asset.h"
+#include "host/window_state.h"
 
 namespace host {
 
@@ -543,38 +543,20 @@ void SdlHost::loadWindowState() {
   if (!in) return;  // first run
   std::stringstream text;
   text << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-  if (!j.is_object() || !j["w"].is_number_integer() || !j["h"].is_number_integer() || !j["fullscreen"].is_boolean()) {
-    base::logf("SdlHost: %s is not a window state; starting at %dx%d", path.c_str(), cfg_.width, cfg_.height);
+  std::string why;
+  const auto state = parseWindowState(text.str(), why);
+  if (!state) {
+    base::logf("SdlHost: %s: %s; starting at %dx%d", path.c_str(), why.c_str(), cfg_.width, cfg_.height);
     return;
   }
-  const long long w = j["w"].get<long long>(), h = j["h"].get<long long>();
-  if (w < 64 || h < 64 || w > 16384 || h > 16384) {
-    base::logf("SdlHost: remembered window %lldx%lld is out of range; starting at %dx%d", w, h, cfg_.width,
-               cfg_.height);
-    return;
-  }
-  cfg_.width = int(w);
-  cfg_.height = int(h);
-  cfg_.fullscreen = j["fullscreen"].get<bool>();
+  cfg_.width = state->w;
+  cfg_.height = state->h;
+  cfg_.fullscreen = state->fullscreen;
 }
 
 void SdlHost::saveWindowState() const {
   if (dataDir_.empty() || windowedW_ <= 0 || windowedH_ <= 0) return;
-  nlohmann::json j = {{"w", windowedW_}, {"h", windowedH_}, {"fullscreen", fullscreen()}};
-  // written beside and renamed over, so that a crash never leaves half a file
-  const std::string path = dataDir_ + "/" + kWindowStateFile, tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << j.dump() << '\n';
-    if (!out) {
-      base::logf("SdlHost: cannot write %s", tmp.c_str());
-      return;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) base::logf("SdlHost: cannot write %s: %s", path.c_str(), ec.message().c_str());
+  host::saveWindowState(dataDir_ + "/" + kWindowStateFile, {windowedW_, windowedH_, fullscreen()});
 }
 
 void SdlHost::padAdded(int deviceIndex) {

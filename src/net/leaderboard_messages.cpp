@@ -12,6 +12,7 @@
 
 #include "base/log.h"
 #include "net/text_units.h"
+#include "proto/text_clean.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -41,7 +42,7 @@ void Main::onLeaderboardMessage(const uint8_t* f, size_t n) {
     const proto::LeaderRowMessage& r = m.rows[k];
     const int place = int(k) + 1;
     const bool own = place == m.ownRow;
-    std::string name = textOfBytes(r.name);
+    std::string name = proto::cleanText(textOfBytes(r.name));
     if (own)
       name = my_nick.empty() ? std::string(youText(lang)) : my_nick;
     else if (!gdnm(name))
@@ -55,8 +56,8 @@ void Main::onTodaysLongestMessage(const uint8_t* f, size_t n) {
   proto::TodaysLongestMessage m;
   if (!decodeInbound(f, n, m)) return;
   const int score = lengthScore(int(std::min<uint32_t>(m.sct, 0x7FFFFFFF)), m.fam);
-  std::string name = textOfBytes(m.name);
-  std::string message = textOfBytes(m.message);
+  std::string name = proto::cleanText(textOfBytes(m.name));
+  std::string message = proto::cleanText(textOfBytes(m.message));
   if (!gdnm(name)) name.clear();
   if (!gdnm(message)) message.clear();
   if (victor_batch) victor_batch->clear();

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "net/text_units.h"
+#include "proto/text_clean.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -100,7 +101,7 @@ void Main::onSnakeMessage(const uint8_t* f, size_t n) {
     twang = m.ang;
     o->nick = my_nick;
   } else {
-    std::string nick = textOfBytes(m.nick);
+    std::string nick = proto::cleanText(textOfBytes(m.nick));
     o->nick = gdnm(nick) ? nick : std::string();
   }
   o->eang = o->wang = m.wang;

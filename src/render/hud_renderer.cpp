@@ -5,26 +5,9 @@
 #include <string>
 
 #include "shell/main.h"
+#include "world/language_texts.h"
 
 namespace wrendal {
-
-namespace {
-
-struct StatsWords {
-  const char* length;
-  const char* of;
-  const char* rank;
-};
-
-StatsWords statsWords(const std::string& lang) {
-  if (lang == "de") return {"Deine Lange", "von", "Dein rang"};
-  if (lang == "es") return {"Tu longitud", "de", "Tu rango"};
-  if (lang == "fr") return {"Votre longueur", "de", "Ton rang"};
-  if (lang == "pt") return {"Seu comprimento", "do", "Seu classificacao"};
-  return {"Your length", "of", "Your rank"};
-}
-
-}  // namespace
 
 void Main::drawHud() {
   drawLeaderboard();
@@ -66,7 +49,7 @@ void Main::drawOwnStats() {
   if (!wumsts || rank <= 0 || snake_count <= 0 || !snake || !length_batch) return;
   wumsts = false;
   length_batch->clear();
-  const StatsWords w = statsWords(lang);
+  const LanguageTexts& w = languageTexts(lang);
   if (!single_player) {
     std::string addr;
     if (auto picked = getSelectedServer())

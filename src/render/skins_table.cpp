@@ -64,7 +64,6 @@ void Main::buildSkinPatterns() {
 void Main::setSkin(Snake& o, int skin) {
   o.rcv = skin;
   o.has_shadow = true;
-  o.head_180 = true;
   o.er = 6;
   o.ec = 0xFFFFFF;
   o.eca = 1;

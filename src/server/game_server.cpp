@@ -17,6 +17,7 @@
 #include <ctime>
 #include <fstream>
 #include <future>
+#include <list>
 #include <map>
 #include <random>
 #include <set>
@@ -26,10 +27,12 @@
 #include "proto/constants.h"
 #include "proto/frame.h"
 #include "proto/messages.h"
+#include "proto/text_clean.h"
 #include "rules/constants.h"
 #include "server/day_scores.h"
 #include "server/event_log.h"
 #include "server/interval_stamps.h"
+#include "server/line_budget.h"
 #include "server/outlet.h"
 #include "server/views.h"
 #include "server/views_messages.h"
@@ -118,6 +121,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void start();
   void close(const char* why);
   void flushNow() { flush(); }
+  size_t outletUnsent() const { return outlet_->unsent(); }
 
   // Queues one message with the common header; the stamp is the time since the previous one.
   void send(const Bytes& m, double now);
@@ -136,7 +140,14 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string peer_;
   std::string address_;  // the peer's address without its port: what admission counts by
   enum class Counted { None, Pending, Player } counted = Counted::None;
+  std::list<Session*>::iterator inPool;  // its place among its address's handshakes, while Pending
   uint64_t serial = 0;
+  double heardAt = 0;  // the last frame it sent
+  // Whether its socket takes what is waiting: bytes handed to the outlet in all, the part of them
+  // the kernel had taken at the last look, and when that last grew.
+  uint64_t handed = 0, takenSeen = 0;
+  double takenAt = 0;
+  bool waitingForMessage() const { return state == State::Dead && mayLeaveMessage && !messageStored; }
 
  private:
   void read();
@@ -194,16 +205,20 @@ class Core {
   // --- admission
   struct AddressUse {
     int pending = 0, players = 0;
+    std::list<Session*> handshakes;  // oldest first
   };
   std::map<std::string, AddressUse> byAddress;
+  // the same counts ordered, to find the busiest address at once
+  std::set<std::pair<int, std::string>> byPending, byPlayers;
   int pending = 0, players = 0;
   struct Counters {
     std::atomic<uint64_t> refusedFull{0}, refusedPending{0}, refusedPerAddress{0}, refusedDraining{0},
-        handshakeTimeouts{0}, slowReaders{0};
+        handshakeTimeouts{0}, slowReaders{0}, silent{0}, evicted{0};
   } counters;
   // draining: the games go on, but nobody new comes in
   std::atomic<bool> draining{false};
   LiveFigures live;
+  LineBudget lines;  // every line a peer can cause goes through it
   // refusals since the last summary line
   double refusalWindowStart = -1;
   uint64_t refusalsInWindow = 0;
@@ -216,17 +231,84 @@ class Core {
     cfg.arena = arena.params();  // with the radius the arena settled on, for "a"
   }
 
+  // A line a peer's doing causes: written unless too many of its kind came this period.
+  bool mayLog(const char* kind) { return lines.allow(kind, now()); }
+
   double now() const {
     if (cfg.clock) return cfg.clock();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }
 
+  asio::steady_timer acceptPause{io};
+
+  // Each wake-up takes every connection already queued, so that a connect-and-close loop cannot
+  // leave an honest newcomer waiting in the listen queue.
   void accept() {
     acceptor.async_accept([this](std::error_code ec, tcp::socket s) {
       if (!acceptor.is_open()) return;
-      if (!ec) admit(std::move(s));
+      if (ec) {
+        if (ec == asio::error::operation_aborted) return;
+        // out of descriptors, say: try again soon rather than spin
+        if (mayLog("accept_failed")) logEvent("accept_failed").kv("server", cfg.port).kv("why", ec.message());
+        acceptPause.expires_after(std::chrono::milliseconds(20));
+        acceptPause.async_wait([this](std::error_code wec) {
+          if (!wec) accept();
+        });
+        return;
+      }
+      admit(std::move(s));
+      for (int i = 0; i < 256; ++i) {
+        tcp::socket more(io);
+        std::error_code mec;
+        acceptor.accept(more, mec);
+        if (mec) break;
+        admit(std::move(more));
+      }
       accept();
     });
+  }
+
+  void recount(std::set<std::pair<int, std::string>>& order, const std::string& address, int before, int after) {
+    if (before > 0) order.erase({before, address});
+    if (after > 0) order.insert({after, address});
+  }
+  void addPending(const std::string& address, AddressUse& use, int d) {
+    recount(byPending, address, use.pending, use.pending + d);
+    use.pending += d;
+    pending += d;
+  }
+  void addPlayers(const std::string& address, AddressUse& use, int d) {
+    recount(byPlayers, address, use.players, use.players + d);
+    use.players += d;
+    players += d;
+  }
+
+  // The oldest handshake of the address with the most, if the newcomer's address has fewer.
+  Session* handshakeToEvict(const AddressUse& newcomer) {
+    if (byPending.empty()) return nullptr;
+    const auto& [most, address] = *byPending.rbegin();
+    if (newcomer.pending >= most) return nullptr;
+    auto it = byAddress.find(address);
+    return it == byAddress.end() || it->second.handshakes.empty() ? nullptr : it->second.handshakes.front();
+  }
+
+  // With every player slot taken: a player of the address with the most, if that holds at least
+  // two more than the newcomer's (so that a server of one player an address stays as it is).
+  // Of that address's players, a dead one goes first, then the one silent the longest.
+  Session* playerToEvict(const std::string& address) {
+    if (byPlayers.empty()) return nullptr;
+    const auto& [most, busiest] = *byPlayers.rbegin();
+    auto it = byAddress.find(address);
+    const int own = it == byAddress.end() ? 0 : it->second.players;
+    if (own + 2 > most) return nullptr;
+    Session* pick = nullptr;
+    auto rankOf = [](const Session& x) { return x.state == Session::State::Dead && !x.waitingForMessage() ? 0 : 1; };
+    for (auto& sp : sessions) {
+      Session& x = *sp;
+      if (x.counted != Session::Counted::Player || x.address_ != busiest) continue;
+      if (!pick || rankOf(x) < rankOf(*pick) || (rankOf(x) == rankOf(*pick) && x.heardAt < pick->heardAt)) pick = &x;
+    }
+    return pick;
   }
 
   // A new connection waits in the handshake pool, which is separate from the players' slots, so
@@ -237,22 +319,27 @@ class Core {
     std::string address = ec ? std::string("?") : ep.address().to_string();
     AddressUse& use = byAddress[address];
     std::atomic<uint64_t>* refusal = nullptr;
+    Session* evict = nullptr;
     if (draining) refusal = &counters.refusedDraining;
-    else if (players >= cfg.maxClients) refusal = &counters.refusedFull;
-    else if (pending >= cfg.maxPending) refusal = &counters.refusedPending;
+    else if (players >= cfg.maxClients && !playerToEvict(address)) refusal = &counters.refusedFull;
     else if ((cfg.maxPendingPerAddress > 0 && use.pending >= cfg.maxPendingPerAddress) ||
              (cfg.maxPlayersPerAddress > 0 && use.players >= cfg.maxPlayersPerAddress))
       refusal = &counters.refusedPerAddress;
+    else if (pending >= cfg.maxPending && !(evict = handshakeToEvict(use))) refusal = &counters.refusedPending;
     if (refusal) {
       if (use.pending == 0 && use.players == 0) byAddress.erase(address);
       refuse(s, address, *refusal);
       return;
     }
+    if (evict) {
+      ++counters.evicted;
+      evict->close("made room for a newcomer");
+    }
     auto session = std::make_shared<Session>(*this, std::move(s), address, now());
     session->serial = ++sessionSerial;
     session->counted = Session::Counted::Pending;
-    ++use.pending;
-    ++pending;
+    session->inPool = use.handshakes.insert(use.handshakes.end(), session.get());
+    addPending(address, use, 1);
     sessions.push_back(session);
     session->start();
   }
@@ -280,6 +367,7 @@ class Core {
   }
 
   void logRefusals(double t, bool force) {
+    lines.roll(t, force);
     if (refusalWindowStart < 0 || (!force && t - refusalWindowStart < cfg.refusalSummaryMs)) return;
     const double seconds = std::max(1.0, std::round((t - refusalWindowStart) / 1000));
     char text[160];
@@ -304,34 +392,42 @@ class Core {
   // Leaves the pool a session is counted in.
   void uncount(Session& s) {
     auto it = byAddress.find(s.address_);
+    if (it == byAddress.end()) {
+      s.counted = Session::Counted::None;
+      return;
+    }
+    AddressUse& use = it->second;
     if (s.counted == Session::Counted::Pending) {
-      --pending;
-      if (it != byAddress.end()) --it->second.pending;
+      use.handshakes.erase(s.inPool);
+      addPending(s.address_, use, -1);
     } else if (s.counted == Session::Counted::Player) {
-      --players;
-      if (it != byAddress.end()) --it->second.players;
+      addPlayers(s.address_, use, -1);
     }
     s.counted = Session::Counted::None;
-    if (it != byAddress.end() && it->second.pending <= 0 && it->second.players <= 0) byAddress.erase(it);
+    if (use.pending <= 0 && use.players <= 0) byAddress.erase(it);
   }
 
-  // A finished handshake takes a player's slot, if one is free.
+  // A finished handshake takes a player's slot, if one is free or fairly made free.
   bool takePlayerSlot(Session& s) {
     const AddressUse& use = byAddress[s.address_];
     std::atomic<uint64_t>* refusal = nullptr;
+    Session* evict = nullptr;
     if (draining) refusal = &counters.refusedDraining;
-    else if (players >= cfg.maxClients) refusal = &counters.refusedFull;
     else if (cfg.maxPlayersPerAddress > 0 && use.players >= cfg.maxPlayersPerAddress)
       refusal = &counters.refusedPerAddress;
+    else if (players >= cfg.maxClients && !(evict = playerToEvict(s.address_))) refusal = &counters.refusedFull;
     if (refusal) {
       ++*refusal;
       noteRefusal(s.address_);
       return false;
     }
+    if (evict) {
+      ++counters.evicted;
+      evict->close("made room for a newcomer");
+    }
     uncount(s);
     s.counted = Session::Counted::Player;
-    ++players;
-    ++byAddress[s.address_].players;
+    addPlayers(s.address_, byAddress[s.address_], 1);
     return true;
   }
 
@@ -399,11 +495,12 @@ class Core {
     s.cy = own->yy;
     s.viewSct = own->sct;
     s.state = Session::State::Playing;
+    s.heardAt = s.takenAt = t;
     s.view = std::make_unique<View>(cfg.protocol, &viewIndex);
     s.send(msg::setup(cfg.arena, cfg.protocol), t);
     // the client reads every frame after "a" with 2-byte headers, and writes them so
     if (cfg.protocol >= proto::kShortHeaderFromVersion) s.outWidth = s.inWidth = 2;
-    logEvent("login").kv("server", cfg.port).kv("peer", s.peer_).kv("snake", s.snakeId).kv("nick", s.nick);
+    if (mayLog("login")) logEvent("login").kv("server", cfg.port).kv("peer", s.peer_).kv("snake", s.snakeId).kv("nick", s.nick);
     std::vector<msg::Bytes> out;
     s.view->update(arena, {}, s.snakeId, s.cx, s.cy, s.viewSct, out);
     for (const auto& m : out) s.send(m, t);
@@ -435,19 +532,19 @@ class Core {
     } else {
       s.send(msg::death(0), t);
     }
-    logEvent("died").kv("server", cfg.port).kv("peer", s.peer_).kv("snake", s.snakeId).kv("length", score);
+    if (mayLog("died")) logEvent("died").kv("server", cfg.port).kv("peer", s.peer_).kv("snake", s.snakeId).kv("length", score);
   }
 
   void victoryMessage(Session& s, const std::string& text) {
     if (!s.mayLeaveMessage || s.messageStored) {
-      logEvent("message_ignored").kv("server", cfg.port).kv("peer", s.peer_)
-          .kv("why", "may not leave a victory message");
+      if (mayLog("message_ignored"))
+        logEvent("message_ignored").kv("server", cfg.port).kv("peer", s.peer_).kv("why", "may not leave a victory message");
       return;
     }
     s.messageStored = true;
     const double t = now();
     // the record may have passed to someone else meanwhile (or to a new day)
-    if (today().owner == s.serial && record.message.empty()) record.message = text.substr(0, kMaxVictoryMessage);
+    if (today().owner == s.serial && record.message.empty()) record.message = proto::cleanWireText(text, kMaxVictoryMessage);
     s.send(msg::death(2), t);
     broadcastRecord(t);
   }
@@ -580,10 +677,12 @@ class Core {
           }
           break;
         case Session::State::Playing:
+          if (!stillThere(*s, t)) break;
           if (t - s->lastLeaderboard >= kLeaderboardEveryMs) sendLeaderboard(*s, t);
           break;
         case Session::State::Dead:
-          if (t - s->deadAt > (s->mayLeaveMessage && !s->messageStored ? cfg.victoryTimeoutMs : cfg.deadTimeoutMs))
+          if (!stillThere(*s, t)) break;
+          if (t - s->deadAt > (s->waitingForMessage() ? cfg.victoryTimeoutMs : cfg.deadTimeoutMs))
             s->close("dead and idle");
           break;
         case Session::State::Closed:
@@ -613,6 +712,30 @@ class Core {
     live.lastTickMs.store(steadyMs(), std::memory_order_relaxed);
   }
 
+  // A slot is held only by a client that reads its stream and says something now and then;
+  // false once s is dropped.
+  bool stillThere(Session& s, double t) {
+    const size_t unsent = s.outletUnsent();
+    const uint64_t taken = s.handed - unsent;
+    if (unsent == 0 || taken != s.takenSeen) {
+      s.takenSeen = taken;
+      s.takenAt = t;
+    } else if (t - s.takenAt > cfg.stallTimeoutMs) {
+      ++counters.slowReaders;
+      if (mayLog("slow_reader"))
+        logEvent("slow_reader").kv("server", cfg.port).kv("peer", s.peer_).kv("behind_bytes", uint64_t(unsent))
+            .kv("stalled_ms", t - s.takenAt);
+      s.close("not reading its stream");
+      return false;
+    }
+    if (t - s.heardAt > cfg.silentTimeoutMs) {
+      ++counters.silent;
+      s.close("silent");
+      return false;
+    }
+    return true;
+  }
+
   void dropSnakeOf(Session& s) {
     if (s.snakeId && s.state == Session::State::Playing) arena.removeSnake(s.snakeId);
   }
@@ -634,8 +757,11 @@ void Session::close(const char* why) {
   if (state == State::Closed) return;
   // Connections that never logged in come and go by the thousand in a flood: they go into the
   // summary line, not one line each.
-  if (counted == Counted::Player) logEvent("closing").kv("server", srv_.cfg.port).kv("peer", peer_).kv("why", why);
-  else srv_.noteFailedHandshake(why);
+  if (counted == Counted::Player) {
+    if (srv_.mayLog("closing")) logEvent("closing").kv("server", srv_.cfg.port).kv("peer", peer_).kv("why", why);
+  } else {
+    srv_.noteFailedHandshake(why);
+  }
   srv_.dropSnakeOf(*this);
   srv_.uncount(*this);
   state = State::Closed;
@@ -672,7 +798,7 @@ void Session::read() {
     if (state == State::Closed) return;
     if (!srv_.batching) flush();
     if (result == proto::FrameAssembler::Result::Oversize) {
-      logEvent("oversize_frame").kv("server", srv_.cfg.port).kv("peer", peer_).kv("bytes", frames_.oversizeLength());
+      if (srv_.mayLog("oversize_frame")) logEvent("oversize_frame").kv("server", srv_.cfg.port).kv("peer", peer_).kv("bytes", frames_.oversizeLength());
       close("oversize frame");
       return;
     }
@@ -714,7 +840,7 @@ void Session::handle(Bytes&& f) {
         return;
       }
       skin = login.skin;
-      nick = login.nick.substr(0, kMaxNick);
+      nick = proto::cleanWireText(login.nick, kMaxNick);
       srv_.login(*this);
       return;
     }
@@ -729,6 +855,7 @@ void Session::handle(Bytes&& f) {
 
 void Session::handleGame(const Bytes& f) {
   const double t = srv_.now();
+  heardAt = t;
   const bool alive = state == State::Playing;
   using Kind = proto::ClientMessage::Kind;
   const proto::ClientMessage m = proto::decodeClientMessage(f.data(), f.size(), srv_.cfg.protocol);
@@ -750,7 +877,7 @@ void Session::handleGame(const Bytes& f) {
     case Kind::Unknown:
       break;
   }
-  logEvent("unknown_message").kv("server", srv_.cfg.port).kv("peer", peer_).kv("bytes", f.size())
+  if (srv_.mayLog("unknown_message")) logEvent("unknown_message").kv("server", srv_.cfg.port).kv("peer", peer_).kv("bytes", f.size())
       .kv("first", int(f[0]));
   close("malformed message");
 }
@@ -759,7 +886,7 @@ void Session::send(const Bytes& m, double now) {
   if (state == State::Closed) return;
   const size_t n = m.size() + 2;
   if (outWidth < 4 && n >= (size_t(1) << (8 * outWidth))) {
-    logEvent("message_too_long").kv("server", srv_.cfg.port).kv("bytes", n).kv("header_bytes", outWidth);
+    if (srv_.mayLog("message_too_long")) logEvent("message_too_long").kv("server", srv_.cfg.port).kv("bytes", n).kv("header_bytes", outWidth);
     return;
   }
   const uint32_t stamp = stamps_.next(now);
@@ -772,7 +899,7 @@ void Session::send(const Bytes& m, double now) {
   if (!m.empty()) std::memcpy(p, m.data(), m.size());
   if (queued_.size() + outlet_->unsent() > srv_.cfg.maxQueuedBytes) {
     ++srv_.counters.slowReaders;
-    logEvent("slow_reader").kv("server", srv_.cfg.port).kv("peer", peer_)
+    if (srv_.mayLog("slow_reader")) logEvent("slow_reader").kv("server", srv_.cfg.port).kv("peer", peer_)
         .kv("behind_bytes", uint64_t(queued_.size() + outlet_->unsent()));
     close("not reading its stream");
     return;
@@ -796,6 +923,7 @@ void Session::flush() {
   if (queued_.empty()) return;
   // everything gathered goes out in one write
   srv_.bytesOut += queued_.size();
+  handed += queued_.size();
   const bool tell = outlet_->hand(queued_);
   if (srv_.senders.threads() > 0) {
     if (tell) srv_.senders.post(outlet_, serial);
@@ -850,8 +978,10 @@ bool GameServer::start() {
     impl_.reset();
     return false;
   }
+  a.non_blocking(true, ec);  // the accept loop takes what is queued without waiting
   port_ = a.local_endpoint().port();
   impl_->cfg.port = port_;
+  impl_->lines.setOwner("game server " + std::to_string(port_));
   impl_->live.capacity = cfg_.maxClients;
   impl_->publish();
   impl_->accept();
@@ -865,6 +995,7 @@ void GameServer::stop() {
   withArena([this](Arena&) {
     std::error_code ec;
     impl_->acceptor.close(ec);
+    impl_->acceptPause.cancel();
     impl_->timer.cancel();
     for (auto& s : impl_->sessions) s->close("server stopping");
     impl_->sessions.clear();
@@ -894,6 +1025,8 @@ AdmissionCounts GameServer::admissionCounts() const {
   c.refusedDraining = impl_->counters.refusedDraining;
   c.handshakeTimeouts = impl_->counters.handshakeTimeouts;
   c.slowReaders = impl_->counters.slowReaders;
+  c.silent = impl_->counters.silent;
+  c.evicted = impl_->counters.evicted;
   return c;
 }
 

@@ -21,15 +21,22 @@ struct GameServerConfig {
   uint64_t seed = 1;
   std::vector<std::string> botNames;
   int tickMs = 16;                 // one arena step
-  int handshakeTimeoutMs = 3000;   // from accept to the login packet
-  int deadTimeoutMs = 60000;       // a dead player's connection after "v" 0
+  int handshakeTimeoutMs = 3000;   // from accept to the login packet, however slowly it comes
+  int deadTimeoutMs = 15000;       // a dead player's connection after "v" 0 (its death screen)
   int victoryTimeoutMs = 300000;   // ... and after "v" 1, waiting for the message
+  // A logged-in client whose socket takes none of the bytes waiting for it this long, or that
+  // sends nothing (a client pings several times a second) this long, is dropped.
+  int stallTimeoutMs = 10000;
+  int silentTimeoutMs = 30000;
   // Admission. Players are logged-in clients; connections still in the handshake are counted
-  // apart and never take a player's slot. 0 per address means no limit there.
+  // apart and never take a player's slot. 0 per address means no limit there. A full pool is
+  // shared fairly: a newcomer from an address holding fewer takes the place of the oldest
+  // handshake of the address holding the most (and, for players, of the most silent player of
+  // an address holding at least two more than the newcomer's).
   int maxClients = 300;            // players
-  int maxPending = 64;             // connections not yet logged in
+  int maxPending = 4096;           // connections not yet logged in (each costs a few KiB)
   int maxPlayersPerAddress = 16;
-  int maxPendingPerAddress = 4;
+  int maxPendingPerAddress = 32;
   size_t maxQueuedBytes = 256 * 1024;  // unsent stream a client may fall behind by ...
   int socketSendBuffer = 64 * 1024;    // ... besides what the kernel holds for it
   // Threads that write the clients' streams, so that a tick only encodes them; 0: the game
@@ -48,7 +55,9 @@ struct AdmissionCounts {
   uint64_t refusedPerAddress = 0;  // one address over its limit
   uint64_t refusedDraining = 0;    // the server is draining
   uint64_t handshakeTimeouts = 0;
-  uint64_t slowReaders = 0;        // dropped for falling too far behind
+  uint64_t slowReaders = 0;        // dropped for falling too far behind, or taking nothing
+  uint64_t silent = 0;             // dropped for sending nothing
+  uint64_t evicted = 0;            // made room for a newcomer from a less busy address
   uint64_t refused() const { return refusedFull + refusedPending + refusedPerAddress + refusedDraining; }
 };
 

@@ -72,8 +72,10 @@ class FdStream : public httplib::Stream {
   }
   ssize_t write(const char* ptr, size_t size) override {
     if (!wait(POLLOUT)) return -1;
+    if (started.size() < 16) started.append(ptr, std::min(size, 16 - started.size()));
     return ::send(fd_, ptr, size, MSG_NOSIGNAL);
   }
+  std::string started;  // the first bytes written: the status line
   void get_remote_ip_and_port(std::string& ip, int& port) const override { ip = addressOf(fd_, true, &port); }
   void get_local_ip_and_port(std::string& ip, int& port) const override { ip = addressOf(fd_, false, &port); }
   socket_t socket() const override { return fd_; }
@@ -118,6 +120,7 @@ class MemoryStream : public httplib::Stream {
   }
   socket_t socket() const override { return INVALID_SOCKET; }
   bool done() const { return at_ >= in_.size(); }
+  std::string rest() const { return in_.substr(at_); }
   std::string out;
 
  private:
@@ -127,10 +130,10 @@ class MemoryStream : public httplib::Stream {
 
 }  // namespace
 
-size_t wholeRequestLength(const std::string& b, size_t maxBody) {
-  size_t end = b.find("\r\n\r\n");
-  if (end == std::string::npos) return 0;
-  size_t head = end + 4;
+namespace {
+
+// The body length the head ending at `end` declares, counted no further than just past maxBody.
+size_t declaredLength(const std::string& b, size_t end, size_t maxBody) {
   size_t length = 0;
   for (size_t p = 0; p < end;) {
     size_t eol = b.find("\r\n", p);
@@ -148,6 +151,32 @@ size_t wholeRequestLength(const std::string& b, size_t maxBody) {
     }
     p = eol + 2;
   }
+  return length;
+}
+
+// What the worker answers without httplib: a body over the limit is refused whole, and a request
+// that could not be read leaves the connection's bytes in no known place, so it is closed.
+constexpr char kTooLarge[] =
+    "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+bool bodyTooLarge(const std::string& b, size_t maxBody) {
+  const size_t end = b.find("\r\n\r\n");
+  return end != std::string::npos && declaredLength(b, end, maxBody) > maxBody;
+}
+
+bool unreadable(std::string_view responseStart) {
+  for (std::string_view status : {"HTTP/1.1 400", "HTTP/1.1 413", "HTTP/1.1 414", "HTTP/1.1 431"})
+    if (responseStart.substr(0, status.size()) == status) return true;
+  return false;
+}
+
+}  // namespace
+
+size_t wholeRequestLength(const std::string& b, size_t maxBody) {
+  size_t end = b.find("\r\n\r\n");
+  if (end == std::string::npos) return 0;
+  size_t head = end + 4;
+  const size_t length = declaredLength(b, end, maxBody);
   if (length > maxBody) return head;
   return b.size() >= head + length ? head + length : 0;
 }
@@ -346,6 +375,14 @@ GuardedHttpServer::GuardedHttpServer(HttpGateLimits limits) : gate_(std::make_un
   set_keep_alive_max_count(size_t(std::max(1, limits.keepAliveMaxRequests)));
   set_keep_alive_timeout(std::max(1, limits.keepAliveIdleMs / 1000));
   set_payload_max_length(limits.maxBodyBytes);
+  set_socket_options([this](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listenFd_ = sock;
+  });
+}
+
+void GuardedHttpServer::widenListenQueue(int backlog) {
+  if (listenFd_ >= 0 && ::listen(listenFd_, backlog) != 0) base::logf("web host: cannot widen the listen queue: %s", std::strerror(errno));
 }
 
 GuardedHttpServer::~GuardedHttpServer() { shutdownGate(); }
@@ -370,18 +407,27 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
 std::string GuardedHttpServer::answer(const std::string& requests) {
   MemoryStream stream(requests);
   for (int i = 0; i < gate_->limits.keepAliveMaxRequests && !stream.done(); ++i) {
+    if (bodyTooLarge(stream.rest(), gate_->limits.maxBodyBytes)) {
+      stream.write(kTooLarge, sizeof kTooLarge - 1);
+      break;
+    }
     bool closed = false;
     bool last = i + 1 == gate_->limits.keepAliveMaxRequests;
-    if (!process_request(stream, last, closed, nullptr) || closed) break;
+    const size_t before = stream.out.size();
+    if (!process_request(stream, last, closed, nullptr) || closed || unreadable(std::string_view(stream.out).substr(before))) break;
   }
   return stream.out;
 }
 
 bool GuardedHttpServer::serveOne(int fd, std::string& buffered, bool last) {
   FdStream stream(fd, buffered, gate_->limits.ioTimeoutMs);
+  if (bodyTooLarge(buffered, gate_->limits.maxBodyBytes)) {
+    stream.write(kTooLarge, sizeof kTooLarge - 1);
+    return false;
+  }
   bool closed = false;
   bool ok = process_request(stream, last, closed, nullptr);
-  return ok && !closed;
+  return ok && !closed && !unreadable(stream.started);
 }
 
 }  // namespace server

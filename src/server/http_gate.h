@@ -24,6 +24,9 @@ class GuardedHttpServer : public httplib::Server {
   // After stop(): closes every waiting connection and ends the workers.
   void shutdownGate();
   HttpGateCounts counts() const;
+  // After binding: the kernel queues this many connections not yet accepted (httplib asks for
+  // only a few), so that a burst does not leave an honest one waiting out a SYN retry.
+  void widenListenQueue(int backlog = 4096);
   // Everything the server writes back for the bytes of `requests` (one or several requests in a
   // row, as a kept-alive connection sends them), without a socket: for fuzzing and tests.
   std::string answer(const std::string& requests);
@@ -37,6 +40,7 @@ class GuardedHttpServer : public httplib::Server {
   bool serveOne(int fd, std::string& buffered, bool last);
 
   std::unique_ptr<Gate> gate_;
+  int listenFd_ = -1;  // the bound socket, seen as httplib sets its options
 };
 
 }  // namespace server

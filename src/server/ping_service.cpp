@@ -3,6 +3,8 @@
 #include <asio.hpp>
 #include <algorithm>
 #include <atomic>
+#include <list>
+#include <map>
 #include <thread>
 
 #include "server/event_log.h"
@@ -24,18 +26,40 @@ PingStream::Reply PingStream::feed(const uint8_t* data, size_t n) {
 
 namespace {
 
+class PingSession;
+
+// Who holds the service's sockets, by address (the service's thread only): a full service makes
+// room for a newcomer by closing the oldest socket of the address that holds the most.
+struct PingPool {
+  std::map<std::string, std::list<PingSession*>> byAddress;  // oldest first
+  size_t live = 0;
+};
+
 // One client of the ping service: reads frames, answers each "p" with "p". A client that says
 // nothing for a while is closed, so idle sockets cannot pile up.
 class PingSession : public std::enable_shared_from_this<PingSession> {
  public:
-  PingSession(asio::ip::tcp::socket s, int idleMs, std::atomic<size_t>& live)
-      : socket_(std::move(s)), idle_(socket_.get_executor()), idleMs_(idleMs), live_(live) {
-    ++live_;
+  PingSession(asio::ip::tcp::socket s, std::string address, int idleMs, PingPool& pool)
+      : socket_(std::move(s)), idle_(socket_.get_executor()), idleMs_(idleMs), pool_(pool),
+        address_(std::move(address)) {
+    auto& mine = pool_.byAddress[address_];
+    at_ = mine.insert(mine.end(), this);
+    ++pool_.live;
   }
-  ~PingSession() { --live_; }
+  ~PingSession() {
+    --pool_.live;
+    unlist();
+  }
   void start() {
     armIdle();
     read();
+  }
+  // Its reads end at once, and with them the session; it no longer counts for its address.
+  void close() {
+    unlist();
+    std::error_code ignored;
+    socket_.close(ignored);
+    idle_.cancel();
   }
 
  private:
@@ -81,8 +105,20 @@ class PingSession : public std::enable_shared_from_this<PingSession> {
 
   asio::ip::tcp::socket socket_;
   asio::steady_timer idle_;
+  void unlist() {
+    if (!listed_) return;
+    listed_ = false;
+    auto it = pool_.byAddress.find(address_);
+    if (it == pool_.byAddress.end()) return;
+    it->second.erase(at_);
+    if (it->second.empty()) pool_.byAddress.erase(it);
+  }
+
   int idleMs_;
-  std::atomic<size_t>& live_;
+  bool listed_ = true;
+  PingPool& pool_;
+  std::string address_;
+  std::list<PingSession*>::iterator at_;
   std::array<uint8_t, 256> buf_{};
   PingStream stream_;
 };
@@ -90,31 +126,56 @@ class PingSession : public std::enable_shared_from_this<PingSession> {
 }  // namespace
 
 struct PingService::Impl {
+  PingPool pool;  // outlives the sessions, which end with the io_context
   asio::io_context io;
   std::vector<std::unique_ptr<asio::ip::tcp::acceptor>> acceptors;
   std::thread thread;
-  int idleMs = 10000;
-  size_t maxClients = 512;
-  std::atomic<size_t> live{0};
+  int idleMs = 3000;
+  size_t maxClients = 4096, maxPerAddress = 8;
+
+  void admit(asio::ip::tcp::socket s) {
+    std::error_code ec;
+    const auto ep = s.remote_endpoint(ec);
+    std::string address = ec ? std::string("?") : ep.address().to_string();
+    auto mine = pool.byAddress.find(address);
+    const size_t own = mine == pool.byAddress.end() ? 0 : mine->second.size();
+    bool refuse = maxPerAddress > 0 && own >= maxPerAddress;
+    if (!refuse && pool.live >= maxClients) {
+      // the oldest socket of the busiest address gives way, if that address holds more
+      const std::list<PingSession*>* busiest = nullptr;
+      for (const auto& [a, held] : pool.byAddress)
+        if (!busiest || held.size() > busiest->size()) busiest = &held;
+      if (busiest && busiest->size() > own) busiest->front()->close();
+      else refuse = true;
+    }
+    if (refuse) {
+      s.close(ec);
+      return;
+    }
+    std::make_shared<PingSession>(std::move(s), std::move(address), idleMs, pool)->start();
+  }
 
   void accept(asio::ip::tcp::acceptor& a) {
     a.async_accept([this, &a](std::error_code ec, asio::ip::tcp::socket s) {
-      if (!ec) {
-        if (live >= maxClients) {
-          std::error_code ignored;
-          s.close(ignored);
-        } else {
-          std::make_shared<PingSession>(std::move(s), idleMs, live)->start();
-        }
+      if (!ec) admit(std::move(s));
+      if (!a.is_open()) return;
+      if (ec && ec != asio::error::operation_aborted) {
+        // out of descriptors, say: try again soon rather than spin
+        auto pause = std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(20));
+        pause->async_wait([this, &a, pause](std::error_code) {
+          if (a.is_open()) accept(a);
+        });
+        return;
       }
-      if (a.is_open()) accept(a);
+      accept(a);
     });
   }
 };
 
-PingService::PingService(int idleMs, size_t maxClients) : impl_(new Impl) {
+PingService::PingService(int idleMs, size_t maxClients, size_t maxPerAddress) : impl_(new Impl) {
   impl_->idleMs = idleMs;
   impl_->maxClients = maxClients;
+  impl_->maxPerAddress = maxPerAddress;
 }
 
 PingService::~PingService() { stop(); }

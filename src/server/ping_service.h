@@ -27,8 +27,10 @@ class PingStream {
 
 class PingService {
  public:
-  // Idle ping clients are closed after idleMs; beyond maxClients at once, new ones are refused.
-  explicit PingService(int idleMs = 10000, size_t maxClients = 512);
+  // Ping clients are closed once idle for idleMs. One address holds at most maxPerAddress at once
+  // (0: no limit); with maxClients held in all, a newcomer takes the place of the oldest of the
+  // address holding the most, if that is more than the newcomer's holds.
+  explicit PingService(int idleMs = 3000, size_t maxClients = 4096, size_t maxPerAddress = 8);
   ~PingService();
   // Listens on host:port for each host (port 0: any free port, see ports()). False if any cannot bind.
   bool start(const std::vector<std::string>& hosts, int port);

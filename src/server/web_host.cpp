@@ -95,6 +95,7 @@ bool WebHost::start() {
     if (!i.http.bind_to_port(i.cfg.bind, i.cfg.webPort)) return false;
     port_ = i.cfg.webPort;
   }
+  i.http.widenListenQueue();
   i.thread = std::thread([&i] { i.http.listen_after_bind(); });
   return true;
 }

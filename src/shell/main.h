@@ -28,23 +28,20 @@
 
 namespace wrendal {
 
-class App;
-
 // The game's language from a system language code: its first two letters, lower-cased.
 std::string languageFromCode(const std::string& code);
 
 class Main : public ShellState, public WorldState, public NetState, public RenderState, public InterfaceArtState,
              public WorldRenderState, public InputState, public UiState, public FilterState {
  public:
-  // stage, the App object, has_ads, is_android, is_kindle, final_build
-  Main(host::Host& stg, App* root_mc, bool has_ads, bool is_android, bool is_kindle, bool final_build,
+  // stage, has_ads, is_android, is_kindle, final_build
+  Main(host::Host& stg, bool has_ads, bool is_android, bool is_kindle, bool final_build,
        gpu::Scene& scene);
   ~Main();
   Main(const Main&) = delete;
   Main& operator=(const Main&) = delete;
 
   host::Host& stg;
-  App* root_mc;
   gpu::Scene& scene;
 
   // Random real in [0, 1) from the client's seeded generator.

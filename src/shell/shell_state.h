@@ -23,7 +23,6 @@ struct ShellState {
   bool is_mac = false;      // a Mac: no activate/deactivate handling
   std::string lang = "en";  // first two letters of the system language, lower case
 
-  int viewport_w = 0, viewport_h = 0;  // landscape full screen
   double bsep = 8.5;  // body-sprite spacing at scale 1; 6.5 on larger screens
 
   // --- hook slots, filled by App (each starts as a function that does nothing)
@@ -108,7 +107,6 @@ struct ShellState {
   // --- frame timing
   double currentTime = 0;          // clock time of this frame, ms
   double ltm = 0;                  // currentTime of the previous frame
-  double nfctm = 0;                // start of the once-a-second count; set at start-up, read by nothing yet
   double vfr = 0;                  // frame units (8 ms) of this frame, clamped, lag-scaled; 0 between frames
   double fr = 0, lfr = 0;          // running sum of vfr, and its value before this frame
   int vfrb = 0;                    // whole ticks of fr crossed in this frame; 0 between frames

@@ -18,11 +18,11 @@ std::string languageFromCode(const std::string& code) {
   return l;
 }
 
-Main::Main(host::Host& stg_, App* root, bool has_ads_, bool is_android_, bool is_kindle_, bool final_build_,
+Main::Main(host::Host& stg_, bool has_ads_, bool is_android_, bool is_kindle_, bool final_build_,
            gpu::Scene& scene_)
-    : stg(stg_), root_mc(root), scene(scene_) {
+    : stg(stg_), scene(scene_) {
   // collections exist as members; the frame clock starts now
-  ltm = nfctm = stg.nowMs();
+  ltm = stg.nowMs();
   // hook slots start as functions that do nothing (ShellState's defaults)
   // the game's language
   lang = languageFromCode(stg.languageCode());
@@ -54,9 +54,6 @@ Main::Main(host::Host& stg_, App* root, bool has_ads_, bool is_android_, bool is
   // text fields are drawn by the host overlay; built with the menus
   // the skin colour patterns
   buildSkinPatterns();
-  // landscape viewport
-  viewport_w = std::max(stg.fullScreenWidth(), stg.fullScreenHeight());
-  viewport_h = std::min(stg.fullScreenWidth(), stg.fullScreenHeight());
   // activation events and keep-awake, except on a Mac
   if (!is_mac) {
     stg.onActivate = [this] { onStageActive(); };

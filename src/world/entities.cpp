@@ -221,8 +221,6 @@ Food* Main::newFood(double x, double y, double size, bool fast, int colour) {
     f->cv2 = sizeClass(m * f->sz / 16.5, m);
     f->fw = looks[size_t(f->cv2)].w;
     f->fh = looks[size_t(f->cv2)].h;
-    f->fw2 = f->fw / 2;
-    f->fh2 = f->fh / 2;
   }
   f->fr = 0;
   f->eaten_fr = 0;
@@ -282,8 +280,6 @@ Prey* Main::newPrey(int id, double x, double y, double size, int colour, int dir
     p->cv2 = sizeClass(m * gsc * p->sz / 9, m);
     p->fw = looks[size_t(p->cv2)].w;
     p->fh = looks[size_t(p->cv2)].h;
-    p->fw2 = p->fw / 2;
-    p->fh2 = p->fh / 2;
   }
   p->fpos = p->ftg = 0;
   p->fx = p->fy = 0;

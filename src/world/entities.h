@@ -164,7 +164,6 @@ struct Snake : rules::BotMind<std::shared_ptr<Food>> {
   int corrected_points = 0;
   int sct = 0;                   // body parts (points not dying)
   bool has_shadow = true;        // body discs get shadows
-  bool head_180 = true;          // the head disc faces forward
   int flpos = 0;                 // read position of the length ring
   std::array<double, lfc> fls{};  // length corrections ring
   int fltg = 0;                  // ticks left in it
@@ -224,7 +223,7 @@ struct Food {
   double sz = 0;
   double rad = 0;
   double lrrad = 0;
-  double fw = 0, fh = 0, fw2 = 0, fh2 = 0;
+  double fw = 0, fh = 0;
   SnakeRef eaten_by;
   double eaten_fr = 0;
 };
@@ -243,7 +242,7 @@ struct Prey {
   double fr = 0;                 // fade-in; up to 1.5 while eaten
   int rr = 0, gg = 0, bb = 0, cs = 0;
   int cv2 = 0;
-  double fw = 0, fh = 0, fw2 = 0, fh2 = 0;
+  double fw = 0, fh = 0;
   std::array<double, rfc> fxs{}, fys{};
   int fpos = 0, ftg = 0;
   double fx = 0, fy = 0;

@@ -22,24 +22,11 @@
 #include "rules/snake_rules.h"
 #include "rules/timers.h"
 #include "shell/main.h"
+#include "world/language_texts.h"
 
 namespace wrendal {
 
 namespace {
-
-struct ResultTexts {
-  const char* final_was;
-  const char* best_so_far;
-  const char* best_ever;
-};
-
-ResultTexts resultTexts(const std::string& lang) {
-  if (lang == "de") return {"Ihr Endergebnis war", "Das ist Ihre beste Ergebnis!", "Ihr bestes Ergebnis war"};
-  if (lang == "es") return {"Su longitud final era", "Esa es su mejor resultado!", "Tu mejor resultado fue"};
-  if (lang == "fr") return {"Votre longueur finale etait", "C'est votre meilleur score!", "Votre meilleure longueur etait"};
-  if (lang == "pt") return {"O seu comprimento final foi", "Esta e a sua melhor pontuacao!", "Sua melhor comprimento era de"};
-  return {"Your final length was", "That is your best score so far!", "Your best length ever was"};
-}
 
 // The first n characters of a UTF-8 text (whole characters, never half of one).
 std::string firstChars(const std::string& s, size_t n) {
@@ -63,7 +50,7 @@ std::string lower(std::string s) {
 
 void Main::offlineResultTexts(std::string& first, std::string& second) {
   const long long score = (long long)final_score;
-  ResultTexts t = resultTexts(lang);
+  const LanguageTexts& t = languageTexts(lang);
   first = std::string(t.final_was) + " " + std::to_string(score) + "!";
   long long best = 0;
   if (storedNumber("best_score", best)) {

@@ -30,7 +30,7 @@ class InputTest : public ::testing::Test {
   void start() {
     m.reset();
     scene = std::make_unique<gpu::Scene>();
-    m = std::make_unique<Main>(host, nullptr, false, false, false, true, *scene);
+    m = std::make_unique<Main>(host, false, false, false, true, *scene);
     scene->createRoot();
     // the menu's own buttons stay out of the way: these tests place their own
     m->buttons.clear();

@@ -18,7 +18,7 @@ struct MainHarness {
   std::unique_ptr<wrendal::Main> m;
 
   explicit MainHarness(bool is_android = false, bool is_kindle = false) {
-    m = std::make_unique<wrendal::Main>(host, nullptr, true, is_android, is_kindle, true, scene);
+    m = std::make_unique<wrendal::Main>(host, true, is_android, is_kindle, true, scene);
   }
   void frame(double ms = 16) {
     host.advance(ms);

@@ -70,7 +70,7 @@ struct OnlineFixture : ::testing::Test {
 
   explicit OnlineFixture(bool is_android = false) {
     host.setDataDir(wrendal::testing::freshTempDir("online"));
-    m = std::make_unique<wrendal::Main>(host, nullptr, true, is_android, false, true, scene);
+    m = std::make_unique<wrendal::Main>(host, true, is_android, false, true, scene);
     // nothing may reach a web host someone else runs
     m->web_host_url = "http://127.0.0.1:1";
     m->buildRendererTables();

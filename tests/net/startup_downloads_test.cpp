@@ -117,7 +117,7 @@ TEST(StartupDownloads, WithoutAWebHostTheClientCarriesOn) {
 TEST(StartupDownloads, DownloadsOfAMainThatIsGoneAreDropped) {
   host::HeadlessHost host;
   gpu::Scene scene;
-  { wrendal::Main m(host, nullptr, true, false, false, true, scene); }
+  { wrendal::Main m(host, true, false, false, true, scene); }
   // The constructor's downloads were still waiting for their first frame.
   host.advance(100);
   host.runPollers();

@@ -18,7 +18,7 @@ struct InterfaceArt : ::testing::Test {
     t = std::make_unique<testing::TextureMain>();
     t->host.setSize(w, h);
     t->host.setLang(lang);
-    t->main = std::make_unique<Main>(t->host, nullptr, true, false, false, true, t->scene);
+    t->main = std::make_unique<Main>(t->host, true, false, false, true, t->scene);
     Main& m = *t->main;
     m.squarish_screen = double(w) / h < 1.5;
     m.checkSheetExistence(0);

@@ -13,7 +13,7 @@ namespace wrendal::testing {
 
 struct TextureMain {
   explicit TextureMain(bool finalBuild = true) : host(1280, 720) {
-    main = std::make_unique<Main>(host, nullptr, true, false, false, finalBuild, scene);
+    main = std::make_unique<Main>(host, true, false, false, finalBuild, scene);
   }
   host::HeadlessHost host;
   gpu::Scene scene;

@@ -49,7 +49,7 @@ struct Shot {
     cfg.dataDir = ::testing::TempDir() + "wrendal-world-shot-" + std::to_string(::getpid());
     std::filesystem::create_directories(cfg.dataDir);
     if (!sdl.open(cfg)) return false;
-    m = std::make_unique<Main>(sdl, nullptr, false, false, false, true, scene);
+    m = std::make_unique<Main>(sdl, false, false, false, true, scene);
     scene.createRoot();
     return true;
   }

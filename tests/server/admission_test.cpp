@@ -60,8 +60,9 @@ TEST(Admission, HandshakesAreCountedApartAndPerAddress) {
   // while both players log in from elsewhere: the handshakes took no player's slot
   TestClient p1, p2;
   EXPECT_TRUE(logsIn(p1, g, "127.0.0.3"));
-  EXPECT_TRUE(logsIn(p2, g, "127.0.0.3"));
-  // the server is full: a new connection is closed at once, before any challenge
+  EXPECT_TRUE(logsIn(p2, g, "127.0.0.5"));
+  // the server is full, one player an address: a new connection is closed at once, before any
+  // challenge
   TestClient late;
   ASSERT_TRUE(late.connect(g.port(), "127.0.0.4"));
   late.sendFrame({'c'});
@@ -70,7 +71,7 @@ TEST(Admission, HandshakesAreCountedApartAndPerAddress) {
   EXPECT_EQ(g.admissionCounts().refusedFull, 1u);
 }
 
-TEST(Admission, FullHandshakePoolRefusesAndAPlayerLeavingFreesItsSlot) {
+TEST(Admission, FullHandshakePoolIsSharedFairlyAndAPlayerLeavingFreesItsSlot) {
   GameServerConfig c = admissionConfig();
   c.maxPending = 3;
   c.maxClients = 1;
@@ -78,11 +79,19 @@ TEST(Admission, FullHandshakePoolRefusesAndAPlayerLeavingFreesItsSlot) {
   ASSERT_TRUE(g.start());
   auto a = idleFrom(g, "127.0.0.2", 2);
   auto b = idleFrom(g, "127.0.0.3", 1);
+  // a newcomer takes the place of the oldest handshake of the address holding the most
+  auto newcomer = std::make_unique<TestClient>();
+  ASSERT_TRUE(newcomer->connect(g.port(), "127.0.0.4"));
+  EXPECT_TRUE(a[0]->closedWithin(3000));
+  EXPECT_FALSE(a[1]->closedWithin(100));
+  EXPECT_EQ(g.admissionCounts().evicted, 1u);
+  // every address now holds one: the next newcomer from one of them has no claim
   TestClient over;
-  ASSERT_TRUE(over.connect(g.port(), "127.0.0.4"));
+  ASSERT_TRUE(over.connect(g.port(), "127.0.0.3"));
   EXPECT_TRUE(over.closedWithin(3000));
   EXPECT_EQ(g.admissionCounts().refusedPending, 1u);
   a.clear();  // they leave: room again
+  newcomer.reset();
   ASSERT_TRUE(nettest::pumpUntil([] {}, [&] { return g.sessionCount() == 1; }, 3000));
   {
     TestClient p;
@@ -167,6 +176,72 @@ TEST(Admission, ClientThatStopsReadingIsDroppedWithALogLine) {
                                    [&] { return g.admissionCounts().slowReaders == 1; }, 60000));
     EXPECT_TRUE(log.has("event=slow_reader"));
     EXPECT_TRUE(reader.nextOf('l', 3000).has_value());
+  }
+}
+
+TEST(Admission, FullServerMakesRoomOnlyAtAnAddressHoldingTwoMore) {
+  GameServerConfig c = admissionConfig();
+  c.maxClients = 3;
+  GameServer g(c);
+  ASSERT_TRUE(g.start());
+  TestClient crowd[3];
+  for (auto& t : crowd) ASSERT_TRUE(logsIn(t, g, "127.0.0.2"));
+  // the one silent the longest of the crowd gives way; the others talk
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  crowd[1].sendFrame({251});
+  crowd[2].sendFrame({251});
+  TestClient honest;
+  EXPECT_TRUE(logsIn(honest, g, "127.0.0.3"));
+  EXPECT_TRUE(crowd[0].closedWithin(3000));
+  EXPECT_EQ(g.admissionCounts().evicted, 1u);
+  // still two more than a third address has: one more gives way
+  TestClient third;
+  EXPECT_TRUE(logsIn(third, g, "127.0.0.4"));
+  EXPECT_TRUE(crowd[1].closedWithin(3000));
+  // one player an address: a full server stays as it is
+  TestClient fourth;
+  EXPECT_FALSE(logsIn(fourth, g, "127.0.0.5"));
+  EXPECT_FALSE(crowd[2].closedWithin(200));
+  EXPECT_EQ(g.admissionCounts().evicted, 2u);
+  EXPECT_EQ(g.admissionCounts().refusedFull, 1u);
+}
+
+TEST(Admission, PlayerThatSaysNothingOrTakesNothingIsDropped) {
+  {
+    GameServerConfig c = admissionConfig();
+    c.silentTimeoutMs = 400;
+    GameServer g(c);
+    ASSERT_TRUE(g.start());
+    TestClient quiet, talker;
+    ASSERT_TRUE(logsIn(quiet, g, "127.0.0.2"));
+    ASSERT_TRUE(logsIn(talker, g, "127.0.0.3"));
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+    while (std::chrono::steady_clock::now() < until) {
+      talker.sendFrame({251});  // pings, as a client does several times a second
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(quiet.closedWithin(1000));
+    EXPECT_FALSE(talker.closedWithin(100));
+    EXPECT_EQ(g.admissionCounts().silent, 1u);
+  }
+  {
+    // its queue stays under the cap, but the socket takes nothing for the stall time
+    GameServerConfig c = admissionConfig();
+    c.arena.bots = 30;
+    c.socketSendBuffer = 4096;
+    c.stallTimeoutMs = 500;
+    GameServer g(c);
+    ASSERT_TRUE(g.start());
+    TestClient sleeper;
+    ASSERT_TRUE(sleeper.connect(g.port(), "", 4096));
+    ASSERT_TRUE(sleeper.handshake("Sleeper", 1));
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (g.admissionCounts().slowReaders == 0 && std::chrono::steady_clock::now() < until) {
+      sleeper.sendFrame({251});  // it talks, but never reads
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(g.admissionCounts().slowReaders, 1u);
+    EXPECT_EQ(g.admissionCounts().silent, 0u);
   }
 }
 

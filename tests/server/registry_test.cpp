@@ -2,6 +2,9 @@
 // registration body's checks, the shared token over real HTTP, and a game server's announcer.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include "base/log.h"
 #include "server/announcer.h"
 #include "server/game_server.h"
+#include "server/metrics.h"
 #include "server/registry.h"
 #include "server/web_host.h"
 #include "server/web_operator.h"
@@ -266,6 +270,62 @@ TEST_F(WebHostFixture, AGameServerAnnouncesItselfRenewsAndSignsOff) {
   const std::string log = readFile(logPath);
   EXPECT_NE(log.find("event=register_failed"), std::string::npos) << log;
   EXPECT_EQ(log.find("guess-123"), std::string::npos);
+}
+
+// A registry that takes connections and never answers: the kernel accepts them, nobody reads.
+struct SilentPeer {
+  int fd = -1, port = 0;
+  SilentPeer() {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), len);
+    ::listen(fd, 64);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  ~SilentPeer() { ::close(fd); }
+};
+
+TEST_F(WebHostFixture, ManyServersRegisterAndSignOffTogetherWithinOneDeadline) {
+  std::vector<std::unique_ptr<GameServer>> games;
+  std::vector<AnnouncedServer> announced;
+  for (int i = 0; i < 8; ++i) {
+    GameServerConfig g;
+    g.arena.bots = 0;
+    games.push_back(std::make_unique<GameServer>(g));
+    ASSERT_TRUE(games.back()->start());
+    announced.push_back({games.back().get(), "127.0.0.1", i});
+  }
+  using std::chrono::steady_clock;
+  const auto limit = Announcer::kDeadline + std::chrono::milliseconds(400);
+  {
+    // one after another, eight silent calls would take many times the deadline
+    SilentPeer silent;
+    Counter& failures = counter("wrendal_registration_failures_total", "");
+    const uint64_t failedBefore = failures.value();
+    Announcer a(announced, "http://127.0.0.1:" + std::to_string(silent.port), token, 200);
+    auto t0 = steady_clock::now();
+    a.start();
+    EXPECT_LT(steady_clock::now() - t0, limit) << "start waited for each server in turn";
+    EXPECT_FALSE(a.lastAccepted());
+    EXPECT_EQ(failures.value() - failedBefore, 8u) << "each server's failed announcement is counted";
+    t0 = steady_clock::now();
+    a.stop();
+    EXPECT_LT(steady_clock::now() - t0, limit) << "stop waited for each server in turn";
+  }
+  EXPECT_NE(readFile(logPath).find("event=register_failed"), std::string::npos);
+  // the same eight against a web host that answers: all listed, all gone at once on stop
+  Announcer a(announced, "http://127.0.0.1:" + std::to_string(web->port()), token, 200);
+  a.start();
+  EXPECT_TRUE(a.lastAccepted());
+  EXPECT_EQ(list().size(), 8u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_EQ(list().size(), 8u) << "the beats renew every server";
+  a.stop();
+  EXPECT_TRUE(list().empty());
 }
 
 TEST(Announcer, UrlsAreSplitIntoHostPortAndPrefix) {

@@ -92,6 +92,32 @@ TEST_F(Served, ServerListAnsweredWhileHundredsOfIdleAndSlowSocketsAreOpen) {
   ::close(honest);
 }
 
+TEST_F(Served, OneResponsePerRequestAndA413ForAnOversizeBody) {
+  WebHost web(cfg, makeWebContent(cfg), std::make_shared<ServerRegistry>());
+  ASSERT_TRUE(web.start());
+  const std::string nulPath = std::string("GET /i33") + '\0' + "628.txt HTTP/1.1\r\nHost: x\r\n\r\n";
+  for (const std::string& bad : {std::string("BREW / HTTP/1.1\r\nHost: x\r\nAccept: */*\r\n\r\n"), nulPath}) {
+    SCOPED_TRACE(bad);
+    int fd = connectTo(web.port());
+    sendText(fd, bad);
+    bool closed = false;
+    const std::string reply = readAll(fd, 2000, &closed);
+    size_t responses = 0;
+    for (size_t at = reply.find("HTTP/1.1 "); at != std::string::npos; at = reply.find("HTTP/1.1 ", at + 1)) ++responses;
+    EXPECT_EQ(responses, 1u) << reply;
+    EXPECT_TRUE(closed);
+    ::close(fd);
+  }
+  // 10 MB announced: refused as soon as the head is in, before the request time-out (3 s)
+  int fd = connectTo(web.port());
+  sendText(fd, "POST /register HTTP/1.1\r\nHost: x\r\nContent-Length: 10000000\r\n\r\n" + std::string(100000, 'x'));
+  bool closed = false;
+  const std::string reply = readAll(fd, 2500, &closed);
+  EXPECT_EQ(reply.rfind("HTTP/1.1 413", 0), 0u) << reply;
+  EXPECT_TRUE(closed);
+  ::close(fd);
+}
+
 TEST(HttpGate, IdleAndUnfinishedRequestsTimeOut) {
   HttpGateLimits limits;
   limits.requestTimeoutMs = 200;

@@ -81,6 +81,40 @@ TEST(PingService, AnswersEveryPing) {
   }
 }
 
+TEST(PingService, OneAddressHoldsAFewAndAFullServiceMakesRoomFairly) {
+  PingService ping(3000, 4, 3);
+  ASSERT_TRUE(ping.start({"127.0.0.1"}, 0));
+  const int port = ping.ports()[0];
+  asio::io_context io;
+  auto from = [&](const char* address) {
+    auto s = std::make_unique<asio::ip::tcp::socket>(io);
+    s->open(asio::ip::tcp::v4());
+    s->bind({asio::ip::make_address(address), 0});
+    s->connect({asio::ip::make_address("127.0.0.1"), uint16_t(port)});
+    return s;
+  };
+  auto answers = [](asio::ip::tcp::socket& s) {
+    const uint8_t p = 'p';
+    auto frame = proto::encodeFrame(&p, 1, 4);
+    std::error_code ec;
+    asio::write(s, asio::buffer(frame), ec);
+    uint8_t reply[5] = {};
+    asio::read(s, asio::buffer(reply), ec);
+    return !ec && reply[4] == 'p';
+  };
+  std::vector<std::unique_ptr<asio::ip::tcp::socket>> flood;
+  for (int i = 0; i < 4; ++i) flood.push_back(from("127.0.0.2"));
+  EXPECT_FALSE(answers(*flood[3]));  // over the address's share
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(answers(*flood[size_t(i)]));
+  auto other = from("127.0.0.3");
+  EXPECT_TRUE(answers(*other));
+  // four held in all: the next newcomer takes the place of the flood's oldest
+  auto honest = from("127.0.0.4");
+  EXPECT_TRUE(answers(*honest));
+  EXPECT_FALSE(answers(*flood[0]));
+  EXPECT_TRUE(answers(*flood[1]));
+}
+
 TEST(ServerConfig, ClusterHostsCountUpFromTheBindAddress) {
   EXPECT_EQ(clusterHost("127.0.0.1", 0), "127.0.0.1");
   EXPECT_EQ(clusterHost("127.0.0.1", 3), "127.0.0.4");

@@ -27,7 +27,7 @@ inline std::string freshTempDir(const std::string& tag) {
 struct HeadlessGame {
   explicit HeadlessGame(int w = 1280, int h = 720, std::string dataDir = "") : host(w, h) {
     host.setDataDir(dataDir.empty() ? freshTempDir("main") : dataDir);
-    main = std::make_unique<Main>(host, nullptr, true, false, false, true, scene);
+    main = std::make_unique<Main>(host, true, false, false, true, scene);
   }
   // Creates the scene root (rootCreated runs) as the host would once the GPU is ready.
   void createRoot() { scene.createRoot(); }

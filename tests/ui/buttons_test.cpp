@@ -14,7 +14,7 @@ namespace {
 struct TestButton : ::testing::Test {
   TestButton() : host(640, 480) {
     host.setDataDir(testing::freshTempDir("buttons"));
-    m = std::make_unique<Main>(host, nullptr, true, false, false, true, scene);
+    m = std::make_unique<Main>(host, true, false, false, true, scene);
     m->ccfr = 8;  // past the start-up frames that ignore touches
     layer = root.addChild(std::make_unique<gpu::Container>());
     layer->setPosition(320, 240);

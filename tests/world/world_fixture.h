@@ -16,7 +16,7 @@ inline host::HeadlessHost makeWorldHost() {
 struct WorldFixture : ::testing::Test {
   host::HeadlessHost host = makeWorldHost();
   gpu::Scene scene;
-  Main m{host, nullptr, false, false, false, true, scene};
+  Main m{host, false, false, false, true, scene};
 
   WorldFixture() { m.buildRendererTables(); }
 

@@ -264,7 +264,7 @@ TEST_F(World, NewPreyAndRemoval) {
   Prey* p = m.newPrey(9, 1, 2, 5, 29 + 7, 1, 0.5, 0.4, 3);
   EXPECT_EQ(p->cv, 7);
   EXPECT_EQ(p->cs, 0xFF4040);
-  EXPECT_DOUBLE_EQ(p->fw2, 40);
+  EXPECT_DOUBLE_EQ(p->fw, 80);
   EXPECT_EQ(m.preys_cm1, 0);
   m.removePrey(0);
   EXPECT_EQ(m.preys_cm1, -1);

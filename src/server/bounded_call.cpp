@@ -1,0 +1,63 @@
+#include "server/bounded_call.h"
+
+#include <algorithm>
+
+namespace server {
+
+httplib::Client* BoundedCall::open(const HttpPeer& peer) {
+  std::lock_guard lock(mu_);
+  if (cut_) return nullptr;
+  if (peer.certFile.empty()) client_ = std::make_unique<httplib::Client>(peer.base);
+  else client_ = std::make_unique<httplib::Client>(peer.base, peer.certFile, peer.keyFile);
+  httplib::Client* http = client_.get();
+  if (!peer.caFile.empty()) http->set_ca_cert_path(peer.caFile.c_str());
+  http->enable_server_certificate_verification(true);
+  return http;
+}
+
+httplib::Result BoundedCall::post(const HttpPeer& peer, const std::string& path, const httplib::Headers& headers,
+                                  const std::string& body, Clock::time_point deadline) {
+  using std::chrono::duration_cast;
+  using std::chrono::microseconds;
+  const auto left = duration_cast<microseconds>(deadline - Clock::now());
+  httplib::Client* http = left.count() > 0 ? open(peer) : nullptr;
+  if (!http) return httplib::Result(nullptr, httplib::Error::Canceled);
+  const auto connect = std::min<microseconds>(left, kConnectCap);
+  http->set_connection_timeout(connect);
+  http->set_read_timeout(left);
+  http->set_write_timeout(left);
+  auto res = http->Post(path, headers, body, "application/json");
+  std::lock_guard lock(mu_);
+  client_.reset();
+  return res;
+}
+
+int BoundedCall::stream(const HttpPeer& peer, const std::string& path, const httplib::Headers& headers,
+                        const std::string& body, std::chrono::milliseconds idle,
+                        const std::function<bool(const char*, size_t)>& receiver) {
+  httplib::Client* http = open(peer);
+  if (!http) return -1;
+  http->set_connection_timeout(kConnectCap);
+  http->set_read_timeout(idle);
+  http->set_write_timeout(idle);
+  httplib::Request req;
+  req.method = "POST";
+  req.path = path;
+  req.headers = headers;
+  req.body = body;
+  req.set_header("Content-Type", "application/json");
+  req.content_receiver = [&receiver](const char* data, size_t n, uint64_t, uint64_t) { return receiver(data, n); };
+  auto res = http->send(req);
+  std::lock_guard lock(mu_);
+  client_.reset();
+  return res ? res->status : -1;
+}
+
+void BoundedCall::cut() {
+  std::lock_guard lock(mu_);
+  cut_ = true;
+  // waits for a connection being made (at most kConnectCap), then shuts its socket
+  if (client_) client_->stop();
+}
+
+}  // namespace server
