@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ namespace tc = wrendal::texcache;
 
 const std::string& dir() {
   static const std::string d = [] {
-    auto p = std::filesystem::temp_directory_path() / ("fuzz-texcache-" + std::to_string(::getpid()));
+    // in memory where there is such a folder: the cache writes and syncs its files
+    std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    auto p = base / ("fuzz-texcache-" + std::to_string(::getpid()));
     std::filesystem::create_directories(p);
     return p.string();
   }();
@@ -61,9 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readBack(path, key);
     return 0;
   }
-  // an entry of up to 4 pictures on one or two small sheets, placed as the input says
+  // an entry of up to 4 pictures on one or two small sheets, placed as the input says; each shape
+  // is written by the cache once, and kept
   size_t at = 1;
   auto byte = [&]() -> int { return at < size ? data[at++] : 0; };
+  static std::map<std::vector<uint8_t>, std::vector<uint8_t>> written;
+  if (written.size() > 20000) written.clear();
   tc::Index idx;
   idx.key = key;
   idx.sheetSize = 4 + byte() % 29;
@@ -80,20 +86,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.y = byte() % (idx.sheetSize - p.h + 1);
     idx.records.push_back(p);
   }
-  std::vector<std::vector<uint32_t>> sheets(size_t(idx.sheetCount),
-                                            std::vector<uint32_t>(size_t(idx.sheetSize * idx.sheetSize), 0x80402010u));
-  std::vector<const std::vector<uint32_t>*> refs;
-  for (const auto& s : sheets) refs.push_back(&s);
-  std::string why;
-  if (!tc::write(dir(), idx, refs, why)) return 0;
-  // then changed: each pair of input bytes left is a place (in steps through the file) and a mask
-  std::vector<uint8_t> file;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) file.insert(file.end(), buf, buf + n);
-    std::fclose(f);
+  const std::vector<uint8_t> shape(data + 1, data + at);
+  auto known = written.find(shape);
+  if (known == written.end()) {
+    std::vector<std::vector<uint32_t>> sheets(size_t(idx.sheetCount),
+                                              std::vector<uint32_t>(size_t(idx.sheetSize * idx.sheetSize), 0x80402010u));
+    std::vector<const std::vector<uint32_t>*> refs;
+    for (const auto& s : sheets) refs.push_back(&s);
+    std::string why;
+    std::vector<uint8_t> bytes;
+    if (tc::write(dir(), idx, refs, why))
+      if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+        std::fclose(f);
+      }
+    known = written.emplace(shape, std::move(bytes)).first;
   }
+  // then changed: each pair of input bytes left is a place (in steps through the file) and a mask
+  std::vector<uint8_t> file = known->second;
   if (file.empty()) return 0;
   while (at + 1 < size) {
     const size_t where = (size_t(data[at]) * 131 + at) % file.size();

@@ -8,8 +8,8 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// One code point from s at i, advancing i; kReplacement for a malformed sequence (which then
-// covers only its first byte, so that what follows is read afresh).
+}  // namespace
+
 char32_t nextCodePoint(std::string_view s, size_t& i) {
   const auto b = [&](size_t k) { return uint8_t(s[k]); };
   const uint8_t lead = b(i);
@@ -41,13 +41,6 @@ char32_t nextCodePoint(std::string_view s, size_t& i) {
   return cp;
 }
 
-bool dropped(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) ||  // controls
-         c == 0x061C || c == 0x200E || c == 0x200F ||  // bidirectional marks
-         (c >= 0x2028 && c <= 0x202E) ||            // line and paragraph separators, embeddings, overrides
-         (c >= 0x2066 && c <= 0x2069);              // isolates
-}
-
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += char(c);
@@ -64,6 +57,15 @@ void appendUtf8(std::string& out, char32_t c) {
     out += char(0x80 | ((c >> 6) & 0x3F));
     out += char(0x80 | (c & 0x3F));
   }
+}
+
+namespace {
+
+bool dropped(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) ||  // controls
+         c == 0x061C || c == 0x200E || c == 0x200F ||  // bidirectional marks
+         (c >= 0x2028 && c <= 0x202E) ||            // line and paragraph separators, embeddings, overrides
+         (c >= 0x2066 && c <= 0x2069);              // isolates
 }
 
 }  // namespace

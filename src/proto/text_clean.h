@@ -18,4 +18,10 @@ std::string cleanText(std::string_view utf8, size_t maxBytes = std::string_view:
 // and at most maxChars characters.
 std::string cleanWireText(std::string_view bytes, size_t maxChars);
 
+// The code point of UTF-8 text at s[i], advancing i past it; U+FFFD for a malformed sequence,
+// which then covers its first byte only (i < s.size()).
+char32_t nextCodePoint(std::string_view s, size_t& i);
+// c (at most U+10FFFF) as UTF-8, appended to out.
+void appendUtf8(std::string& out, char32_t c);
+
 }  // namespace proto

@@ -3,11 +3,13 @@
 #include <arpa/inet.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
 #include "server/event_log.h"
 #include "server/http_gate.h"
+#include "server/port_check.h"
 #include "server/server_stats.h"
 #include "server/web_operator.h"
 
@@ -93,6 +95,7 @@ AdminHost::~AdminHost() { stop(); }
 
 bool AdminHost::start() {
   Impl& i = *impl_;
+  i.http.set_socket_options(reuseAddressOnly);
   if (i.setup.port == 0) {
     port_ = i.http.bind_to_any_port(i.setup.bind);
     if (port_ <= 0) return false;
@@ -106,6 +109,11 @@ bool AdminHost::start() {
 
 void AdminHost::stop() {
   if (!impl_) return;
+  // httplib's stop() does nothing before its thread is listening, which would then wait in
+  // accept() for ever: a stop right after start waits for it (a second at most)
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (impl_->thread.joinable() && !impl_->http.is_running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   impl_->http.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
   impl_->http.shutdownGate();

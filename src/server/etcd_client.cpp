@@ -161,7 +161,10 @@ std::optional<json> EtcdClient::call(const std::string& path, const json& body, 
     const size_t i = (current_ + attempt) % n;
     for (int auth = 0; auth < 2; ++auth) {
       auto res = call_.post(peer(i), path, headers(i, deadline), text, deadline);
-      if (!res && res.error() == httplib::Error::Canceled) return std::nullopt;
+      if (!res && res.error() == httplib::Error::Canceled) {
+        reached_ = false;
+        return std::nullopt;
+      }
       if (!res || res->status >= 500) break;  // away, or without a leader: the next member
       if (res->status == 401 && !s_.user.empty() && auth == 0) {
         std::lock_guard lock(authMu_);
@@ -171,9 +174,11 @@ std::optional<json> EtcdClient::call(const std::string& path, const json& body, 
       json j = json::parse(res->body, nullptr, false);
       if (!j.is_object()) break;
       current_ = i;
+      reached_ = true;
       return j;
     }
   }
+  reached_ = false;
   return std::nullopt;
 }
 

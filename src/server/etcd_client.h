@@ -61,6 +61,8 @@ class EtcdClient {
 
   void cut() { call_.cut(); }
   const EtcdSettings& settings() const { return s_; }
+  // The last call had an answer (maybe a refusal) from some member.
+  bool reached() const { return reached_; }
   // The member that answered last, for the log.
   std::string endpoint() const;
 
@@ -73,6 +75,7 @@ class EtcdClient {
   EtcdSettings s_;
   BoundedCall call_;
   std::atomic<size_t> current_{0};
+  std::atomic<bool> reached_{false};
   std::mutex authMu_;
   std::string token_;         // etcd's auth token, which is good on the member that gave it only
   size_t tokenFrom_ = SIZE_MAX;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "server/event_log.h"
@@ -15,6 +16,7 @@ const char* sourceName(ServerRegistry::Source s) {
     case ServerRegistry::Source::Local: return "local";
     case ServerRegistry::Source::Registered: return "registered";
     case ServerRegistry::Source::Static: return "static";
+    case ServerRegistry::Source::Shared: return "etcd";
   }
   return "?";
 }
@@ -168,7 +170,73 @@ std::vector<ServerStatus> parseStaticServers(const std::string& text, const std:
   return out;
 }
 
+bool Cidr::contains(const std::string& address) const {
+  auto b = proto::parseAddress(address, false);
+  if (!b) return false;
+  const uint8_t* p = b->data();
+  const uint32_t a = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+  return (a & mask) == net;
+}
+
+std::optional<std::vector<Cidr>> parseCidrs(const std::string& text) {
+  std::vector<Cidr> out;
+  std::istringstream in(text);
+  std::string one;
+  while (std::getline(in, one, ',')) {
+    const size_t slash = one.find('/');
+    const std::string addr = one.substr(0, slash);
+    int bits = 32;
+    if (slash != std::string::npos) {
+      const std::string b = one.substr(slash + 1);
+      if (b.empty() || b.size() > 2 || b.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+      bits = std::stoi(b);
+      if (bits > 32) return std::nullopt;
+    }
+    auto bytes = proto::parseAddress(addr, false);
+    if (!bytes) return std::nullopt;
+    const uint8_t* p = bytes->data();
+    Cidr c;
+    c.mask = bits == 0 ? 0 : ~uint32_t(0) << (32 - bits);
+    c.net = (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]) & c.mask;
+    out.push_back(c);
+  }
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
+void ServerRegistry::allowOnly(std::vector<Cidr> networks) {
+  std::lock_guard lock(mu_);
+  allowed_ = std::move(networks);
+}
+
+bool ServerRegistry::allows(const std::string& address) const {
+  std::lock_guard lock(mu_);
+  if (allowed_.empty()) return true;
+  for (const Cidr& c : allowed_)
+    if (c.contains(address)) return true;
+  return false;
+}
+
+void ServerRegistry::replaceShared(const std::vector<ServerStatus>& servers, double nowMs) {
+  std::set<std::pair<std::string, int>> keep;
+  for (const auto& s : servers) keep.insert({s.address, s.port});
+  {
+    std::lock_guard lock(mu_);
+    for (auto it = entries_.begin(); it != entries_.end();) {
+      if (it->second.source == Source::Shared && !keep.count(it->first)) {
+        logEvent("server_removed").kv("address", it->first.first).kv("port", it->first.second)
+            .kv("why", "gone from etcd");
+        it = entries_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (const auto& s : servers) update(s, Source::Shared, nowMs, 0);
+}
+
 bool ServerRegistry::update(const ServerStatus& s, Source src, double nowMs, double intervalMs) {
+  if (!allows(s.address)) return false;
   std::lock_guard lock(mu_);
   expire(nowMs);
   const auto key = std::make_pair(s.address, s.port);
@@ -187,15 +255,16 @@ bool ServerRegistry::update(const ServerStatus& s, Source src, double nowMs, dou
   e.status = s;
   e.source = src;
   e.seenMs = nowMs;
-  e.expiresMs = src == Source::Static ? INFINITY : nowMs + kMissedBeats * intervalMs;
+  // etcd ends a shared server's lease itself, and says so
+  e.expiresMs = src == Source::Static || src == Source::Shared ? INFINITY : nowMs + kMissedBeats * intervalMs;
   return true;
 }
 
-bool ServerRegistry::remove(const std::string& address, int port) {
+bool ServerRegistry::remove(const std::string& address, int port, const char* why) {
   std::lock_guard lock(mu_);
   auto it = entries_.find({address, port});
   if (it == entries_.end()) return false;
-  logEvent("server_removed").kv("address", address).kv("port", port).kv("why", "signed off");
+  logEvent("server_removed").kv("address", address).kv("port", port).kv("why", why);
   entries_.erase(it);
   return true;
 }

@@ -38,9 +38,18 @@ std::string registrationBody(const ServerStatus& s, int intervalMs);
 // Lines that do not parse are skipped with a line in the debug log.
 std::vector<ServerStatus> parseStaticServers(const std::string& text, const std::string& fileName);
 
+// An IPv4 network, "a.b.c.d/n" (a bare address is /32).
+struct Cidr {
+  uint32_t net = 0, mask = 0;
+  bool contains(const std::string& address) const;
+};
+// "CIDR[,CIDR...]"; nullopt when any part is not one.
+std::optional<std::vector<Cidr>> parseCidrs(const std::string& text);
+
 class ServerRegistry {
  public:
-  enum class Source { Local, Registered, Static };
+  // Shared: read from the fleet's etcd, which drops a server when its lease ends.
+  enum class Source { Local, Registered, Static, Shared };
   struct Entry {
     ServerStatus status;
     Source source = Source::Static;
@@ -52,9 +61,14 @@ class ServerRegistry {
   // An entry is dropped when this many beats of its interval are missed.
   static constexpr int kMissedBeats = 3;
 
-  // Adds or renews a server. False when the table is full.
+  // Adds or renews a server. False when the table is full, or the address is not allowed.
   bool update(const ServerStatus& s, Source src, double nowMs, double intervalMs);
-  bool remove(const std::string& address, int port);
+  bool remove(const std::string& address, int port, const char* why = "signed off");
+  // The shared servers become exactly these (etcd read again from the start).
+  void replaceShared(const std::vector<ServerStatus>& servers, double nowMs);
+  // Only servers inside these networks are taken from then on; empty: any.
+  void allowOnly(std::vector<Cidr> networks);
+  bool allows(const std::string& address) const;
   // Every live entry, after dropping the expired ones.
   std::vector<Entry> live(double nowMs);
   // What the server list shows: live servers with room, activity their player count.
@@ -62,7 +76,8 @@ class ServerRegistry {
 
  private:
   void expire(double nowMs);
-  std::mutex mu_;
+  mutable std::mutex mu_;
+  std::vector<Cidr> allowed_;
   std::map<std::pair<std::string, int>, Entry> entries_;
 };
 

@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "server/etcd_client.h"
+#include "server/registry.h"
+
 namespace server {
 
 namespace {
@@ -75,6 +78,10 @@ bool validate(const ServerConfig& c, std::string& error) {
     error = "--register is for game servers; --role web has none";
     return false;
   }
+  if (!c.registerUrl.empty() && !c.registry.empty()) {
+    error = "--register and --registry: a game server announces itself to one of them";
+    return false;
+  }
   return true;
 }
 
@@ -135,6 +142,30 @@ const std::vector<ServerOption>& serverOptions() {
        }},
       {"advertise", "A", "the address announced to the web host (default the bind address)",
        textField(&ServerConfig::advertise)},
+      {"registry", "etcd://H:P[,H:P]", "keep the fleet's list in etcd, shared by every web host (default: in the web host)",
+       [](ServerConfig& c, const std::string& v) {
+         std::vector<std::string> endpoints;
+         if (!parseEtcdUrl(v, endpoints)) return false;
+         c.registry = v;
+         return true;
+       }},
+      {"etcd-prefix", "KEY", "where the list lives in etcd (default /wrendal/servers/)",
+       [](ServerConfig& c, const std::string& v) {
+         if (v.empty() || v.back() != '/') return false;
+         c.etcdPrefix = v;
+         return true;
+       }},
+      {"etcd-user", "NAME", "etcd user", textField(&ServerConfig::etcdUser), true},
+      {"etcd-password", "TEXT", "etcd password", textField(&ServerConfig::etcdPassword), true},
+      {"etcd-ca", "FILE", "CA of etcd's certificates (HTTPS)", textField(&ServerConfig::etcdCa), true},
+      {"etcd-cert", "FILE", "client certificate for etcd (HTTPS)", textField(&ServerConfig::etcdCert), true},
+      {"etcd-key", "FILE", "its private key", textField(&ServerConfig::etcdKey), true},
+      {"allow-advertise", "CIDR[,CIDR]", "web host: list only servers whose address is inside (default any)",
+       [](ServerConfig& c, const std::string& v) {
+         if (!parseCidrs(v)) return false;
+         c.allowAdvertise = v;
+         return true;
+       }},
       {"heartbeat-ms", "N", "how often a registration is renewed (default 3000)",
        intField(&ServerConfig::heartbeatMs, 200, 60000)},
       {"servers", "FILE", "web host: also list the servers of FILE (lines: address port cluster)",

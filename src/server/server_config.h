@@ -33,6 +33,12 @@ struct ServerConfig {
   // many machines
   std::string registerUrl;         // a game server announces itself to this web host
   std::string advertise;           // address announced; empty: the bind address
+  // the fleet's list in etcd: "etcd://HOST:PORT[,...]"; empty: the web host's own registry
+  std::string registry;
+  std::string etcdPrefix = "/wrendal/servers/";
+  std::string etcdUser, etcdPassword, etcdCa, etcdCert, etcdKey;  // config file only
+  std::string allowAdvertise;      // web host: lists only addresses inside these CIDRs; empty: any
+  std::string keyFile;             // signed registrations: a game server's key, the web host's keys
   std::string token;               // shared by the web host and its game servers; config file only
   std::string staticServers;       // web host: a file of servers listed besides the registered ones
   int heartbeatMs = 3000;          // how often a game server renews its registration

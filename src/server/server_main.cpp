@@ -14,6 +14,7 @@
 #include "base/log.h"
 #include "server/admin_host.h"
 #include "server/announcer.h"
+#include "server/etcd_registry.h"
 #include "server/event_log.h"
 #include "server/game_server.h"
 #include "server/lifecycle.h"
@@ -93,12 +94,25 @@ int main(int argc, char** argv) {
   server::logEvent("starting").kv("role", server::roleName(cfg.role)).kv("config", cfg.configFile)
       .kv("version", WRENDAL_VERSION);
   struct stat st {};
-  if (!cfg.token.empty() && stat(cfg.configFile.c_str(), &st) == 0 && (st.st_mode & S_IROTH))
-    server::logEvent("warning").kv("config", cfg.configFile).kv("why", "holds the token and every user may read it");
+  const bool secrets = !cfg.token.empty() || !cfg.etcdPassword.empty() || !cfg.keyFile.empty();
+  if (secrets && stat(cfg.configFile.c_str(), &st) == 0 && (st.st_mode & S_IROTH))
+    server::logEvent("warning").kv("config", cfg.configFile).kv("why", "holds secrets and every user may read it");
 
   const bool runWeb = cfg.role != server::Role::Game;
   const bool runGames = cfg.role != server::Role::Web;
   auto registry = std::make_shared<server::ServerRegistry>();
+  if (!cfg.allowAdvertise.empty()) registry->allowOnly(*server::parseCidrs(cfg.allowAdvertise));
+  std::optional<server::EtcdSettings> etcd;
+  if (!cfg.registry.empty()) {
+    etcd.emplace();
+    server::parseEtcdUrl(cfg.registry, etcd->endpoints);
+    etcd->prefix = cfg.etcdPrefix;
+    etcd->user = cfg.etcdUser;
+    etcd->password = cfg.etcdPassword;
+    etcd->caFile = cfg.etcdCa;
+    etcd->certFile = cfg.etcdCert;
+    etcd->keyFile = cfg.etcdKey;
+  }
 
   // the admin port first, so that a prober sees "starting" while the rest comes up
   server::Lifecycle life;
@@ -141,7 +155,8 @@ int main(int argc, char** argv) {
     const auto names = server::loadBotNames(base::assetDir() + "/names/nicknames.txt");
     if (names.empty()) server::logEvent("no_bot_names").kv("why", "no nickname list; computer snakes go unnamed");
     const std::string& shown = cfg.advertise.empty() ? cfg.bind : cfg.advertise;
-    if (cfg.registerUrl.empty() && shown == "0.0.0.0")
+    // a web host sees where a registration came from; etcd does not
+    if ((cfg.registerUrl.empty() || etcd) && shown == "0.0.0.0")
       return fail("--bind 0.0.0.0 lists no reachable address: give --advertise");
     // each listed game server on a thread of its own
     uint64_t n = 0;
@@ -169,7 +184,11 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<server::Announcer> announcer;
-  if (runGames && runWeb) {
+  if (runGames && etcd) {
+    announcer = std::make_unique<server::Announcer>(
+        announced, [&etcd] { return std::make_unique<server::EtcdAnnounceChannel>(*etcd); },
+        "etcd " + cfg.registry.substr(7), cfg.heartbeatMs);
+  } else if (runGames && runWeb) {
     // the web host in this process: every second, so that a server filling up leaves the list soon
     announcer = std::make_unique<server::Announcer>(announced, registry, 1000);
   } else if (runGames && !cfg.registerUrl.empty()) {
@@ -180,6 +199,11 @@ int main(int argc, char** argv) {
   // the first announcement is made before the web host serves its first list
   if (announcer) announcer->start();
 
+  std::unique_ptr<server::EtcdMirror> mirror;
+  if (runWeb && etcd) {
+    mirror = std::make_unique<server::EtcdMirror>(*etcd, registry);
+    mirror->start();
+  }
   std::unique_ptr<server::WebHost> web;
   if (runWeb) {
     web = std::make_unique<server::WebHost>(cfg, server::makeWebContent(cfg), registry);
@@ -234,6 +258,7 @@ int main(int argc, char** argv) {
   games.clear();
   ping.stop();
   if (web) web->stop();
+  if (mirror) mirror->stop();
   server::logEvent("stopped").kv("connections_closed", uint64_t(closed));
   return 0;
 }

@@ -216,12 +216,14 @@ TEST_F(GameMessages, LaterSnakesKeepTheirFilteredNamesAndNeverReplaceOurs) {
   feed(snakeAddMessage(1, straightBody(2, 500, 500)));
   feed(snakeAddMessage(2, straightBody(2, 900, 500), "Zed"));
   feed(snakeAddMessage(3, straightBody(2, 900, 600), "call 5551234567"));
+  feed(snakeAddMessage(4, straightBody(2, 900, 700), "Ze\x1B\x07" "d"));  // control bytes dropped
   feed(snakeAddMessage(1, straightBody(2, 700, 500), "again"));  // our own id once more
   EXPECT_EQ(m->snake->id, 1);
   EXPECT_DOUBLE_EQ(m->snake->xx, 500);
   EXPECT_EQ(snakeById(2)->nick, "Zed");
   EXPECT_EQ(snakeById(3)->nick, "");
-  EXPECT_EQ(m->snakes.size(), 4u);
+  EXPECT_EQ(snakeById(4)->nick, "Zed");
+  EXPECT_EQ(m->snakes.size(), 5u);
   EXPECT_EQ(m->snakes.front()->nick, "again");  // new ones go to the front
 }
 
@@ -508,7 +510,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LongestCase{"Ana", "hi all", {"\"hi all\"", "- Ana, today's longest", "with a length of 141"}},
                       LongestCase{"Ana", "", {"Today's longest was Ana", "with a length of 141"}},
                       LongestCase{"", "hi all", {"\"hi all\"", "- today's longest", "with a length of 141"}},
-                      LongestCase{"5551234567", "", {"Today's longest: 141"}}));
+                      LongestCase{"5551234567", "", {"Today's longest: 141"}},
+                      // a hostile server's control bytes (ESC, bell, C1) never reach the panel
+                      LongestCase{"A\x1Bna\x85", "hi\x07\x9B all\n", {"\"hi all\"", "- Ana, today's longest", "with a length of 141"}}));
 
 TEST_F(GameMessages, TodaysLongestWithNoLengthEmptiesThePanel) {
   startGame();

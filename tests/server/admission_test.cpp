@@ -245,4 +245,29 @@ TEST(Admission, PlayerThatSaysNothingOrTakesNothingIsDropped) {
   }
 }
 
+TEST(Admission, LinesAPeerCausesAreHeldBackAndItsNameArrivesClean) {
+  nettest::LogCapture log;
+  GameServer g(admissionConfig());
+  ASSERT_TRUE(g.start());
+  TestClient t;
+  ASSERT_TRUE(t.connect(g.port()));
+  // ESC and a C1 control go; one byte a character, cut at 24 of them
+  ASSERT_TRUE(t.handshake(std::string("Ev\x1Bil\x85") + std::string(30, 'x'), 1));
+  ASSERT_TRUE(t.nextOf('a', 5000));
+  // a victory message from someone who may not leave one, sixty times
+  testing::Bytes victory{255, 'v', 'h', 'i'};
+  for (int i = 0; i < 60; ++i) t.sendFrame(victory);
+  t.sendFrame({251});
+  ASSERT_TRUE(t.nextOf('p', 5000));
+  g.stop();
+  const std::string text = log.text();
+  EXPECT_TRUE(log.has("nick=Evil" + std::string(20, 'x') + "\n")) << text;
+  size_t ignored = 0;
+  for (size_t at = text.find("event=message_ignored"); at != std::string::npos; at = text.find("event=message_ignored", at + 1))
+    ++ignored;
+  EXPECT_EQ(ignored, 20u);
+  EXPECT_TRUE(log.has("event=lines_held_back by=\"game server " + std::to_string(g.port()) + "\" kind=message_ignored count=40"))
+      << text;
+}
+
 }  // namespace server

@@ -32,12 +32,22 @@ TEST(ServerConfig, EveryOptionIsAlsoAConfigKey) {
   const std::string file = R"({"role": "game", "web-port": 9001, "bind": "10.0.0.2", "clusters": 3, "cluster": 4,
     "servers-per-cluster": 5, "game-port": 9100, "ping-port": 9081, "bots": 7, "target-snakes": 40, "arena-radius": 9000, "protocol": 9, "seed": 99,
     "buttons": "a.png$b", "register": "http://10.0.0.1:9001", "advertise": "192.0.2.5", "heartbeat-ms": 1500,
+    "registry": "etcd://10.0.0.7:2379,10.0.0.8:2379", "etcd-prefix": "/f/", "etcd-user": "g1", "etcd-password": "pw",
+    "etcd-ca": "/c/ca.pem", "etcd-cert": "/c/g1.pem", "etcd-key": "/c/g1.key", "allow-advertise": "10.0.0.0/8,192.0.2.5",
     "servers": "/etc/wrendal/servers.txt", "token": "s3cret", "log": "/tmp/w.log", "max-clients": 120,
-    "max-per-address": 3, "send-threads": 2})";
+    "max-per-address": 3, "send-threads": 2, "admin-port": 9090, "admin-bind": "10.0.0.2", "drain-seconds": 12})";
   ASSERT_TRUE(applyConfigJson(file, fromFile, error)) << error;
   EXPECT_EQ(fromFile.maxClients, 120);
   EXPECT_EQ(fromFile.maxPlayersPerAddress, 3);
   EXPECT_EQ(fromFile.sendThreads, 2);
+  EXPECT_EQ(fromFile.adminPort, 9090);
+  EXPECT_EQ(fromFile.adminBind, "10.0.0.2");
+  EXPECT_EQ(fromFile.drainSeconds, 12);
+  EXPECT_EQ(fromFile.registry, "etcd://10.0.0.7:2379,10.0.0.8:2379");
+  EXPECT_EQ(fromFile.etcdPrefix, "/f/");
+  EXPECT_EQ(fromFile.etcdUser + fromFile.etcdPassword, "g1pw");
+  EXPECT_EQ(fromFile.etcdCa + fromFile.etcdCert + fromFile.etcdKey, "/c/ca.pem/c/g1.pem/c/g1.key");
+  EXPECT_EQ(fromFile.allowAdvertise, "10.0.0.0/8,192.0.2.5");
   EXPECT_EQ(fromFile.role, Role::Game);
   EXPECT_EQ(fromFile.webPort, 9001);
   EXPECT_EQ(fromFile.bind, "10.0.0.2");
@@ -96,6 +106,9 @@ TEST(ServerConfig, BadSettingsAreRefusedWithAReason) {
       {{"--role", "web"}, R"({"register": "http://10.0.0.1:8480", "token": "t"})", "--register is for game servers"},
       {{"--bind", "127.0.0.254", "--clusters", "2"}, nullptr, "no room"},
       {{"--cluster", "255", "--clusters", "2"}, nullptr, "past 255"},
+      {{"--admin-port", "81"}, nullptr, "--admin-port 81 is one of the public ports"},
+      {{"--admin-port", "8501"}, nullptr, "is one of the public ports"},
+      {{"--admin-port", "8480"}, nullptr, "is one of the public ports"},
       {{}, "{\"bots\": 7,", "not a JSON object"},
       {{}, "[1, 2]", "not a JSON object"},
       {{}, R"({"bot": 7})", "unknown key \"bot\""},
