@@ -23,7 +23,7 @@ ping="$(printed_port "$out/server.out" "ping service")"
 game="$(printed_port "$out/server.out" "game server")"
 
 for p in "$web" "$ping" "$game"; do
-  backlog=$(ss -Hltn "sport = :$p" | awk '{print $3}' | head -1)
+  backlog=$(ss -Hltn "src 127.0.0.1:$p" | awk '{print $3}' | head -1)
   [ "${backlog:-0}" -ge 1024 ] || { echo "port $p listens with a queue of ${backlog:-?}" >&2; exit 1; }
 done
 
