@@ -13,7 +13,10 @@ std::string g_path;
 std::atomic<bool> g_off{false};
 // the server logs from several threads: each line is written whole, and a reopen waits for it
 std::mutex g_mu;
+std::atomic<FreeTextHandler> g_freeText{nullptr};
 }
+
+void setFreeTextHandler(FreeTextHandler handler) { g_freeText = handler; }
 
 void setLogFile(const std::string& path) {
   std::lock_guard lock(g_mu);
@@ -38,6 +41,15 @@ bool logIsOff() { return g_off.load(std::memory_order_relaxed); }
 
 void logf(const char* fmt, ...) {
   if (g_off.load(std::memory_order_relaxed)) return;
+  if (FreeTextHandler handler = g_freeText.load()) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    handler(buf);
+    return;
+  }
   using namespace std::chrono;
   static const auto start = steady_clock::now();
   double t = duration<double>(steady_clock::now() - start).count();

@@ -17,6 +17,10 @@ void setLogOff();
 bool logIsOff();
 // Writes one line, printf-style, with a time stamp in front.
 void logf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Where free-text lines go instead of the log's own form (the server turns them into events of
+// its structured log); null: written as they are.
+using FreeTextHandler = void (*)(std::string_view text);
+void setFreeTextHandler(FreeTextHandler handler);
 // Writes one line as it stands, with no time stamp (lines that carry their own).
 void logLine(std::string_view line);
 

@@ -178,6 +178,12 @@ const std::vector<ServerOption>& serverOptions() {
       {"send-threads", "N", "threads per game server that write its clients' streams (default 1; 0: the game thread)",
        intField(&ServerConfig::sendThreads, 0, 16)},
       {"log", "FILE", "the debug log (default stderr)", textField(&ServerConfig::log)},
+      {"log-format", "json|text", "the log's lines: JSON objects with time, level and host (default), or text",
+       [](ServerConfig& c, const std::string& v) {
+         if (v != "json" && v != "text") return false;
+         c.logJson = v == "json";
+         return true;
+       }},
       {"admin-port", "N", "port of /healthz, /readyz, /metrics, /drain and /status (default 0: any free port)",
        intField(&ServerConfig::adminPort, 0, 65535)},
       {"admin-bind", "A", "address of the admin port (default 127.0.0.1, this machine only)",

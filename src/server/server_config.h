@@ -46,6 +46,7 @@ struct ServerConfig {
   int adminPort = 0;               // health, readiness, metrics, drain, status; 0: any free port
   std::string adminBind = "127.0.0.1";
   int drainSeconds = 30;           // a drain waits this long for the games to empty
+  bool logJson = true;             // one JSON object a line; false: "event=NAME key=value" text
   std::string configFile;
   bool help = false;
 };

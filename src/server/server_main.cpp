@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
   // a stop asked for while starting is kept and honoured once everything is up
   installSignals();
   base::setLogFile(cfg.log);
+  server::setLogFormat(cfg.logJson ? server::LogFormat::Json : server::LogFormat::Text);
   server::logEvent("starting").kv("role", server::roleName(cfg.role)).kv("config", cfg.configFile)
       .kv("version", WRENDAL_VERSION);
   struct stat st {};

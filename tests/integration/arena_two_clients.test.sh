@@ -50,7 +50,7 @@ wait $b || { tail -20 "$out/Bravo.log"; exit 1; }
 python3 - "$out" <<'PY' || { echo "--- server log"; tail -30 "$out/server.log"; exit 1; }
 import json, sys
 out = sys.argv[1]
-logins = [l for l in open(f"{out}/server.log") if "event=login " in l]
+logins = [l for l in map(json.loads, open(f"{out}/server.log")) if l["event"] == "login"]
 assert len(logins) == 2, logins
 seen_other = 0
 for me, other in (("Alpha", "Bravo"), ("Bravo", "Alpha")):

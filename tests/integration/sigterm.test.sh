@@ -18,7 +18,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 source "$(dirname "$0")/../server_ports.sh"
 
 "$build/wrendal-server" --web-port 0 --ping-port 0 --game-port 0 --clusters 1 \
-  --servers-per-cluster 1 --bots 4 --drain-seconds 3 --log "$out/server.log" > "$out/server.out" &
+  --servers-per-cluster 1 --bots 4 --drain-seconds 3 --log-format text --log "$out/server.log" > "$out/server.out" &
 server_pid=$!
 web="$(printed_port "$out/server.out" "web host")" || { cat "$out/server.log"; exit 1; }
 ping="$(printed_port "$out/server.out" "ping service")"

@@ -133,8 +133,8 @@ fi
 # log rotation: the old file is moved away, SIGHUP, and the lines go to a new file of that name
 mv "$out/server.log" "$out/server.log.1"
 kill -HUP "$server_pid"
-for _ in $(seq 50); do grep -q 'event=log_reopened' "$out/server.log" 2>/dev/null && break; sleep 0.1; done
-grep -q 'event=log_reopened' "$out/server.log" || { echo "no new log after SIGHUP"; exit 1; }
+for _ in $(seq 50); do grep -q '"event":"log_reopened"' "$out/server.log" 2>/dev/null && break; sleep 0.1; done
+grep -q '"event":"log_reopened"' "$out/server.log" || { echo "no new log after SIGHUP"; exit 1; }
 kill -0 "$server_pid" || { echo "SIGHUP ended the server"; exit 1; }
 
 curl -sf -X POST --data '' "http://127.0.0.1:$admin/drain" | grep -q '^draining$'
@@ -168,9 +168,23 @@ if kill -0 "$server_pid" 2>/dev/null; then echo "still draining 5 s after the la
 rc=0
 wait "$server_pid" || rc=$?
 [ "$rc" = 0 ] || { echo "exit status $rc"; tail -20 "$out/server.log"; exit 1; }
-grep -q 'event=drained players_left=0' "$out/server.log" || { tail -20 "$out/server.log"; exit 1; }
-grep -q 'event=stopping signal="POST /drain" drain_seconds=60 players=1' "$out/server.log" \
-  || { tail -20 "$out/server.log"; exit 1; }
+# the log, json by default: every line an object with its time, level, event and host
+python3 - "$out/server.log.1" "$out/server.log" <<'PY' || { tail -20 "$out/server.log"; exit 1; }
+import json, re, socket, sys
+events = {}
+for path in sys.argv[1:]:
+    for line in open(path):
+        d = json.loads(line)
+        assert list(d)[:4] == ["ts", "level", "event", "host"], d
+        assert re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z", d["ts"]), d
+        assert d["host"] == socket.gethostname(), d
+        events.setdefault(d["event"], []).append(d)
+stop = events["stopping"][0]
+assert (stop["signal"], stop["drain_seconds"], stop["players"]) == ("POST /drain", 60, 1), stop
+assert events["drained"][0]["players_left"] == 0, events["drained"]
+assert events["login"][0]["nick"] == "Scripted" and events["login"][0]["level"] == "info", events["login"]
+assert any(d["text"].startswith("assets: ") for d in events["note"]), "free text is not an event"
+PY
 
 if command -v systemd-analyze >/dev/null; then
   sed "s|/usr/bin/wrendal-server|$(cd "$build" && pwd)/wrendal-server|" "$here/../../packaging/wrendal-server.service" \

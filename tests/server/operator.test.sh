@@ -19,13 +19,14 @@ token="wr-$RANDOM$RANDOM-shared"
 
 echo "127.0.0.9 9999 7   # a server of another region, listed from the file" > "$out/servers.txt"
 cat > "$out/web.json" <<EOF
-{"role": "web", "web-port": 0, "token": "$token", "servers": "$out/servers.txt", "log": "$out/web.log"}
+{"role": "web", "web-port": 0, "token": "$token", "servers": "$out/servers.txt", "log": "$out/web.log",
+ "log-format": "text"}
 EOF
 cat > "$out/good.json" <<EOF
-{"token": "$token", "heartbeat-ms": 300, "bots": 3}
+{"token": "$token", "heartbeat-ms": 300, "bots": 3, "log-format": "text"}
 EOF
 cat > "$out/bad.json" <<EOF
-{"token": "not-$token", "heartbeat-ms": 300}
+{"token": "not-$token", "heartbeat-ms": 300, "log-format": "text"}
 EOF
 
 "$build/wrendal-server" --config "$out/web.json" > "$out/web.out" &

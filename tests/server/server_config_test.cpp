@@ -35,7 +35,8 @@ TEST(ServerConfig, EveryOptionIsAlsoAConfigKey) {
     "registry": "etcd://10.0.0.7:2379,10.0.0.8:2379", "etcd-prefix": "/f/", "etcd-user": "g1", "etcd-password": "pw",
     "etcd-ca": "/c/ca.pem", "etcd-cert": "/c/g1.pem", "etcd-key": "/c/g1.key", "allow-advertise": "10.0.0.0/8,192.0.2.5",
     "servers": "/etc/wrendal/servers.txt", "token": "s3cret", "log": "/tmp/w.log", "max-clients": 120,
-    "max-per-address": 3, "send-threads": 2, "admin-port": 9090, "admin-bind": "10.0.0.2", "drain-seconds": 12})";
+    "max-per-address": 3, "send-threads": 2, "admin-port": 9090, "admin-bind": "10.0.0.2", "drain-seconds": 12,
+    "log-format": "text"})";
   ASSERT_TRUE(applyConfigJson(file, fromFile, error)) << error;
   EXPECT_EQ(fromFile.maxClients, 120);
   EXPECT_EQ(fromFile.maxPlayersPerAddress, 3);
@@ -43,6 +44,7 @@ TEST(ServerConfig, EveryOptionIsAlsoAConfigKey) {
   EXPECT_EQ(fromFile.adminPort, 9090);
   EXPECT_EQ(fromFile.adminBind, "10.0.0.2");
   EXPECT_EQ(fromFile.drainSeconds, 12);
+  EXPECT_FALSE(fromFile.logJson);
   EXPECT_EQ(fromFile.registry, "etcd://10.0.0.7:2379,10.0.0.8:2379");
   EXPECT_EQ(fromFile.etcdPrefix, "/f/");
   EXPECT_EQ(fromFile.etcdUser + fromFile.etcdPassword, "g1pw");
