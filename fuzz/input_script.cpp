@@ -7,8 +7,11 @@
 #include <string>
 
 #include "app/script.h"
+#include "base/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = (base::setLogOff(), true);  // a line per unreadable line is all noise here
+  (void)quiet;
   wrendal::Script script = wrendal::Script::parse(std::string(reinterpret_cast<const char*>(data), size));
   const size_t total = script.events().size();
   size_t handed = 0;

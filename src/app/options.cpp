@@ -26,6 +26,8 @@ const char* usageText() {
          "  --dump PATH             write the state JSON to PATH when the program ends\n"
          "  --log FILE              the debug log (default stderr)\n"
          "  --export-sheets DIR     write the texture sheets as DIR/sheetN.png and DIR/sheets.json\n"
+         "  --simd LEVEL            plain | avx2 | avx512: vector level of the body drawing (default: the\n"
+         "                          best the processor has; a level it lacks falls back)\n"
          "  --debug-sheets          show the texture sheets inspection aid (non-final build)\n"
          "  --help                  this text\n";
 }
@@ -137,6 +139,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     } else if (a == "--log") {
       if (!value(v)) return std::nullopt;
       o.logFile = v;
+    } else if (a == "--simd") {
+      if (!value(v)) return std::nullopt;
+      o.simd = simdLevelNamed(v);
+      if (!o.simd) return error = "--simd wants plain, avx2 or avx512", std::nullopt;
     } else if (a == "--export-sheets") {
       if (!value(v)) return std::nullopt;
       o.exportSheets = v;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "render/body_kernels.h"
 
 namespace wrendal {
 
@@ -17,6 +18,7 @@ struct Options {
   std::string exportSheets;        // folder for sheetN.png + sheets.json
   std::string dumpPath;            // state JSON written when the program ends
   long long exitAfterFrames = -1;  // -1: run until quit
+  std::optional<SimdLevel> simd;   // vector level of the body kernels; none: the best there is
   bool debugSheets = false;        // non-final build: texture sheets inspection aid
   bool help = false;
 };

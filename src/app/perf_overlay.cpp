@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "render/body_kernels.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -69,7 +70,7 @@ void PerfOverlay::draw(Main& m, gpu::Container& root, int stageW) {
     px.x = x, px.y = y, px.scaleX = w, px.scaleY = h, px.color = rgb, px.alpha = a;
     bars_->addImage(px);
   };
-  rect(kLeft - 4, kTop - 4, kGraphW + 8, kGraphH + 86, 0x000000, 0.6f);
+  rect(kLeft - 4, kTop - 4, kGraphW + 8, kGraphH + 102, 0x000000, 0.6f);
   const float bw = kGraphW / float(kHistory);
   for (size_t i = 0; i < filled_; ++i) {
     const size_t at = (next_ + kHistory - filled_ + i) % kHistory;
@@ -94,6 +95,8 @@ void PerfOverlay::draw(Main& m, gpu::Container& root, int stageW) {
   std::snprintf(line, sizeof line, "%.1f KB uploaded", double(stats_.bytesUploaded) / 1024.0);
   say(line);
   std::snprintf(line, sizeof line, "%.0f MB resident", double(rssKb_) / 1024.0);
+  say(line);
+  std::snprintf(line, sizeof line, "body kernels: %s", simdLevelName(simdLevel()));
   say(line);
 }
 

@@ -86,6 +86,7 @@ int runApp(int argc, char** argv) {
     return 0;
   }
   base::setLogFile(opt.logFile);
+  useSimdLevel(opt.simd);
 
   Script script;
   if (!opt.script.empty() && !Script::load(opt.script, script)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gpu/display.h"
+#include "render/body_kernels.h"
 #include "render/stamp.h"
 
 namespace wrendal {
@@ -43,13 +44,12 @@ struct WorldRenderState {
     double x, y;
   };
   std::vector<Heading> at2dir;
-  // Scratch of the body curve, reused snake after snake: the head and the body points newest
-  // first, their midpoints, the curve samples and the lengths of the chords between them.
-  // The frame's sprites of the shadow ring and of the body discs (colour × 7 shades).
-  static constexpr size_t kShadesPerColour = 7;
+  // The frame's sprites of the shadow ring and of the body discs (colour × kShades).
   Sprite shadow_sprite;
   std::vector<Sprite> disc_sprites;
   std::vector<Sprite> glow_sprites;  // the boost glow's, per colour
+  // Scratch of the body curve, reused snake after snake: the head and the body points newest
+  // first, their midpoints, the curve samples and the lengths of the chords between them.
   std::vector<double> body_x, body_y, mid_x, mid_y, samp_x, samp_y, chord_len;
   // and per chord the curve length from the head to its start; which sides of the view each
   // sample lies beyond
@@ -57,8 +57,6 @@ struct WorldRenderState {
   std::vector<int32_t> samp_sides;
   // runs [first, second) of the segment pool that lie off the view, ascending
   std::vector<std::pair<int, int>> off_spans;
-  // The body curve in four lanes even where the processor has eight (the tests try both).
-  bool narrow_body_curve = false;
   // The body drawn after the one being worked out, or null: its points are fetched from memory
   // while this one's curve is sampled, so they are near when its turn comes.
   const struct Snake* body_ahead = nullptr;
@@ -69,25 +67,8 @@ struct WorldRenderState {
   // drawn; drawAntenna takes them one by one from antenna_next.
   std::vector<std::pair<const struct Snake*, bool>> antenna_moves;
   size_t antenna_next = 0;
-  // Where the processor has wide vectors the body's discs and shadows are put together eight at
-  // a time; this draws them one by one as everywhere else (the tests try both).
-  bool plain_discs = false;
-  // Scratch of those wide discs: per disc its corners as a quad wants them (x0 y0 x1 y1 x2 y2 x3
-  // y3) and its shadow's (left top right bottom), and per picture the quad's other words.
-  struct alignas(32) DiscCorners {
-    float w[8];
-  };
-  struct alignas(16) RingCorners {
-    float w[4];
-  };
-  struct alignas(32) DiscLook {
-    uint32_t w[5];  // u0 v0 u1 v1 rgba
-    uint32_t pad = 0;
-    const gpu::Texture* tex = nullptr;
-  };
-  std::vector<DiscCorners> disc_corners;
-  std::vector<RingCorners> ring_corners;
-  std::vector<DiscLook> disc_looks;
+  // The body kernels' scratch for discs put eight at a time.
+  DiscScratch disc_scratch;
 };
 
 }  // namespace wrendal

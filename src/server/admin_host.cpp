@@ -103,6 +103,7 @@ bool AdminHost::start() {
     if (!i.http.bind_to_port(i.setup.bind, i.setup.port)) return false;
     port_ = i.setup.port;
   }
+  i.http.widenListenQueue();
   i.thread = std::thread([&i] { i.http.listen_after_bind(); });
   return true;
 }

@@ -295,12 +295,18 @@ class Core {
   // With every player slot taken: a player of the address with the most, if that holds at least
   // two more than the newcomer's (so that a server of one player an address stays as it is).
   // Of that address's players, a dead one goes first, then the one silent the longest.
-  Session* playerToEvict(const std::string& address) {
+  // The busiest address, when a newcomer from `address` may take the place of one of its players.
+  const std::string* crowdedFor(const std::string& address) const {
     if (byPlayers.empty()) return nullptr;
     const auto& [most, busiest] = *byPlayers.rbegin();
     auto it = byAddress.find(address);
     const int own = it == byAddress.end() ? 0 : it->second.players;
-    if (own + 2 > most) return nullptr;
+    return own + 2 > most ? nullptr : &busiest;
+  }
+  Session* playerToEvict(const std::string& address) {
+    const std::string* crowded = crowdedFor(address);
+    if (!crowded) return nullptr;
+    const std::string busiest = *crowded;
     Session* pick = nullptr;
     auto rankOf = [](const Session& x) { return x.state == Session::State::Dead && !x.waitingForMessage() ? 0 : 1; };
     for (auto& sp : sessions) {
@@ -321,7 +327,7 @@ class Core {
     std::atomic<uint64_t>* refusal = nullptr;
     Session* evict = nullptr;
     if (draining) refusal = &counters.refusedDraining;
-    else if (players >= cfg.maxClients && !playerToEvict(address)) refusal = &counters.refusedFull;
+    else if (players >= cfg.maxClients && !crowdedFor(address)) refusal = &counters.refusedFull;
     else if ((cfg.maxPendingPerAddress > 0 && use.pending >= cfg.maxPendingPerAddress) ||
              (cfg.maxPlayersPerAddress > 0 && use.players >= cfg.maxPlayersPerAddress))
       refusal = &counters.refusedPerAddress;

@@ -171,7 +171,7 @@ const std::vector<ServerOption>& serverOptions() {
       {"servers", "FILE", "web host: also list the servers of FILE (lines: address port cluster)",
        textField(&ServerConfig::staticServers)},
       {"token", "TEXT", "the shared registration token", textField(&ServerConfig::token), true},
-      {"max-clients", "N", "players per game server (default 300); more are refused at once",
+      {"max-clients", "N", "players per game server (default: --target-snakes); more are refused at once",
        intField(&ServerConfig::maxClients, 1, 100000)},
       {"max-per-address", "N", "players (and handshakes) per game server from one address (default 16; 0: no limit)",
        intField(&ServerConfig::maxPlayersPerAddress, 0, 100000)},
@@ -287,6 +287,8 @@ std::optional<ServerConfig> parseServerOptions(int argc, char** argv, std::strin
     }
   }
   if (!validate(c, error)) return std::nullopt;
+  // the arena takes as many players as it is made for (and is made for more when told so)
+  if (c.maxClients == 0) c.maxClients = c.targetSnakes > 0 ? c.targetSnakes : 300;
   return c;
 }
 

@@ -24,7 +24,7 @@ struct ServerConfig {
   int targetSnakes = 120;          // snakes per arena, computer snakes filling up for missing players
   int arenaRadius = 0;             // 0: derived from targetSnakes
   int protocol = 11;
-  int maxClients = 300;            // players per game server
+  int maxClients = 0;              // players per game server; 0: the arena's target (300 with no target)
   int maxPlayersPerAddress = 16;   // ... from one address; 0: no limit
   int sendThreads = 1;             // per game server: threads writing its clients' streams
   uint64_t seed = 1;

@@ -172,7 +172,10 @@ int main(int argc, char** argv) {
       if (cfg.maxPlayersPerAddress == 0) g.maxPendingPerAddress = 0;  // a load test from one machine
       g.arena.bots = cfg.bots;
       g.arena.targetSnakes = cfg.targetSnakes;
-      g.arena.gameRadius = cfg.arenaRadius;
+      // room for every player it admits: an arena made for fewer would be too crowded to play
+      g.arena.gameRadius = cfg.arenaRadius > 0 || cfg.maxClients <= cfg.targetSnakes
+                               ? cfg.arenaRadius
+                               : server::arenaRadiusFor(cfg.maxClients);
       g.seed = cfg.seed * 1000003 + n++;
       g.botNames = names;
       auto game = std::make_unique<server::GameServer>(g);

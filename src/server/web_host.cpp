@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "proto/constants.h"
 #include "server/http_gate.h"
+#include "server/list_steering.h"
 #include "server/port_check.h"
 #include "server/web_operator.h"
 
@@ -72,7 +73,9 @@ bool WebHost::start() {
   Impl& i = *impl_;
   auto text = [](httplib::Response& res, const std::string& body) { res.set_content(body, "text/plain"); };
   i.http.Get(proto::kServerListPath, [&i, text](const httplib::Request&, httplib::Response& res) {
-    text(res, proto::encodeServerList(i.registry->listed(registryNowMs()), false).value_or(""));
+    const double now = registryNowMs();
+    const auto steered = emptiestOfEachCluster(i.registry->listed(now), i.registry->live(now));
+    text(res, proto::encodeServerList(steered, false).value_or(""));
   });
   i.http.Get(proto::kInitialDataPath,
              [&i, text](const httplib::Request&, httplib::Response& res) { text(res, i.content.initialData); });

@@ -181,6 +181,9 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void updatePreys();
   void updateFoods();
   void updateCamera();           // first step of redraw; ends with the cell batch upkeep
+  void updateVisibility();       // after the camera: iiv of every snake, from the body box
+  void easeBodySpacing();        // every snake's sep a step toward its wsep, once a frame
+  bool inBodyBox(double x, double y) const;
 
   // ===== net (net/*.cpp)
   // platform services, made on first use and polled every frame (net/web_requests.cpp)
@@ -332,7 +335,6 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void drawEyes(const Snake& o, double aa);
   // world renderer (render/world_renderer.cpp)
   void drawPreys();
-  bool inBodyBox(double x, double y) const;
   Segment& nextSegment();        // the pool's next record (made when the pool is used up)
   void reserveSegments(size_t n);  // the pool holds at least n records
   // The body curve: fills segments[0, sgp); discs on chords off the view are only counted (iiv

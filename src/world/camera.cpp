@@ -88,4 +88,22 @@ void Main::updateCamera() {
   upkeepFoodBatches();
 }
 
+bool Main::inBodyBox(double x, double y) const { return x >= bpx1 && x <= bpx2 && y >= bpy1 && y <= bpy2; }
+
+// A snake is in view while one of its shown points lies in the body box: it is drawn then, and its
+// corrections and antenna are worked out.
+void Main::updateVisibility() {
+  for (auto& s : snakes) {
+    Snake& o = *s;
+    o.iiv = false;
+    for (size_t k = o.pts.size(); k-- > 0;) {
+      const SnakePoint& p = *o.pts[k];
+      if (inBodyBox(p.xx + p.fx, p.yy + p.fy)) {
+        o.iiv = true;
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace wrendal

@@ -191,8 +191,21 @@ void Main::fadeOwnNameLabel() {
   if (s.fnfr > 500) s.na = std::max(0.0, s.na - vfr * 0.001);
 }
 
+// Every snake's body spacing eases toward its wanted one, a step per frame, in view or not.
+void Main::easeBodySpacing() {
+  for (auto& s : snakes) {
+    Snake& o = *s;
+    if (o.sep < o.wsep)
+      o.sep = std::min(o.wsep, o.sep + 0.003);
+    else if (o.sep > o.wsep)
+      o.sep = std::max(o.wsep, o.sep - 0.003);
+  }
+}
+
 void Main::redraw() {
   updateCamera();
+  updateVisibility();
+  easeBodySpacing();
   drawWorld();
   drawHud();
 }

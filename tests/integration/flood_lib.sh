@@ -15,14 +15,15 @@ if [ "$(ulimit -Hn)" -lt 8192 ]; then echo "needs 8192 open files (ulimit -Hn is
 ulimit -n "$(ulimit -Hn)"
 
 source "$src/tests/server_ports.sh"
-"$build/wrendal-server" --web-port 0 --ping-port 0 --game-port 0 --clusters 1 \
+"$build/wrendal-server" --web-port 0 --ping-port 0 --game-port 0 --admin-port 0 --clusters 1 \
   --servers-per-cluster 1 --bots 10 --seed 11 --log "$out/server.log" > "$out/server.out" &
 srv=$!
 web="$(printed_port "$out/server.out" "web host")" || { cat "$out/server.log" >&2; exit 1; }
 ping="$(printed_port "$out/server.out" "ping service")"
 game="$(printed_port "$out/server.out" "game server")"
+admin="$(printed_port "$out/server.out" "admin")"
 
-for p in "$web" "$ping" "$game"; do
+for p in "$web" "$ping" "$game" "$admin"; do
   backlog=$(ss -Hltn "src 127.0.0.1:$p" | awk '{print $3}' | head -1)
   [ "${backlog:-0}" -ge 1024 ] || { echo "port $p listens with a queue of ${backlog:-?}" >&2; exit 1; }
 done

@@ -74,7 +74,7 @@ TEST_F(Skins, AntennasMovedTogetherMoveAsEachOnItsOwn) {
   const host::Random generator = host.random();
   const std::vector<Chain> start = chains();
   // two frames: the first lays the chains out, the second swings them
-  for (int f = 0; f < 2; ++f) m.drawWorld();
+  for (int f = 0; f < 2; ++f) draw();
   const std::vector<Chain> together = chains();
   const double nextTogether = m.random();
   EXPECT_FALSE(beyond.antenna_shown);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../world/world_fixture.h"
+#include "render/body_kernels.h"
 #include "shell/main.h"
 
 namespace wrendal::test {
@@ -32,6 +33,21 @@ inline ::testing::AssertionResult tintNear(uint32_t got, uint32_t want) {
     if (std::abs(int((got >> sh) & 0xFF) - int((want >> sh) & 0xFF)) > 2)
       return ::testing::AssertionFailure() << std::hex << got << " vs " << want;
   return ::testing::AssertionSuccess();
+}
+
+// Runs the body kernels at a level for as long as it lives, then at the one before. Skips the
+// test, naming the level, where the processor lacks it.
+struct AtSimdLevel {
+  SimdLevel before = simdLevel();
+  ~AtSimdLevel() { useSimdLevel(before); }
+};
+#define USE_SIMD_LEVEL(level)                                                                   \
+  AtSimdLevel simdLevelGuard;                                                                   \
+  if (!simdLevelAvailable(level)) GTEST_SKIP() << "this processor lacks " << simdLevelName(level); \
+  ASSERT_EQ(useSimdLevel(level), level)
+
+inline std::string simdLevelCase(const ::testing::TestParamInfo<SimdLevel>& info) {
+  return simdLevelName(info.param);
 }
 
 struct WorldRenderFixture : WorldFixture {
@@ -122,6 +138,12 @@ struct WorldRenderFixture : WorldFixture {
     box(24, m.fpx1, m.fpy1, m.fpx2, m.fpy2);
     box(210, m.apx1, m.apy1, m.apx2, m.apy2);
     box(1500, m.spx1, m.spy1, m.spx2, m.spy2);
+  }
+
+  // The world's part of a frame before drawing (what is in view), then the world drawn.
+  void draw() {
+    m.updateVisibility();
+    m.drawWorld();
   }
 
   // A snake with its head at (x, y), heading +x, n points trailing along -x `step` apart (the

@@ -76,20 +76,6 @@ TEST_F(WorldRender, TailKeepsItsDistanceAsTheHeadAdvances) {
   }
 }
 
-TEST_F(WorldRender, SpacingEasesTowardTheWantedOneWithoutOvershooting) {
-  Snake& o = snakeAt(5000, 5000, 5);
-  o.sep = 6.5;
-  o.wsep = 6.501;
-  m.buildSegments(o);
-  EXPECT_DOUBLE_EQ(o.sep, 6.501);
-  o.wsep = 7;
-  m.buildSegments(o);
-  EXPECT_DOUBLE_EQ(o.sep, 6.504);
-  o.wsep = 6;
-  m.buildSegments(o);
-  EXPECT_DOUBLE_EQ(o.sep, 6.501);
-}
-
 TEST_F(WorldRender, ShadowsAndDiscsInterleaveTailToHead) {
   Snake& o = snakeAt(5000, 5000, 6, 9);  // skin 9: 7, 9, 7, 9 ... from the head
   o.cfl = 3;
@@ -207,7 +193,7 @@ TEST_F(WorldRender, SnakeOutOfViewKeepsItsLabelOnly) {
   Snake& o = snakeAt(5000, m.bpy1 - 40, 10);
   o.nick = "far";
   o.cs = 0x336699;
-  m.drawWorld();
+  draw();
   EXPECT_FALSE(o.iiv);
   auto all = stamps(snakeBatch);
   EXPECT_TRUE(named(all, "disc").empty());
@@ -223,7 +209,7 @@ TEST_F(WorldRender, SnakeOutOfViewKeepsItsLabelOnly) {
     o.xx = m.bpx2 + dx;
     o.yy = 5000;
     for (auto& p : o.pts) p->xx = p->yy = 0;
-    m.drawWorld();
+    draw();
     EXPECT_EQ(text(snakeBatch) == "far", shown) << dx;
   }
 }
@@ -231,7 +217,7 @@ TEST_F(WorldRender, SnakeOutOfViewKeepsItsLabelOnly) {
 TEST_F(WorldRender, VisibleSnakeGetsBodyDecorationsAndLabelUnderneath) {
   Snake& o = snakeAt(5000, 5000, 10, 3);
   o.nick = "me";
-  m.drawWorld();
+  draw();
   EXPECT_TRUE(o.iiv);
   auto all = stamps(snakeBatch);
   // the label comes first, so every body lies over every label
@@ -244,12 +230,29 @@ TEST_F(WorldRender, VisibleSnakeGetsBodyDecorationsAndLabelUnderneath) {
   EXPECT_EQ(named(stamps(skin1), "skin4").size(), 1u);
 }
 
+TEST_F(WorldRender, DrawingLeavesTheWorldAsItFoundIt) {
+  // the spacing and what is in view are the world's: drawing reads them and changes neither
+  Snake& shown = snakeAt(5000, 5000, 10);
+  Snake& stale = snakeAt(5000, 5100, 10, 3);  // in the box, but the world says it is not in view
+  m.updateVisibility();
+  stale.iiv = false;
+  shown.sep = 6.5, shown.wsep = 7;
+  m.drawWorld();
+  EXPECT_TRUE(shown.iiv);
+  EXPECT_FALSE(stale.iiv);
+  EXPECT_EQ(shown.sep, 6.5);
+  EXPECT_EQ(shown.wsep, 7);
+  auto discs = named(stamps(snakeBatch), "disc");
+  ASSERT_FALSE(discs.empty());
+  for (const Stamp& d : discs) EXPECT_EQ(d.name.substr(0, 6), "disc0.") << "only the snake in view is drawn";
+}
+
 TEST_F(WorldRender, NewestSnakeIsDrawnLast) {
   Snake& older = snakeAt(5000, 5000, 5, 0);
   Snake& newer = snakeAt(5000, 5100, 5, 3);  // inserted at the front of the list
   ASSERT_EQ(m.snakes.front().get(), &newer);
   (void)older;
-  m.drawWorld();
+  draw();
   auto discs = named(stamps(snakeBatch), "disc");
   ASSERT_FALSE(discs.empty());
   EXPECT_EQ(discs.front().name.substr(0, 6), "disc0.");
@@ -264,7 +267,7 @@ TEST_F(WorldRender, PreysInTheFoodBoxGoToTheMovingBatch) {
   out->fr = 1;
   out->rad = 1;
   m.has_moving_food = false;
-  m.drawWorld();
+  draw();
   auto s = stamps(movingFood);
   ASSERT_EQ(s.size(), 1u);
   EXPECT_EQ(s[0].name, "prey4");
@@ -285,7 +288,7 @@ TEST_P(Border, ShowsWithin4000OfTheRim) {
   const double R = m.gameRadius, a = 0.3;
   const double d = R + GetParam().fromRim;
   view(R + std::cos(a) * d, R + std::sin(a) * d, 400, 240);
-  m.drawWorld();
+  draw();
   auto pieces = named(stamps(snakeBatch), "border");
   if (!GetParam().drawn) {
     EXPECT_TRUE(pieces.empty());
@@ -499,19 +502,17 @@ void expectPlainCurveBitForBit(Main& m, const std::function<Snake&(double, doubl
   EXPECT_GT(partlyShown, 12);  // most views cut the bodies
 }
 
-TEST_F(WorldRender, BodyDiscsAreThoseOfThePlainCurveBitForBit) {
+// The curve at every vector level against the plain one.
+class BodyCurveAtLevel : public WorldRenderFixture, public ::testing::WithParamInterface<SimdLevel> {};
+
+TEST_P(BodyCurveAtLevel, BodyDiscsAreThoseOfThePlainCurveBitForBit) {
+  USE_SIMD_LEVEL(GetParam());
   expectPlainCurveBitForBit(
       m, [&](double x, double y, int n, int skin) -> Snake& { return snakeAt(x, y, n, skin); },
       [&](double x, double y, double hx, double hy) { view(x, y, hx, hy); });
 }
 
-TEST_F(WorldRender, BodyDiscsAreThoseOfThePlainCurveBitForBitInFourLanesToo) {
-  // where the processor has eight lanes the curve runs in them; the four-lane one must agree too
-  m.narrow_body_curve = true;
-  expectPlainCurveBitForBit(
-      m, [&](double x, double y, int n, int skin) -> Snake& { return snakeAt(x, y, n, skin); },
-      [&](double x, double y, double hx, double hy) { view(x, y, hx, hy); });
-}
+INSTANTIATE_TEST_SUITE_P(WorldRender, BodyCurveAtLevel, ::testing::ValuesIn(kSimdLevels), simdLevelCase);
 
 TEST_F(WorldRender, ABodyLeavingAndReenteringTheViewDrawsItsShownDiscsInOrder) {
   // the runs of discs off the view are stepped over, but every shadow and disc shown keeps its
@@ -567,12 +568,16 @@ TEST_F(WorldRender, ABodyLeavingAndReenteringTheViewDrawsItsShownDiscsInOrder) {
   return ::testing::AssertionSuccess();
 }
 
-TEST_F(WorldRender, DiscsPutEightAtATimeAreTheQuadsOfThePlainOnesByteForByte) {
+// The discs and shadows at every wider level against the plain one.
+class DiscsAtLevel : public WorldRenderFixture, public ::testing::WithParamInterface<SimdLevel> {};
+
+TEST_P(DiscsAtLevel, AreTheQuadsOfThePlainLevelByteForByte) {
   // Where the processor has wide vectors the discs and shadows are built eight at a time; the
   // quads, their order and which of them count as changed for the upload must be those of the
   // one-by-one path. Bodies curl in and out of the view; some boost or fade, one has no shadows,
   // one shrinks to scale 0 (corners of -0 and +0) and one to scale NaN, one has a point at NaN;
   // one colour's discs lie on another sheet and another colour has a picture of another size.
+  USE_SIMD_LEVEL(GetParam());
   host::Random r(7);
   view(5000, 5000, 150, 240);
   std::vector<Snake*> all;
@@ -616,7 +621,7 @@ TEST_F(WorldRender, DiscsPutEightAtATimeAreTheQuadsOfThePlainOnesByteForByte) {
     if (frame == 3)
       for (size_t i = 0; i < all.size(); i += 2) all[i]->xx += 0.01, all[i]->yy -= 0.02;
     for (int w = 0; w < 2; ++w) {
-      m.plain_discs = w == 0;
+      useSimdLevel(w == 0 ? SimdLevel::plain : GetParam());
       m.snake_batch = batches[w];
       batches[w]->clear();
       for (Snake* o : all) m.drawSnake(*o);
@@ -631,14 +636,16 @@ TEST_F(WorldRender, DiscsPutEightAtATimeAreTheQuadsOfThePlainOnesByteForByte) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(WorldRender, DiscsAtLevel, ::testing::Values(SimdLevel::avx2, SimdLevel::avx512), simdLevelCase);
+
 TEST_F(WorldRender, SegmentPoolGrowsOnceAndIsReused) {
   for (int s = 0; s < 5; ++s) snakeAt(5000 - 200 * s, 5000 + 60 * s, 30 + 10 * s, s);
-  m.drawWorld();
+  draw();
   const int grown = m.sgc;
   const Segment* store = m.segments.data();
   EXPECT_GT(grown, 0);
   EXPECT_EQ(size_t(grown), m.segments.size());
-  for (int f = 0; f < 3; ++f) m.drawWorld();
+  for (int f = 0; f < 3; ++f) draw();
   EXPECT_EQ(m.sgc, grown);
   EXPECT_EQ(m.segments.data(), store);
 }

@@ -75,6 +75,20 @@ TEST(ServerConfig, EveryOptionIsAlsoAConfigKey) {
     EXPECT_NE(file.find(std::string("\"") + o.name + "\""), std::string::npos) << o.name;
 }
 
+TEST(ServerConfig, AnArenaAdmitsAsManyPlayersAsItIsMadeFor) {
+  struct Case {
+    std::vector<std::string> args;
+    int maxClients;
+  };
+  for (const Case& k : {Case{{}, 120}, Case{{"--target-snakes", "40"}, 40}, Case{{"--target-snakes", "0"}, 300},
+                        Case{{"--max-clients", "500"}, 500}}) {
+    std::string error;
+    auto c = parse(k.args, error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_EQ(c->maxClients, k.maxClients) << (k.args.empty() ? "" : k.args[0] + " " + k.args[1]);
+  }
+}
+
 TEST(ServerConfig, TheCommandLineWinsOverTheFileWhereverConfigStands) {
   const std::string path = writeConfig(R"({"bots": 7, "web-port": 9001, "token": "t", "clusters": 1})");
   std::string error;
