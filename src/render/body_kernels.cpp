@@ -36,13 +36,6 @@ bool processorHas(SimdLevel level) {
   }
 }
 
-// The best available level at or below `level`.
-SimdLevel bestUpTo(SimdLevel level) {
-  for (int l = int(level); l > 0; --l)
-    if (simdLevelAvailable(SimdLevel(l))) return SimdLevel(l);
-  return SimdLevel::plain;
-}
-
 struct Chosen {
   SimdLevel level = SimdLevel::plain;
   bool made = false;
@@ -71,16 +64,28 @@ std::optional<SimdLevel> simdLevelNamed(std::string_view name) {
   return std::nullopt;
 }
 
-bool simdLevelAvailable(SimdLevel level) {
+namespace {
+const bool (&levelsHere())[std::size(kSimdLevels)] {
   static const bool has[] = {processorHas(SimdLevel::plain), processorHas(SimdLevel::avx2),
                              processorHas(SimdLevel::avx512)};
-  return size_t(level) < std::size(has) && has[size_t(level)];
+  return has;
+}
+}  // namespace
+
+bool simdLevelAvailable(SimdLevel level) {
+  return size_t(level) < std::size(kSimdLevels) && levelsHere()[size_t(level)];
+}
+
+SimdLevel simdLevelFor(std::optional<SimdLevel> asked, const bool (&has)[std::size(kSimdLevels)]) {
+  for (int l = int(asked ? *asked : SimdLevel::avx512); l > 0; --l)
+    if (has[l]) return SimdLevel(l);
+  return SimdLevel::plain;
 }
 
 SimdLevel simdLevel() { return active(); }
 
 SimdLevel useSimdLevel(std::optional<SimdLevel> asked) {
-  const SimdLevel level = bestUpTo(asked ? *asked : SimdLevel::avx512);
+  const SimdLevel level = simdLevelFor(asked, levelsHere());
   if (asked && level != *asked)
     base::logf("body kernels: %s asked for, but this processor or build lacks it; %s instead", simdLevelName(*asked),
                simdLevelName(level));

@@ -13,6 +13,7 @@
 // portable level alone.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -41,6 +42,9 @@ std::optional<SimdLevel> simdLevelNamed(std::string_view name);
 bool simdLevelAvailable(SimdLevel level);
 // The level in use: until one is asked for, the best available one (logged when first taken).
 SimdLevel simdLevel();
+// The level taken when `asked` is asked for (none: the best) where the levels `has` are available:
+// the best available one at or below it.
+SimdLevel simdLevelFor(std::optional<SimdLevel> asked, const bool (&has)[std::size(kSimdLevels)]);
 // Uses the level asked for (none: the best available). One the processor lacks falls back to the
 // best available below it, with a log line. Returns the level now in use.
 SimdLevel useSimdLevel(std::optional<SimdLevel> asked);

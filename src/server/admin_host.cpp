@@ -9,7 +9,6 @@
 
 #include "server/event_log.h"
 #include "server/http_gate.h"
-#include "server/port_check.h"
 #include "server/server_stats.h"
 #include "server/web_operator.h"
 
@@ -95,7 +94,6 @@ AdminHost::~AdminHost() { stop(); }
 
 bool AdminHost::start() {
   Impl& i = *impl_;
-  i.http.set_socket_options(reuseAddressOnly);
   if (i.setup.port == 0) {
     port_ = i.http.bind_to_any_port(i.setup.bind);
     if (port_ <= 0) return false;

@@ -45,14 +45,22 @@ class LocalChannel : public AnnounceChannel {
 
 }  // namespace
 
-HttpAnnounceChannel::HttpAnnounceChannel(std::string host, int port, std::string prefix, std::string token)
-    : prefix_(std::move(prefix)), token_(std::move(token)) {
+HttpAnnounceChannel::HttpAnnounceChannel(std::string host, int port, std::string prefix, std::string token,
+                                         std::optional<RegistrationKey> key)
+    : prefix_(std::move(prefix)), token_(std::move(token)), key_(std::move(key)) {
   if (!host.empty()) peer_.base = "http://" + host + ":" + std::to_string(port);
 }
 
 int HttpAnnounceChannel::post(const std::string& path, const std::string& body, Clock::time_point deadline) {
   if (peer_.base.empty()) return -1;
-  httplib::Headers headers{{"Authorization", "Bearer " + token_}};
+  httplib::Headers headers;
+  if (key_) {
+    const std::string now = std::to_string(unixNowS());
+    headers = {{kKeyHeader, key_->id}, {kTimeHeader, now},
+               {kSignatureHeader, signRegistration(*key_, now, prefix_ + path, body)}};
+  } else {
+    headers = {{"Authorization", "Bearer " + token_}};
+  }
   auto res = call_.post(peer_, prefix_ + path, headers, body, deadline);
   return res ? res->status : -1;
 }
@@ -66,13 +74,15 @@ void HttpAnnounceChannel::signOff(const ServerStatus& s, int intervalMs, Clock::
 }
 
 const char* HttpAnnounceChannel::why(int status) const {
-  return status == 403 ? "token refused" : status < 0 ? "web host unreachable" : "refused";
+  if (status == 403) return key_ ? "signature or address refused" : "token refused";
+  return status < 0 ? "web host unreachable" : "refused";
 }
 
 Announcer::Announcer(std::vector<AnnouncedServer> servers, std::shared_ptr<ServerRegistry> registry, int intervalMs)
     : Announcer(std::move(servers), [registry] { return std::make_unique<LocalChannel>(registry); }, "", intervalMs) {}
 
-Announcer::Announcer(std::vector<AnnouncedServer> servers, std::string url, std::string token, int intervalMs)
+Announcer::Announcer(std::vector<AnnouncedServer> servers, std::string url, std::string token, int intervalMs,
+                     std::optional<RegistrationKey> key)
     : intervalMs_(intervalMs) {
   std::string host, prefix;
   int port = 80;
@@ -84,7 +94,7 @@ Announcer::Announcer(std::vector<AnnouncedServer> servers, std::string url, std:
   for (auto& s : servers) {
     auto slot = std::make_unique<Slot>();
     slot->s = s;
-    slot->channel = std::make_unique<HttpAnnounceChannel>(host, port, prefix, token);
+    slot->channel = std::make_unique<HttpAnnounceChannel>(host, port, prefix, token, key);
     slots_.push_back(std::move(slot));
   }
 }
@@ -147,7 +157,9 @@ void Announcer::run(Slot& slot) {
   slot.done = true;
   progress_.notify_all();
   while (!stopping_) {
-    if (wake_.wait_for(lock, std::chrono::milliseconds(intervalMs_), [this] { return stopping_; })) break;
+    // a beat that was not taken is tried again soon: etcd electing a leader takes a second or two
+    const int waitMs = slot.status == 200 ? intervalMs_ : std::min(intervalMs_, kRetryMs);
+    if (wake_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return stopping_; })) break;
     lock.unlock();
     noteStatus(slot, slot.channel->announce(reading(slot, false), intervalMs_, Clock::now() + kDeadline));
     lock.lock();

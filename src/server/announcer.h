@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "server/bounded_call.h"
+#include "server/registration_keys.h"
 #include "server/registry.h"
 
 namespace server {
@@ -42,10 +43,12 @@ class AnnounceChannel {
   virtual const char* why(int status) const;
 };
 
-// The web host of --register, with the shared token (see registry_signing.h for the signature).
+// The web host of --register: each call signed with the server's key when it has one, else with
+// the shared token.
 class HttpAnnounceChannel : public AnnounceChannel {
  public:
-  HttpAnnounceChannel(std::string host, int port, std::string prefix, std::string token);
+  HttpAnnounceChannel(std::string host, int port, std::string prefix, std::string token,
+                      std::optional<RegistrationKey> key);
   int announce(const ServerStatus& s, int intervalMs, Clock::time_point deadline) override;
   void signOff(const ServerStatus& s, int intervalMs, Clock::time_point deadline) override;
   void cut() override { call_.cut(); }
@@ -55,6 +58,7 @@ class HttpAnnounceChannel : public AnnounceChannel {
   int post(const std::string& path, const std::string& body, Clock::time_point deadline);
   HttpPeer peer_;
   std::string prefix_, token_;
+  std::optional<RegistrationKey> key_;
   BoundedCall call_;
 };
 
@@ -62,11 +66,14 @@ class Announcer {
  public:
   // Start and stop each end within this, the calls still under way being cut short.
   static constexpr std::chrono::milliseconds kDeadline{1500};
+  // A failed announcement is tried again after this, not a whole interval later.
+  static constexpr int kRetryMs = 500;
 
   // In-process: every reading goes straight into the registry.
   Announcer(std::vector<AnnouncedServer> servers, std::shared_ptr<ServerRegistry> registry, int intervalMs);
-  // Over HTTP to the web host at url ("http://host[:port][/prefix]").
-  Announcer(std::vector<AnnouncedServer> servers, std::string url, std::string token, int intervalMs);
+  // Over HTTP to the web host at url ("http://host[:port][/prefix]"), signed with key if given.
+  Announcer(std::vector<AnnouncedServer> servers, std::string url, std::string token, int intervalMs,
+            std::optional<RegistrationKey> key = std::nullopt);
   // Through channels that makeChannel gives, one per server; peer names them in the log.
   Announcer(std::vector<AnnouncedServer> servers, std::function<std::unique_ptr<AnnounceChannel>()> makeChannel,
             std::string peer, int intervalMs);

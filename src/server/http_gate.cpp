@@ -375,8 +375,11 @@ GuardedHttpServer::GuardedHttpServer(HttpGateLimits limits) : gate_(std::make_un
   set_keep_alive_max_count(size_t(std::max(1, limits.keepAliveMaxRequests)));
   set_keep_alive_timeout(std::max(1, limits.keepAliveIdleMs / 1000));
   set_payload_max_length(limits.maxBodyBytes);
+  // Address reuse only: httplib's default also sets SO_REUSEPORT, which lets a second process
+  // bind the same port and quietly take half the connections. The listening socket is kept so that its queue can be widened after binding.
   set_socket_options([this](socket_t sock) {
-    httplib::default_socket_options(sock);
+    const int on = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     listenFd_ = sock;
   });
 }

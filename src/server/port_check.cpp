@@ -10,11 +10,6 @@
 
 namespace server {
 
-void reuseAddressOnly(int fd) {
-  const int on = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-}
-
 std::string bindProblem(const std::string& address, int port) {
   sockaddr_in a{};
   a.sin_family = AF_INET;

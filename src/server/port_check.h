@@ -8,8 +8,4 @@ namespace server {
 // Tries address:port again and names what stands in the way; "" if it binds now.
 std::string bindProblem(const std::string& address, int port);
 
-// For httplib's listening sockets: SO_REUSEADDR only. Its default also sets SO_REUSEPORT, which
-// lets a second process bind the same port and quietly take half the connections.
-void reuseAddressOnly(int fd);
-
 }  // namespace server

@@ -61,8 +61,8 @@ bool validate(const ServerConfig& c, std::string& error) {
     error = "cluster numbers run past 255 (--cluster plus --clusters)";
     return false;
   }
-  if (!c.registerUrl.empty() && c.token.empty()) {
-    error = "--register needs the shared \"token\" in the --config file";
+  if (!c.registerUrl.empty() && c.token.empty() && c.keyFile.empty()) {
+    error = "--register needs a --key-file or the shared \"token\" in the --config file";
     return false;
   }
   // the admin port answers operators only: never one of the ports players reach
@@ -160,6 +160,8 @@ const std::vector<ServerOption>& serverOptions() {
       {"etcd-ca", "FILE", "CA of etcd's certificates (HTTPS)", textField(&ServerConfig::etcdCa), true},
       {"etcd-cert", "FILE", "client certificate for etcd (HTTPS)", textField(&ServerConfig::etcdCert), true},
       {"etcd-key", "FILE", "its private key", textField(&ServerConfig::etcdKey), true},
+      {"key-file", "FILE", "signed registrations: a game server's own key, or the web host's keys (lines: id secret [cidrs])",
+       textField(&ServerConfig::keyFile)},
       {"allow-advertise", "CIDR[,CIDR]", "web host: list only servers whose address is inside (default any)",
        [](ServerConfig& c, const std::string& v) {
          if (!parseCidrs(v)) return false;

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   server::logEvent("starting").kv("role", server::roleName(cfg.role)).kv("config", cfg.configFile)
       .kv("version", WRENDAL_VERSION);
   struct stat st {};
-  const bool secrets = !cfg.token.empty() || !cfg.etcdPassword.empty() || !cfg.keyFile.empty();
+  const bool secrets = !cfg.token.empty() || !cfg.etcdPassword.empty();
   if (secrets && stat(cfg.configFile.c_str(), &st) == 0 && (st.st_mode & S_IROTH))
     server::logEvent("warning").kv("config", cfg.configFile).kv("why", "holds secrets and every user may read it");
 
@@ -103,6 +103,17 @@ int main(int argc, char** argv) {
   const bool runGames = cfg.role != server::Role::Web;
   auto registry = std::make_shared<server::ServerRegistry>();
   if (!cfg.allowAdvertise.empty()) registry->allowOnly(*server::parseCidrs(cfg.allowAdvertise));
+  std::shared_ptr<server::Keyring> keys;
+  if (!cfg.keyFile.empty()) {
+    std::ifstream in(cfg.keyFile, std::ios::binary);
+    if (!in) return fail("cannot read the key file " + cfg.keyFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    keys = std::make_shared<server::Keyring>(server::Keyring::parse(text.str(), cfg.keyFile));
+    if (!keys->first()) return fail("no usable key in " + cfg.keyFile);
+    if (stat(cfg.keyFile.c_str(), &st) == 0 && (st.st_mode & S_IROTH))
+      server::logEvent("warning").kv("key_file", cfg.keyFile).kv("why", "every user may read the secrets in it");
+  }
   std::optional<server::EtcdSettings> etcd;
   if (!cfg.registry.empty()) {
     etcd.emplace();
@@ -196,7 +207,9 @@ int main(int argc, char** argv) {
     // the web host in this process: every second, so that a server filling up leaves the list soon
     announcer = std::make_unique<server::Announcer>(announced, registry, 1000);
   } else if (runGames && !cfg.registerUrl.empty()) {
-    announcer = std::make_unique<server::Announcer>(announced, cfg.registerUrl, cfg.token, cfg.heartbeatMs);
+    std::optional<server::RegistrationKey> own;
+    if (keys) own = *keys->first();
+    announcer = std::make_unique<server::Announcer>(announced, cfg.registerUrl, cfg.token, cfg.heartbeatMs, own);
   } else if (runGames) {
     server::logEvent("not_registering").kv("why", "no --register: no web host lists these game servers");
   }
@@ -211,6 +224,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<server::WebHost> web;
   if (runWeb) {
     web = std::make_unique<server::WebHost>(cfg, server::makeWebContent(cfg), registry);
+    if (keys) web->useKeys(keys);
     if (!web->start()) return failToListen(cfg.bind, cfg.webPort, "the web host");
     std::printf("web host: http://%s:%d\n", cfg.bind.c_str(), web->port());
     server::logEvent("web_host_listening").kv("address", cfg.bind).kv("port", web->port());

@@ -10,7 +10,6 @@
 #include "proto/constants.h"
 #include "server/http_gate.h"
 #include "server/list_steering.h"
-#include "server/port_check.h"
 #include "server/web_operator.h"
 
 namespace server {
@@ -91,8 +90,7 @@ bool WebHost::start() {
   });
   // registrations are a few hundred bytes
   i.http.set_payload_max_length(64 * 1024);
-  addOperatorRoutes(i.http, i.registry, i.cfg.token);
-  i.http.set_socket_options(reuseAddressOnly);  // a second web host on this port fails, not shares
+  addOperatorRoutes(i.http, i.registry, i.cfg.token, keys_);
   if (i.cfg.webPort == 0) {
     port_ = i.http.bind_to_any_port(i.cfg.bind);
     if (port_ <= 0) return false;

@@ -9,6 +9,7 @@
 
 #include "proto/server_list.h"
 #include "server/http_limits.h"
+#include "server/registration_keys.h"
 #include "server/registry.h"
 #include "server/server_config.h"
 
@@ -35,6 +36,8 @@ class WebHost {
   bool start();
   void stop();
   int port() const { return port_; }
+  // The keys whose signed registrations are taken (before start()).
+  void useKeys(std::shared_ptr<const Keyring> keys) { keys_ = std::move(keys); }
   // Requests answered and connections refused or timed out (the status page shows them).
   HttpGateCounts gateCounts() const;
   // The raw answer to raw request bytes, through the same routes, without a socket (fuzzing).
@@ -43,6 +46,7 @@ class WebHost {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  std::shared_ptr<const Keyring> keys_;
   int port_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/event_log.h"
+#include "server/registration_keys.h"
 #include "server/metrics.h"
 
 namespace server {
@@ -124,18 +125,40 @@ void addStatusRoutes(httplib::Server& http, std::shared_ptr<ServerRegistry> regi
   });
 }
 
-void addOperatorRoutes(httplib::Server& http, std::shared_ptr<ServerRegistry> registry, std::string token) {
-  if (token.empty()) logEvent("registration_off").kv("why", "no token in the config");
-  // the token, then the body: a server announcing or signing off
-  auto checked = [token](const httplib::Request& req, httplib::Response& res, int& intervalMs) {
+void addOperatorRoutes(httplib::Server& http, std::shared_ptr<ServerRegistry> registry, std::string token,
+                       std::shared_ptr<const Keyring> keys) {
+  if (token.empty() && (!keys || keys->size() == 0)) logEvent("registration_off").kv("why", "no token and no keys in the config");
+  // who sent it (its signature, or the token), then the body: a server announcing or signing off
+  auto checked = [token, keys, registry](const httplib::Request& req, httplib::Response& res, int& intervalMs) {
     std::optional<ServerStatus> s;
-    if (!tokenMatches(req.get_header_value("Authorization"), token)) {
+    const RegistrationKey* key = nullptr;
+    if (req.has_header(kSignatureHeader)) {
+      const std::string id = req.get_header_value(kKeyHeader);
+      const auto check = keys ? keys->verify(id, req.get_header_value(kTimeHeader), req.get_header_value(kSignatureHeader),
+                                             req.path, req.body, unixNowS())
+                              : Keyring::Check::UnknownKey;
+      if (check != Keyring::Check::Good) {
+        refuse(res, 403, checkName(check), req);
+        return s;
+      }
+      key = keys->find(id);
+    } else if (!tokenMatches(req.get_header_value("Authorization"), token)) {
       refuse(res, 403, "bad token", req);
       return s;
     }
     std::string error;
     s = parseRegistration(req.body, req.remote_addr, intervalMs, error);
-    if (!s) refuse(res, 400, error, req);
+    if (!s) {
+      refuse(res, 400, error, req);
+      return s;
+    }
+    // a key speaks for the networks it was given, and the web host lists only what it allows
+    bool keyAllows = !key || key->networks.empty();
+    for (const Cidr& c : key ? key->networks : std::vector<Cidr>{}) keyAllows = keyAllows || c.contains(s->address);
+    if (!keyAllows || !registry->allows(s->address)) {
+      refuse(res, 403, keyAllows ? "address outside --allow-advertise" : "address outside this key's networks", req);
+      s.reset();
+    }
     return s;
   };
   http.Post(kRegisterPath, [registry, checked](const httplib::Request& req, httplib::Response& res) {

@@ -30,7 +30,11 @@ std::string statusJsonText(ServerRegistry& registry, double nowMs);
 std::string statusHtml(ServerRegistry& registry, double nowMs);
 
 // /register and /unregister.
-void addOperatorRoutes(httplib::Server& http, std::shared_ptr<ServerRegistry> registry, std::string token);
+class Keyring;
+// Registration and sign-off: a signature by a key of keys, or the shared token (either may be
+// missing; with neither, nobody registers).
+void addOperatorRoutes(httplib::Server& http, std::shared_ptr<ServerRegistry> registry, std::string token,
+                       std::shared_ptr<const Keyring> keys = nullptr);
 // /status and /status.json.
 void addStatusRoutes(httplib::Server& http, std::shared_ptr<ServerRegistry> registry);
 

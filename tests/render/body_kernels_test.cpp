@@ -20,7 +20,27 @@ TEST(BodyKernels, LevelNamesGoBothWays) {
   for (const char* bad : {"", "AVX2", "sse2", "avx5120", "plain "}) EXPECT_FALSE(simdLevelNamed(bad)) << bad;
   EXPECT_TRUE(simdLevelAvailable(SimdLevel::plain));
   // a processor with the widest vectors has the narrower ones too
-  if (simdLevelAvailable(SimdLevel::avx512)) EXPECT_TRUE(simdLevelAvailable(SimdLevel::avx2));
+  if (simdLevelAvailable(SimdLevel::avx512)) {
+    EXPECT_TRUE(simdLevelAvailable(SimdLevel::avx2));
+  }
+}
+
+TEST(BodyKernels, ALevelTheProcessorLacksFallsBackToTheBestBelowIt) {
+  using L = SimdLevel;
+  struct Case {
+    std::optional<L> asked;
+    bool has[3];  // plain, avx2, avx512
+    L used;
+  };
+  const Case cases[] = {
+      {std::nullopt, {true, true, true}, L::avx512}, {std::nullopt, {true, true, false}, L::avx2},
+      {std::nullopt, {true, false, false}, L::plain}, {L::avx512, {true, true, false}, L::avx2},
+      {L::avx512, {true, false, false}, L::plain},    {L::avx2, {true, false, true}, L::plain},
+      {L::avx2, {true, true, true}, L::avx2},         {L::plain, {true, true, true}, L::plain},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(simdLevelFor(c.asked, c.has), c.used)
+        << (c.asked ? simdLevelName(*c.asked) : "best") << " on " << c.has[0] << c.has[1] << c.has[2];
 }
 
 TEST(BodyKernels, ALevelAskedForIsUsedOrFallsBackToTheBestBelowItWithOneLogLine) {

@@ -630,7 +630,9 @@ TEST_P(DiscsAtLevel, AreTheQuadsOfThePlainLevelByteForByte) {
     ASSERT_EQ(plain.numQuads(), wide.numQuads()) << frame;
     EXPECT_TRUE(sameVertices(plain.vertices(), wide.vertices())) << frame;
     EXPECT_EQ(changes(plain), changes(wide)) << frame;
-    if (frame == 1) EXPECT_TRUE(changes(wide).empty());
+    if (frame == 1) {
+      EXPECT_TRUE(changes(wide).empty());
+    }
     plain.markUploaded();
     wide.markUploaded();
   }

@@ -18,6 +18,7 @@
 #include "server/announcer.h"
 #include "server/game_server.h"
 #include "server/metrics.h"
+#include "server/registration_keys.h"
 #include "server/registry.h"
 #include "server/web_host.h"
 #include "server/web_operator.h"
@@ -326,6 +327,103 @@ TEST_F(WebHostFixture, ManyServersRegisterAndSignOffTogetherWithinOneDeadline) {
   EXPECT_EQ(list().size(), 8u) << "the beats renew every server";
   a.stop();
   EXPECT_TRUE(list().empty());
+}
+
+TEST(Keyring, KeyFilesSkipLinesThatDoNotHoldAKey) {
+  const Keyring k = Keyring::parse(
+      "# id secret networks\n"
+      "g1 0123456789abcdef 10.0.0.0/24,10.0.1.7\n"
+      "g2 0123456789abcdefXY\n"
+      "g3 short\n"
+      "g4 0123456789abcdef 10.0.0.0/33\n"
+      "g1 fedcba9876543210\n"
+      "g5 0123456789abcdef 10.0.0.0/8 extra\n"
+      "g6\n",
+      "keys.txt");
+  EXPECT_EQ(k.size(), 2u);
+  ASSERT_TRUE(k.find("g1"));
+  EXPECT_EQ(k.find("g1")->secret, "0123456789abcdef") << "the first key of an id stays";
+  EXPECT_EQ(k.find("g1")->networks.size(), 2u);
+  EXPECT_TRUE(k.find("g2") && k.find("g2")->networks.empty());
+}
+
+TEST_F(WebHostFixture, SignedRegistrationsHoldOnlyInTheirWindowAndForTheirKeysNetworks) {
+  const std::string secret1 = "s1-0123456789abcdef", secret2 = "s2-0123456789abcdef";
+  auto keys = std::make_shared<Keyring>(
+      Keyring::parse("g1 " + secret1 + " 10.0.0.0/24\ng2 " + secret2 + "\n", "keys.txt"));
+  registry->allowOnly(*parseCidrs("10.0.0.0/16,192.0.2.0/28"));
+  // a second web host on the same registry, with the keys
+  ServerConfig cfg;
+  cfg.webPort = 0;
+  cfg.token = token;
+  WebHost signedWeb(cfg, makeWebContent(cfg), registry);
+  signedWeb.useKeys(keys);
+  ASSERT_TRUE(signedWeb.start());
+
+  auto body = [](const std::string& ip) {
+    return R"({"address":")" + ip + R"(","port":8500,"cluster":1,"players":2,"capacity":300})";
+  };
+  const int64_t now = unixNowS();
+  struct Case {
+    const char* what;
+    std::string id, secret, path, signedBody, sentBody;
+    int64_t at;
+    int status;
+  };
+  const std::string a = body("10.0.0.2"), far = body("10.0.9.9");
+  const Case cases[] = {
+      {"signed by its key", "g1", secret1, kRegisterPath, a, a, now, 200},
+      {"a little late", "g1", secret1, kRegisterPath, a, a, now - 20, 200},
+      {"outside its key's networks", "g1", secret1, kRegisterPath, far, far, now, 403},
+      {"another key may list it", "g2", secret2, kRegisterPath, far, far, now, 200},
+      {"outside --allow-advertise", "g2", secret2, kRegisterPath, body("192.0.2.99"), body("192.0.2.99"), now, 403},
+      {"too old", "g1", secret1, kRegisterPath, a, a, now - Keyring::kWindowS - 5, 403},
+      {"from the future", "g1", secret1, kRegisterPath, a, a, now + Keyring::kWindowS + 5, 403},
+      {"a wrong secret", "g1", secret2, kRegisterPath, a, a, now, 403},
+      {"an unknown key", "g9", secret1, kRegisterPath, a, a, now, 403},
+      {"a body changed on the way", "g1", secret1, kRegisterPath, a, body("10.0.0.3"), now, 403},
+      {"a sign-off's signature on a registration", "g1", secret1, kUnregisterPath, a, a, now, 403},
+  };
+  for (const Case& c : cases) {
+    RegistrationKey k{c.id, c.secret, {}};
+    const std::string t = std::to_string(c.at);
+    httplib::Client http("127.0.0.1", signedWeb.port());
+    httplib::Headers h{{kKeyHeader, c.id}, {kTimeHeader, t},
+                       {kSignatureHeader, signRegistration(k, t, c.path, c.signedBody)}};
+    auto res = http.Post(kRegisterPath, h, c.sentBody, "application/json");
+    ASSERT_TRUE(res) << c.what;
+    EXPECT_EQ(res->status, c.status) << c.what;
+  }
+  EXPECT_EQ(list().size(), 2u);
+  // a time that is no number, and a signature without a key
+  httplib::Client http("127.0.0.1", signedWeb.port());
+  EXPECT_EQ(http.Post(kRegisterPath, {{kKeyHeader, "g1"}, {kTimeHeader, "soon"}, {kSignatureHeader, "00"}}, a,
+                      "application/json")->status, 403);
+  EXPECT_EQ(http.Post(kRegisterPath, {{kSignatureHeader, "00"}, {"Authorization", "Bearer " + token}}, a,
+                      "application/json")->status, 403) << "a bad signature is not saved by the token";
+  // the shared token still registers, but not outside --allow-advertise either
+  EXPECT_EQ(post(kRegisterPath, "Bearer " + token, body("10.0.5.5"))->status, 200);
+  EXPECT_EQ(post(kRegisterPath, "Bearer " + token, body("172.16.0.1"))->status, 403);
+
+  // a game server with a key of its own: registered and signed off, its secret nowhere in the log
+  registry->remove("10.0.0.2", 8500);
+  GameServerConfig g;
+  g.arena.bots = 0;
+  GameServer game(g);
+  ASSERT_TRUE(game.start());
+  Announcer own({{&game, "10.0.0.40", 2}}, "http://127.0.0.1:" + std::to_string(signedWeb.port()), "", 200,
+                *keys->find("g1"));
+  own.start();
+  EXPECT_TRUE(own.lastAccepted());
+  auto live = registry->live(registryNowMs());
+  EXPECT_EQ(std::count_if(live.begin(), live.end(), [](auto& e) { return e.status.address == "10.0.0.40"; }), 1);
+  own.stop();
+  live = registry->live(registryNowMs());
+  EXPECT_EQ(std::count_if(live.begin(), live.end(), [](auto& e) { return e.status.address == "10.0.0.40"; }), 0);
+  const std::string log = readFile(logPath);
+  EXPECT_NE(log.find("address outside this key"), std::string::npos) << log;
+  EXPECT_EQ(log.find(secret1), std::string::npos);
+  EXPECT_EQ(log.find(secret2), std::string::npos);
 }
 
 TEST(Announcer, UrlsAreSplitIntoHostPortAndPrefix) {

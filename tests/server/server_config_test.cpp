@@ -34,6 +34,7 @@ TEST(ServerConfig, EveryOptionIsAlsoAConfigKey) {
     "buttons": "a.png$b", "register": "http://10.0.0.1:9001", "advertise": "192.0.2.5", "heartbeat-ms": 1500,
     "registry": "etcd://10.0.0.7:2379,10.0.0.8:2379", "etcd-prefix": "/f/", "etcd-user": "g1", "etcd-password": "pw",
     "etcd-ca": "/c/ca.pem", "etcd-cert": "/c/g1.pem", "etcd-key": "/c/g1.key", "allow-advertise": "10.0.0.0/8,192.0.2.5",
+    "key-file": "/c/g1.keys",
     "servers": "/etc/wrendal/servers.txt", "token": "s3cret", "log": "/tmp/w.log", "max-clients": 120,
     "max-per-address": 3, "send-threads": 2, "admin-port": 9090, "admin-bind": "10.0.0.2", "drain-seconds": 12,
     "log-format": "text"})";
@@ -50,6 +51,7 @@ TEST(ServerConfig, EveryOptionIsAlsoAConfigKey) {
   EXPECT_EQ(fromFile.etcdUser + fromFile.etcdPassword, "g1pw");
   EXPECT_EQ(fromFile.etcdCa + fromFile.etcdCert + fromFile.etcdKey, "/c/ca.pem/c/g1.pem/c/g1.key");
   EXPECT_EQ(fromFile.allowAdvertise, "10.0.0.0/8,192.0.2.5");
+  EXPECT_EQ(fromFile.keyFile, "/c/g1.keys");
   EXPECT_EQ(fromFile.role, Role::Game);
   EXPECT_EQ(fromFile.webPort, 9001);
   EXPECT_EQ(fromFile.bind, "10.0.0.2");
