@@ -1,7 +1,9 @@
 # The wrendal-server image: the web host, game servers and ping service (choose with --role).
 #   docker build -t wrendal-server .
 #   docker run -p 8480:8480 -v /etc/wrendal:/etc/wrendal:ro wrendal-server --config /etc/wrendal/web.json --bind 0.0.0.0
-FROM debian:bookworm AS build
+# scripts/image builds on a base of its own made from the package mirror (no registry)
+ARG BASE=debian:bookworm
+FROM ${BASE} AS build
 # Only what the server is built from: a server-only configuration (WRENDAL_CLIENT=OFF, no tests)
 # needs none of the client's packages.
 RUN apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
@@ -23,19 +25,27 @@ RUN for lib in $(objdump -p build/wrendal-server | awk '/NEEDED/ {print $2}'); d
     done | cut -d: -f1 | sort -u > runtime-packages \
     && cat runtime-packages
 
-FROM debian:bookworm-slim
+FROM ${BASE}
 COPY --from=build /opt/wrendal/runtime-packages /tmp/runtime-packages
-RUN apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-      $(cat /tmp/runtime-packages) \
-    && rm -rf /var/lib/apt/lists/* /tmp/runtime-packages \
-    && useradd --system --no-create-home --shell /usr/sbin/nologin wrendal
 COPY --from=build /opt/wrendal/build/wrendal-server /usr/local/bin/wrendal-server
+# A fixed uid and gid, so that a mounted config (it holds the token) can be made readable by this
+# user alone: chown root:10001, chmod 0640. The program may bind the ping service's port 81 as
+# that user, with no root and no sysctl.
+RUN apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+      $(cat /tmp/runtime-packages) libcap2-bin \
+    && setcap cap_net_bind_service=+ep /usr/local/bin/wrendal-server \
+    && apt-get purge -y libcap2-bin && apt-get autoremove -y \
+    && rm -rf /var/lib/apt/lists/* /tmp/runtime-packages \
+    && groupadd --system --gid 10001 wrendal \
+    && useradd --system --uid 10001 --gid 10001 --no-create-home --shell /usr/sbin/nologin wrendal \
+    && install -d -o root -g wrendal -m 0750 /etc/wrendal
 COPY --from=build /opt/wrendal/assets/names /opt/wrendal/assets/names
 COPY --from=build /opt/wrendal/assets/server /opt/wrendal/assets/server
 USER wrendal
 # web host, ping service, game servers
 EXPOSE 8480 81 8500-8599
-# docker stop sends SIGTERM: game servers sign off and close their connections, then it exits 0
+# docker stop sends SIGTERM: the game servers sign off and drain (--drain-seconds, default 30:
+# give docker stop -t 45), then it exits 0
 STOPSIGNAL SIGTERM
 ENTRYPOINT ["/usr/local/bin/wrendal-server"]
 CMD ["--config", "/etc/wrendal/server.json"]

@@ -45,41 +45,23 @@ std::string signRegistration(const RegistrationKey& key, const std::string& time
 
 Keyring Keyring::parse(const std::string& text, const std::string& fileName) {
   Keyring ring;
-  std::istringstream in(text);
-  std::string line;
-  int n = 0;
-  while (std::getline(in, line)) {
-    ++n;
-    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    std::istringstream words(line);
+  forEachFileLine(text, [&](int n, std::istringstream& words) {
     RegistrationKey k;
     std::string nets, extra;
-    if (!(words >> k.id)) continue;
+    if (!(words >> k.id)) return;
     auto skip = [&](const char* why) {
       logEvent("key_skipped").kv("file", fileName).kv("line", n).kv("why", why);
     };
-    if (!(words >> k.secret) || (words >> nets && words >> extra)) {
-      skip("want: id secret [cidr,...]");
-      continue;
-    }
-    if (k.secret.size() < kMinSecret) {
-      skip("the secret is shorter than 16 characters");
-      continue;
-    }
+    if (!(words >> k.secret) || (words >> nets && words >> extra)) return skip("want: id secret [cidr,...]");
+    if (k.secret.size() < kMinSecret) return skip("the secret is shorter than 16 characters");
     if (!nets.empty()) {
       auto parsed = parseCidrs(nets);
-      if (!parsed) {
-        skip("the networks are not CIDRs");
-        continue;
-      }
+      if (!parsed) return skip("the networks are not CIDRs");
       k.networks = *parsed;
     }
-    if (ring.keys_.count(k.id)) {
-      skip("a second key of that id");
-      continue;
-    }
+    if (ring.keys_.count(k.id)) return skip("a second key of that id");
     ring.keys_[k.id] = std::move(k);
-  }
+  });
   return ring;
 }
 

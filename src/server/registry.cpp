@@ -143,8 +143,7 @@ std::optional<ServerStatus> parseRegistration(const std::string& body, const std
   return s;
 }
 
-std::vector<ServerStatus> parseStaticServers(const std::string& text, const std::string& fileName) {
-  std::vector<ServerStatus> out;
+void forEachFileLine(const std::string& text, const std::function<void(int n, std::istringstream& words)>& fn) {
   std::istringstream in(text);
   std::string line;
   int n = 0;
@@ -152,21 +151,28 @@ std::vector<ServerStatus> parseStaticServers(const std::string& text, const std:
     ++n;
     if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     std::istringstream words(line);
+    fn(n, words);
+  }
+}
+
+std::vector<ServerStatus> parseStaticServers(const std::string& text, const std::string& fileName) {
+  std::vector<ServerStatus> out;
+  forEachFileLine(text, [&](int n, std::istringstream& words) {
     std::string address, extra;
     long port = 0, cluster = 0;
-    if (!(words >> address)) continue;  // blank or comment
+    if (!(words >> address)) return;  // blank or comment
     const bool ok = bool(words >> port >> cluster) && !(words >> extra) && port >= 11 && port <= 65535 &&
                     cluster >= 0 && cluster <= 255 && proto::parseAddress(address, false);
     if (!ok) {
       logEvent("static_server_skipped").kv("file", fileName).kv("line", n).kv("why", "want: address port cluster");
-      continue;
+      return;
     }
     ServerStatus s;
     s.address = proto::formatAddress(proto::parseAddress(address, false)->data(), false);
     s.port = int(port);
     s.cluster = int(cluster);
     out.push_back(s);
-  }
+  });
   return out;
 }
 

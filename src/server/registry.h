@@ -3,6 +3,8 @@
 // over HTTP and renew their registration, and the ones of a static file. The server lists and the
 // status page are made from it. Safe to use from several threads.
 #include <cstdint>
+#include <functional>
+#include <sstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -37,6 +39,8 @@ std::string registrationBody(const ServerStatus& s, int intervalMs);
 // The static servers file: one server a line, "address port cluster"; "#" starts a comment.
 // Lines that do not parse are skipped with a line in the debug log.
 std::vector<ServerStatus> parseStaticServers(const std::string& text, const std::string& fileName);
+// Each line of such a file, numbered from 1, its comment cut off: the words for fn to read.
+void forEachFileLine(const std::string& text, const std::function<void(int n, std::istringstream& words)>& fn);
 
 // An IPv4 network, "a.b.c.d/n" (a bare address is /32).
 struct Cidr {

@@ -175,7 +175,7 @@ const std::vector<ServerOption>& serverOptions() {
       {"token", "TEXT", "the shared registration token", textField(&ServerConfig::token), true},
       {"max-clients", "N", "players per game server (default: --target-snakes); more are refused at once",
        intField(&ServerConfig::maxClients, 1, 100000)},
-      {"max-per-address", "N", "players (and handshakes) per game server from one address (default 16; 0: no limit)",
+      {"max-per-address", "N", "players per game server from one address (default 16; 0: no limit, for handshakes too)",
        intField(&ServerConfig::maxPlayersPerAddress, 0, 100000)},
       {"send-threads", "N", "threads per game server that write its clients' streams (default 1; 0: the game thread)",
        intField(&ServerConfig::sendThreads, 0, 16)},

@@ -15,7 +15,8 @@ source "$(dirname "$0")/../server_ports.sh"
 server() {  # name, then options
   local name="$1"
   shift
-  "$build/wrendal-server" --clusters 1 --servers-per-cluster 1 --bots 0 --log "$out/$name.log" "$@" \
+  # exec: the pid the test keeps is the server's own, not a shell's around it
+  exec "$build/wrendal-server" --clusters 1 --servers-per-cluster 1 --bots 0 --log "$out/$name.log" "$@" \
     > "$out/$name.out" 2> "$out/$name.err"
 }
 server first --web-port 0 --ping-port 0 --game-port 0 &
