@@ -14,20 +14,6 @@ void Main::drawHud() {
   drawOwnStats();
 }
 
-LeaderboardRow Main::leaderboardRow(int place, const std::string& name, int score, int cv, bool own) const {
-  LeaderboardRow r;
-  r.place = place;
-  r.name = name;
-  r.score = score;
-  r.own = own;
-  // the fading is meant for ten rows; rows beyond them come back up by the same formula
-  const double k = 1 - place / 10.0;
-  r.alpha = own ? 1 : 0.9 * (0.2 + 0.8 * k * k);
-  const size_t c = size_t(std::clamp(cv, 0, palette_size - 1));
-  r.colour = rrs[c] << 16 | ggs[c] << 8 | bbs[c];
-  return r;
-}
-
 void Main::drawLeaderboard() {
   if (!leaderboard_changed || !highscore_batch) return;
   leaderboard_changed = false;

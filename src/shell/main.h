@@ -24,14 +24,14 @@
 #include "render/world_render_state.h"
 #include "shell/shell_state.h"
 #include "ui/ui_state.h"
-#include "world/world_state.h"
+#include "world/world.h"
 
 namespace wrendal {
 
 // The game's language from a system language code: its first two letters, lower-cased.
 std::string languageFromCode(const std::string& code);
 
-class Main : public ShellState, public WorldState, public NetState, public RenderState, public InterfaceArtState,
+class Main : public ShellState, public NetState, public RenderState, public InterfaceArtState,
              public WorldRenderState, public InputState, public UiState, public FilterState {
  public:
   // stage, has_ads, is_android, is_kindle, final_build
@@ -44,8 +44,127 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   host::Host& stg;
   gpu::Scene& scene;
 
+  // ----- the world, and its fields and operations under their old names until the callers
+  // use world_ itself
+  World world_{stg.random()};
+  static constexpr auto pih = World::pih;
+  static constexpr auto pi1 = World::pi1;
+  static constexpr auto pi2 = World::pi2;
+  static constexpr auto pm2 = World::pm2;
+  static constexpr auto plm = World::plm;
+  static constexpr auto lfc = World::lfc;
+  static constexpr auto rfc = World::rfc;
+  static constexpr auto afc = World::afc;
+  static constexpr auto hfc = World::hfc;
+  static constexpr auto vfc = World::vfc;
+  static constexpr auto palette_size = World::palette_size;
+  static constexpr auto rrs = World::rrs;
+  static constexpr auto ggs = World::ggs;
+  static constexpr auto bbs = World::bbs;
+  decltype(World::gameRadius)& gameRadius = world_.gameRadius;
+  decltype(World::gameRadius98)& gameRadius98 = world_.gameRadius98;
+  decltype(World::mscps)& mscps = world_.mscps;
+  decltype(World::sector_size)& sector_size = world_.sector_size;
+  decltype(World::spangdv)& spangdv = world_.spangdv;
+  decltype(World::normalSpeed1)& normalSpeed1 = world_.normalSpeed1;
+  decltype(World::normalSpeed2)& normalSpeed2 = world_.normalSpeed2;
+  decltype(World::normalSpeed3)& normalSpeed3 = world_.normalSpeed3;
+  decltype(World::mamu)& mamu = world_.mamu;
+  decltype(World::mamu2)& mamu2 = world_.mamu2;
+  decltype(World::cst)& cst = world_.cst;
+  decltype(World::msl)& msl = world_.msl;
+  decltype(World::bsep)& bsep = world_.bsep;
+  decltype(World::max_skin_cv)& max_skin_cv = world_.max_skin_cv;
+  decltype(World::protocol_version)& protocol_version = world_.protocol_version;
+  decltype(World::snakes)& snakes = world_.snakes;
+  decltype(World::os)& os = world_.os;
+  decltype(World::snake)& snake = world_.snake;
+  decltype(World::foods)& foods = world_.foods;
+  decltype(World::totalFoods)& totalFoods = world_.totalFoods;
+  decltype(World::preys)& preys = world_.preys;
+  decltype(World::preys_cm1)& preys_cm1 = world_.preys_cm1;
+  decltype(World::points_dp)& points_dp = world_.points_dp;
+  decltype(World::food_batches)& food_batches = world_.food_batches;
+  decltype(World::segments)& segments = world_.segments;
+  decltype(World::sgc)& sgc = world_.sgc;
+  decltype(World::rank)& rank = world_.rank;
+  decltype(World::snake_count)& snake_count = world_.snake_count;
+  decltype(World::wumsts)& wumsts = world_.wumsts;
+  decltype(World::leaderboard_rows)& leaderboard_rows = world_.leaderboard_rows;
+  decltype(World::leaderboard_changed)& leaderboard_changed = world_.leaderboard_changed;
+  decltype(World::food_pool)& food_pool = world_.food_pool;
+  decltype(World::prey_pool)& prey_pool = world_.prey_pool;
+  decltype(World::angx)& angx = world_.angx;
+  decltype(World::angy)& angy = world_.angy;
+  decltype(World::angx4)& angx4 = world_.angx4;
+  decltype(World::angy4)& angy4 = world_.angy4;
+  decltype(World::angx6)& angx6 = world_.angx6;
+  decltype(World::angy6)& angy6 = world_.angy6;
+  decltype(World::lfas)& lfas = world_.lfas;
+  decltype(World::rfas)& rfas = world_.rfas;
+  decltype(World::afas)& afas = world_.afas;
+  decltype(World::hfas)& hfas = world_.hfas;
+  decltype(World::vfas)& vfas = world_.vfas;
+  decltype(World::etm_mults)& etm_mults = world_.etm_mults;
+  decltype(World::at2lt)& at2lt = world_.at2lt;
+  decltype(World::dist16t)& dist16t = world_.dist16t;
+  decltype(World::fmlts)& fmlts = world_.fmlts;
+  decltype(World::fpsls)& fpsls = world_.fpsls;
+  decltype(World::rbcs_pre)& rbcs_pre = world_.rbcs_pre;
+  decltype(World::pellet_pictures)& pellet_pictures = world_.pellet_pictures;
+  decltype(World::has_moving_food)& has_moving_food = world_.has_moving_food;
+  decltype(World::any_regenerating)& any_regenerating = world_.any_regenerating;
+  decltype(World::gsc)& gsc = world_.gsc;
+  decltype(World::view_xx)& view_xx = world_.view_xx;
+  decltype(World::view_yy)& view_yy = world_.view_yy;
+  decltype(World::lvx)& lvx = world_.lvx;
+  decltype(World::lvy)& lvy = world_.lvy;
+  decltype(World::dgsc)& dgsc = world_.dgsc;
+  decltype(World::fvxs)& fvxs = world_.fvxs;
+  decltype(World::fvys)& fvys = world_.fvys;
+  decltype(World::fvpos)& fvpos = world_.fvpos;
+  decltype(World::fvtg)& fvtg = world_.fvtg;
+  decltype(World::fvx)& fvx = world_.fvx;
+  decltype(World::fvy)& fvy = world_.fvy;
+  decltype(World::ovxx)& ovxx = world_.ovxx;
+  decltype(World::ovyy)& ovyy = world_.ovyy;
+  decltype(World::bgx)& bgx = world_.bgx;
+  decltype(World::bgy)& bgy = world_.bgy;
+  decltype(World::bgw2)& bgw2 = world_.bgw2;
+  decltype(World::bgh2)& bgh2 = world_.bgh2;
+  decltype(World::view_ang)& view_ang = world_.view_ang;
+  decltype(World::view_dist)& view_dist = world_.view_dist;
+  decltype(World::bpx1)& bpx1 = world_.bpx1;
+  decltype(World::bpy1)& bpy1 = world_.bpy1;
+  decltype(World::bpx2)& bpx2 = world_.bpx2;
+  decltype(World::bpy2)& bpy2 = world_.bpy2;
+  decltype(World::fpx1)& fpx1 = world_.fpx1;
+  decltype(World::fpy1)& fpy1 = world_.fpy1;
+  decltype(World::fpx2)& fpx2 = world_.fpx2;
+  decltype(World::fpy2)& fpy2 = world_.fpy2;
+  decltype(World::apx1)& apx1 = world_.apx1;
+  decltype(World::apy1)& apy1 = world_.apy1;
+  decltype(World::apx2)& apx2 = world_.apx2;
+  decltype(World::apy2)& apy2 = world_.apy2;
+  decltype(World::spx1)& spx1 = world_.spx1;
+  decltype(World::spy1)& spy1 = world_.spy1;
+  decltype(World::spx2)& spx2 = world_.spx2;
+  decltype(World::spy2)& spy2 = world_.spy2;
+  decltype(World::lsxm)& lsxm = world_.lsxm;
+  decltype(World::lsym)& lsym = world_.lsym;
+  decltype(World::my_nick)& my_nick = world_.my_nick;
+  decltype(World::fake_names)& fake_names = world_.fake_names;
+  decltype(World::fake_top)& fake_top = world_.fake_top;
+  decltype(World::fake_me)& fake_me = world_.fake_me;
+  decltype(World::lfhsutm)& lfhsutm = world_.lfhsutm;
+  decltype(World::lcfsbtm)& lcfsbtm = world_.lcfsbtm;
+  decltype(World::lspfmtm)& lspfmtm = world_.lspfmtm;
+  decltype(World::last_fake_snake_creation_tm)& last_fake_snake_creation_tm = world_.last_fake_snake_creation_tm;
+  decltype(World::allow_violence_after_tm)& allow_violence_after_tm = world_.allow_violence_after_tm;
+  Frame frame() const { return {currentTime, vfr, vfrb, vfrb2}; }  // this frame, as World takes it
+
   // Random real in [0, 1) from the client's seeded generator.
-  double random() { return stg.random().next(); }
+  double random() { return world_.random(); }
 
   // ===== shell: start-up and host bridge (shell/startup.cpp)
   bool isPhone() const;
@@ -97,32 +216,28 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
 
   // ===== world (world/*.cpp)
   // Entities (world/entities.cpp, world/tables.cpp, render/skins_table.cpp).
-  void setMscps(int n);                                  // growth curve for n steps
-  int lengthScore(int sct, double fam) const;            // the length shown to players
-  // A new snake, already at the front of `snakes` and in `os`; adopts `points` (tail first).
-  SnakeRef newSnake(int id, double x, double y, int skin, double heading, PointList points = {});
-  void setSkin(Snake& o, int skin);
-  void snl(Snake& o);                                    // after every change of sct or fam
-  void sizeRefresh(Snake& o);                            // after every change of sct
-  // A body point from the pool (or new) at (x, y), every field reset.
-  std::unique_ptr<SnakePoint> takePoint(double x, double y);
-  void startTailDying(Snake& o);                         // the oldest live point starts dying
-  // New newest point at (px, py): grows sct or starts the tail dying, numbers the point from
-  // cpid, tightens the body (with corrections while in view), size refresh, snl on growth,
-  // lnp, ehl = 0. The caller sets fam first when the snake grew.
-  SnakePoint* appendHeadPoint(Snake& o, double px, double py, bool grew);
-  // The own head was corrected: the view follows the shown head and the camera ring absorbs the
-  // jump from (ovx, ovy), the shown head remembered just before the correction.
-  void followOwnHead(double ovx, double ovy);
-  void killSnake(Snake& o);                              // dies: out of os, death fade starts
-  void removeSnakeNow(Snake& o);                         // out of os and snakes at once
-  void dropFromSnakes(Snake& o);                         // out of snakes; its points back to the pool
-  Food* newFood(double x, double y, double size, bool fast, int colour);  // caller sets sx, sy
-  void detachFood(Food& f);                              // the pellet leaves its cell batch
-  void removeFood(int i);                                // swap-removal; detaches first
-  Prey* newPrey(int id, double x, double y, double size, int colour, int dir, double wang, double ang,
-                double sp);
-  void removePrey(int i);                                // swap-removal
+  void setMscps(int n) { world_.setGrowthSteps(n); }
+  int lengthScore(int sct, double fam) const { return world_.lengthScore(sct, fam); }
+  SnakeRef newSnake(int id, double x, double y, int skin, double heading, PointList points = {}) {
+    return world_.newSnake(id, x, y, skin, heading, std::move(points));
+  }
+  void setSkin(Snake& o, int skin) { world_.setSkin(o, skin); }
+  void snl(Snake& o) { world_.updateShownLength(o); }
+  void sizeRefresh(Snake& o) { world_.sizeRefresh(o); }
+  std::unique_ptr<SnakePoint> takePoint(double x, double y) { return world_.takePoint(x, y); }
+  void startTailDying(Snake& o) { world_.startTailDying(o); }
+  SnakePoint* appendHeadPoint(Snake& o, double px, double py, bool grew) { return world_.appendHeadPoint(o, px, py, grew); }
+  void followOwnHead(double ovx, double ovy) { world_.followOwnHead(ovx, ovy); }
+  void killSnake(Snake& o) { world_.killSnake(o); }
+  void removeSnakeNow(Snake& o) { world_.removeSnakeNow(o); }
+  void dropFromSnakes(Snake& o) { world_.dropFromSnakes(o); }
+  Food* newFood(double x, double y, double size, bool fast, int colour) { return world_.newFood(x, y, size, fast, colour); }
+  void detachFood(Food& f) { world_.detachFood(f); }
+  void removeFood(int i) { world_.removeFood(i); }
+  Prey* newPrey(int id, double x, double y, double size, int colour, int dir, double wang, double ang, double sp) {
+    return world_.newPrey(id, x, y, size, colour, dir, wang, ang, sp);
+  }
+  void removePrey(int i) { world_.removePrey(i); }
   // What the server tells of a snake or a prey, applied with the smoothing that keeps the drawn
   // world from jumping (world/server_updates.cpp).
   void applyServerTurn(Snake& o, const proto::TurnMessage& t);
@@ -131,14 +246,16 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void applyServerMove(Snake& o, double x, double y, bool grew, double fam);
   void applyServerTail(Snake& o, std::optional<double> fam);  // the oldest live point starts dying
   void applyServerPreyMove(Prey& p, const proto::PreyMoveMessage& m);
-  int cellOf(double v) const;                            // grid cell of a coordinate
-  Food* addFoodInCell(double x, double y, double size, bool fast, int colour);  // newFood + its cell
+  int cellOf(double v) const { return world_.cellOf(v); }
+  Food* addFoodInCell(double x, double y, double size, bool fast, int colour) {
+    return world_.addFoodInCell(x, y, size, fast, colour);
+  }
   // Motion (world/snake_motion.cpp, world/offline_collision.cpp).
-  void measureBodies();                                  // offline: each body's box for the collision test
-  void ageBodyPoints(Snake& o);                          // dying tail points, point corrections
-  void offlineGrowthStep(Snake& o);                      // a new point per spacing travelled
+  void measureBodies() { world_.measureBodies(); }
+  void ageBodyPoints(Snake& o) { world_.ageBodyPoints(o, frame()); }
+  void offlineGrowthStep(Snake& o) { world_.offlineGrowthStep(o); }
   bool offlineCollision(Snake& s);                       // true when s died this frame
-  void dropBodyFood(Snake& s);
+  void dropBodyFood(Snake& s) { world_.dropBodyFood(s); }
   // Food and prey (world/food_prey.cpp).
   void mouthPoint(const Snake& eater, double k, double& mx, double& my) const;
   bool inFoodBox(double x, double y) const;
@@ -154,29 +271,24 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   void offlineResultTexts(std::string& first, std::string& second);
   void playOffline(int parts, Button* b);  // a new offline game with a snake of `parts` parts
   void showGame();               // minimap and own dot shown; the game entry transition starts
-  bool insideArena(double x, double y) const;  // within gameRadius98 of the centre
+  bool insideArena(double x, double y) const { return world_.insideArena(x, y); }
   bool nicknameRejected(const std::string& nick);  // the iOS rule: the judge or the strict word check refuses it
-  void spawnOfflineFood();
-  void removeFarSnakes();        // computer snakes with no live point in the simulation box
-  void offlineFoodPass();        // far food removal, eating, boost cost
-  // Computer snakes (world/computer_snakes.cpp).
-  void createComputerSnake();
-  void steerComputerSnakes();
-  bool nearAnyBody(double x, double y, double d) const;  // a live point within d on both axes
-  int computerSnakeLength(int score, double r) const;   // body parts for the player's score
-  // Offline leaderboard (world/offline_leaderboard.cpp).
-  void loadFakeNames();          // the built-in nickname list
-  int entryScore(double v) const;  // length score of a leaderboard length
-  void updateOfflineLeaderboard();
-  // Tables and seeds the constructor and rootCreated build.
-  void fillAngleTables();          // constructor: angle tables
-  void buildEasingTables();        // constructor: easing rings' tables, etm_mults
+  void spawnOfflineFood() { world_.spawnOfflineFood(); }
+  void removeFarSnakes() { world_.removeFarSnakes(); }
+  void offlineFoodPass() { world_.offlineFoodPass(frame()); }
+  void createComputerSnake() { world_.createComputerSnake(frame()); }
+  void steerComputerSnakes() { world_.steerComputerSnakes(frame()); }
+  bool nearAnyBody(double x, double y, double d) const { return world_.nearAnyBody(x, y, d); }
+  int computerSnakeLength(int score, double r) const { return world_.computerSnakeLength(score, r); }
+  void loadFakeNames() { world_.loadFakeNames(); }
+  int entryScore(double v) const { return world_.entryScore(v); }
+  void updateOfflineLeaderboard() { world_.updateOfflineLeaderboard(); }
   void buildRendererTables();      // rootCreated: at2lt, dist16t
-  void seedOfflineLeaderboard();   // constructor: 50 made-up players
+  void seedOfflineLeaderboard() { world_.seedOfflineLeaderboard(); }
   // The steps the frame loop calls, in frame order. Each lives in the file of what it does.
   void steerOwnSnakeOffline();   // own snake's steering in an offline game
-  void offlineRules();           // food spawning, far removal, leaderboard, eating, computer snakes
-  void boostRamp();              // boost ramp of every snake (offline)
+  void offlineRules() { world_.offlineRules(frame()); }
+  void boostRamp() { world_.boostRamp(frame()); }
   void updateSnakes();           // motion, smoothing and fading of every snake
   void updatePreys();
   void updateFoods();
@@ -320,7 +432,6 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // text is then only measured.
   TextExtent drawText(const std::string& text, gpu::QuadBatch* batch, double x, double y,
                       const TextStyle& style = {});
-  void buildSkinPatterns();      // constructor: the skin pattern table
   void drawWorld();              // world renderer, after the camera
   void drawHud();                // HUD renderer, last step of redraw
   // skins and head decorations (render/skins.cpp)
@@ -345,9 +456,9 @@ class Main : public ShellState, public WorldState, public NetState, public Rende
   // HUD renderer (render/hud_renderer.cpp)
   void drawOwnStats();
   void drawLeaderboard();        // leaderboard_rows, when they changed
-  // A row with the leaderboard's look: our own row opaque, the others fading down the list, in
-  // the palette colour cv.
-  LeaderboardRow leaderboardRow(int place, const std::string& name, int score, int cv, bool own) const;
+  LeaderboardRow leaderboardRow(int place, const std::string& name, int score, int cv, bool own) const {
+    return world_.leaderboardRow(place, name, score, cv, own);
+  }
 
   // ===== input (input/*.cpp)
   void buildControls();          // rootCreated: stored control settings and the in-game controls

@@ -23,7 +23,6 @@ struct ShellState {
   bool is_mac = false;      // a Mac: no activate/deactivate handling
   std::string lang = "en";  // first two letters of the system language, lower case
 
-  double bsep = 8.5;  // body-sprite spacing at scale 1; 6.5 on larger screens
 
   // --- hook slots, filled by App (each starts as a function that does nothing)
   std::function<void()> ready = [] {};         // takes the load screen down
@@ -88,7 +87,6 @@ struct ShellState {
   double ww = 0, hh = 0, aww = 0, ahh = 0;                      // stage in layout units; aww, ahh in pixels
   double mww = 0, mhh = 0, mww2 = 0, mhh2 = 0;                  // ww, hh rounded up; their halves rounded up
   double bsx = 0, bsy = 0, jsx = 0, jsy = 0, mmx = 0, mmy = 0;  // boost, joystick centres; minimap top-left
-  double gsc = 1.01;                                            // zoom of the game world, driven by the camera
   bool built_game = false;                                      // rootCreated is done; parts of resize wait
   int bgw = 512, bgh = 512;                                     // background tile size
   // screens squarer than 3:2 get smaller menu pictures

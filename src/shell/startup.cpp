@@ -49,19 +49,13 @@ Main::Main(host::Host& stg_, bool has_ads_, bool is_android_, bool is_kindle_, b
   stg.onPadAxis = [this](const std::string& a, double v) { onPadAxis(a, v); };
   stg.onPadButton = [this](const std::string& b, bool down) { onPadButton(b, down); };
   stg.onStageResize = [this] { onStageResize(); };
-  // fill the angle tables
-  fillAngleTables();
   // text fields are drawn by the host overlay; built with the menus
-  // the skin colour patterns
-  buildSkinPatterns();
   // activation events and keep-awake, except on a Mac
   if (!is_mac) {
     stg.onActivate = [this] { onStageActive(); };
     stg.onDeactivate = [this] { onStageDeactivate(); };
     stg.keepAwake(true);
   }
-  // the easing tables and the frame multipliers
-  buildEasingTables();
   // the scene calls rootCreated once its root exists
   scene.onRootCreated = [this] { rootCreated(); };
   // word lists and extra buttons now, the server list after 666 ms

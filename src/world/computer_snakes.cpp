@@ -10,17 +10,17 @@
 #include "rules/bot_rules.h"
 #include "rules/snake_rules.h"
 #include "rules/timers.h"
-#include "shell/main.h"
+#include "world/world.h"
 
 namespace wrendal {
 
-int Main::computerSnakeLength(int score, double r) const { return rules::computerSnakeParts(score, r); }
+int World::computerSnakeLength(int score, double r) const { return rules::computerSnakeParts(score, r); }
 
 namespace {
 
 // The offline world as the shared creation plan sees it.
 struct OfflinePlanWorld {
-  Main& m;
+  World& m;
   double random() { return m.random(); }
   bool idTaken(int id) { return m.os.count(id) != 0; }
   size_t nameCount() { return m.fake_names.size(); }
@@ -30,8 +30,8 @@ struct OfflinePlanWorld {
 
 }  // namespace
 
-void Main::createComputerSnake() {
-  if (!snake || snakes.size() >= 15 || !rules::takeTurn(last_fake_snake_creation_tm, currentTime, rules::bot_creation_ms))
+void World::createComputerSnake(const Frame& frame) {
+  if (!snake || snakes.size() >= 15 || !rules::takeTurn(last_fake_snake_creation_tm, frame.now_ms, rules::bot_creation_ms))
     return;
   OfflinePlanWorld w{*this};
   rules::ComputerSnakePlan plan;
@@ -58,10 +58,10 @@ void Main::createComputerSnake() {
   o->cowardice = Snake::cowardiceFor(random());
   sizeRefresh(*o);
   o->sep = o->wsep;
-  snl(*o);
+  updateShownLength(*o);
 }
 
-bool Main::nearAnyBody(double x, double y, double d) const {
+bool World::nearAnyBody(double x, double y, double d) const {
   for (const auto& o : snakes) {
     if (rules::walkLivePoints(o->pts, [&](const SnakePoint& p) { return std::fabs(p.xx - x) < d && std::fabs(p.yy - y) < d; }))
       return true;
@@ -73,7 +73,7 @@ namespace {
 
 // The offline world as the shared computer-snake decisions see it.
 struct OfflineBotWorld {
-  Main& m;
+  World& m;
   const Snake& own;
 
   double random() { return m.random(); }
@@ -121,7 +121,7 @@ struct OfflineBotWorld {
 
 }  // namespace
 
-void Main::steerComputerSnakes() {
+void World::steerComputerSnakes(const Frame& frame) {
   if (!snake) return;
   const Snake& own = *snake;
   OfflineBotWorld w{*this, own};
@@ -130,7 +130,7 @@ void Main::steerComputerSnakes() {
   for (size_t n = snakes.size(); n-- > 0;) {
     Snake& o = *snakes[n];
     if (&o == &own || o.dead) continue;
-    rules::decideComputerSnake(o, w, &player, currentTime);
+    rules::decideComputerSnake(o, w, &player, frame.now_ms);
   }
 }
 

@@ -5,8 +5,8 @@
 #include "rules/angles.h"
 #include "rules/body.h"
 #include "rules/snake_rules.h"
-#include "shell/main.h"
 #include "world/easing.h"
+#include "world/world.h"
 
 namespace wrendal {
 
@@ -24,7 +24,7 @@ int sizeClass(double c, int m) {
 }
 }  // namespace
 
-SnakeRef Main::newSnake(int id, double x, double y, int skin, double heading, PointList points) {
+SnakeRef World::newSnake(int id, double x, double y, int skin, double heading, PointList points) {
   auto o = std::make_shared<Snake>();
   o->id = id;
   o->xx = x;
@@ -39,9 +39,9 @@ SnakeRef Main::newSnake(int id, double x, double y, int skin, double heading, Po
   o->tsp = 0;
   o->sfr = 0;
   // a little random brightening so that snakes of one skin are told apart by their name colour
-  o->rr = std::min(255, rrs[size_t(o->cv)] + stg.random().below(20));
-  o->gg = std::min(255, ggs[size_t(o->cv)] + stg.random().below(20));
-  o->bb = std::min(255, bbs[size_t(o->cv)] + stg.random().below(20));
+  o->rr = std::min(255, rrs[size_t(o->cv)] + random_.below(20));
+  o->gg = std::min(255, ggs[size_t(o->cv)] + random_.below(20));
+  o->bb = std::min(255, bbs[size_t(o->cv)] + random_.below(20));
   o->cs = o->rr * 65536 + o->gg * 256 + o->bb;
   o->sc = 1;
   o->sc13 = 1;
@@ -82,7 +82,7 @@ SnakeRef Main::newSnake(int id, double x, double y, int skin, double heading, Po
   return o;
 }
 
-void Main::snl(Snake& o) {
+void World::updateShownLength(Snake& o) {
   double old = o.tl;
   o.tl = o.sct + std::min(1.0, o.fam);
   if (o.iiv) {
@@ -93,7 +93,7 @@ void Main::snl(Snake& o) {
   if (&o == snake.get()) wumsts = true;
 }
 
-void Main::sizeRefresh(Snake& o) {
+void World::sizeRefresh(Snake& o) {
   const rules::SnakeScale k = rules::scaleFor(o.sct);
   o.sc = k.sc;
   o.sc13 = k.sc13;
@@ -105,7 +105,7 @@ void Main::sizeRefresh(Snake& o) {
   o.wsep = std::max(bsep * o.sc, 4.5 / gsc);
 }
 
-std::unique_ptr<SnakePoint> Main::takePoint(double x, double y) {
+std::unique_ptr<SnakePoint> World::takePoint(double x, double y) {
   auto p = points_dp.get();
   if (!p) p = std::make_unique<SnakePoint>();
   p->eiu = 0;
@@ -119,7 +119,7 @@ std::unique_ptr<SnakePoint> Main::takePoint(double x, double y) {
   return p;
 }
 
-void Main::startTailDying(Snake& o) {
+void World::startTailDying(Snake& o) {
   for (auto& p : o.pts) {
     if (!p->dying) {
       p->dying = true;
@@ -128,7 +128,7 @@ void Main::startTailDying(Snake& o) {
   }
 }
 
-SnakePoint* Main::appendHeadPoint(Snake& o, double px, double py, bool grew) {
+SnakePoint* World::appendHeadPoint(Snake& o, double px, double py, bool grew) {
   if (grew)
     ++o.sct;
   else
@@ -146,13 +146,13 @@ SnakePoint* Main::appendHeadPoint(Snake& o, double px, double py, bool grew) {
     if (inView) addPointCorrection(o, p, dx, dy, 2);
   });
   sizeRefresh(o);
-  if (grew) snl(o);
+  if (grew) updateShownLength(o);
   o.lnp = raw;
   o.ehl = 0;
   return raw;
 }
 
-void Main::followOwnHead(double ovx, double ovy) {
+void World::followOwnHead(double ovx, double ovy) {
   if (!snake) return;
   lvx = view_xx;
   lvy = view_yy;
@@ -165,7 +165,7 @@ void Main::followOwnHead(double ovx, double ovy) {
   fvtg = vfc;
 }
 
-void Main::killSnake(Snake& o) {
+void World::killSnake(Snake& o) {
   auto it = os.find(o.id);
   if (it != os.end() && it->second.get() == &o) os.erase(it);
   o.id = -1234;
@@ -174,13 +174,13 @@ void Main::killSnake(Snake& o) {
   o.edir = 0;
 }
 
-void Main::removeSnakeNow(Snake& o) {
+void World::removeSnakeNow(Snake& o) {
   auto it = os.find(o.id);
   if (it != os.end() && it->second.get() == &o) os.erase(it);
   dropFromSnakes(o);
 }
 
-void Main::dropFromSnakes(Snake& o) {
+void World::dropFromSnakes(Snake& o) {
   for (size_t i = snakes.size(); i-- > 0;) {
     if (snakes[i].get() == &o) {
       SnakeRef gone = std::move(snakes[i]);
@@ -200,7 +200,7 @@ void Main::dropFromSnakes(Snake& o) {
   }
 }
 
-Food* Main::newFood(double x, double y, double size, bool fast, int colour) {
+Food* World::newFood(double x, double y, double size, bool fast, int colour) {
   FoodRef f;
   if (!food_pool.empty()) {
     f = std::move(food_pool.back());
@@ -229,7 +229,7 @@ Food* Main::newFood(double x, double y, double size, bool fast, int colour) {
   return foods.back().get();
 }
 
-void Main::detachFood(Food& f) {
+void World::detachFood(Food& f) {
   if (f.food_batch) {
     f.food_batch->regenerating = true;
     --f.food_batch->count;
@@ -237,7 +237,7 @@ void Main::detachFood(Food& f) {
   }
 }
 
-void Main::removeFood(int i) {
+void World::removeFood(int i) {
   if (i < 0 || i >= int(foods.size())) return;
   detachFood(*foods[size_t(i)]);
   FoodRef gone = std::move(foods[size_t(i)]);
@@ -249,7 +249,7 @@ void Main::removeFood(int i) {
   if (gone.use_count() == 1) food_pool.push_back(std::move(gone));
 }
 
-Prey* Main::newPrey(int id, double x, double y, double size, int colour, int dir, double wang, double ang,
+Prey* World::newPrey(int id, double x, double y, double size, int colour, int dir, double wang, double ang,
                     double sp) {
   PreyRef p;
   if (!prey_pool.empty()) {
@@ -290,7 +290,7 @@ Prey* Main::newPrey(int id, double x, double y, double size, int colour, int dir
   return preys.back().get();
 }
 
-void Main::removePrey(int i) {
+void World::removePrey(int i) {
   if (i < 0 || i >= int(preys.size())) return;
   PreyRef gone = std::move(preys[size_t(i)]);
   if (size_t(i) + 1 != preys.size()) preys[size_t(i)] = std::move(preys.back());

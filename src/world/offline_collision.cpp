@@ -6,6 +6,7 @@
 #include "rules/collision.h"
 #include "rules/food.h"
 #include "shell/main.h"
+#include "world/world.h"
 
 namespace wrendal {
 
@@ -21,20 +22,20 @@ bool Main::offlineCollision(Snake& s) {
   return true;
 }
 
-void Main::dropBodyFood(Snake& s) {
+void World::dropBodyFood(Snake& s) {
   rules::dropBodyAsFood(
       s, [this] { return random(); },
       [this](double x, double y, double size, bool fast, int colour) { addFoodInCell(x, y, size, fast, colour); });
 }
 
-int Main::cellOf(double v) const {
+int World::cellOf(double v) const {
   if (sector_size <= 0) return 0;
   double c = v / sector_size;
   if (!(std::fabs(c) < 1e9)) return 0;
   return int(c);
 }
 
-Food* Main::addFoodInCell(double x, double y, double size, bool fast, int colour) {
+Food* World::addFoodInCell(double x, double y, double size, bool fast, int colour) {
   Food* f = newFood(x, y, size, fast, colour);
   f->sx = cellOf(x);
   f->sy = cellOf(y);

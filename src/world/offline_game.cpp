@@ -23,6 +23,7 @@
 #include "rules/timers.h"
 #include "shell/main.h"
 #include "world/language_texts.h"
+#include "world/world.h"
 
 namespace wrendal {
 
@@ -82,18 +83,7 @@ void Main::playOffline(int parts, Button* b) {
   hideBannerAd();
   menuToGame();
   resetGame();
-  // the offline arena
-  gameRadius = rules::offline::game_radius;
-  gameRadius98 = rules::offline::game_radius98;
-  sector_size = rules::offline::sector_size;
-  spangdv = rules::offline::spangdv;
-  normalSpeed1 = rules::offline::normal_speed1;
-  normalSpeed2 = rules::offline::normal_speed2;
-  normalSpeed3 = rules::offline::normal_speed3;
-  mamu = rules::offline::mamu;
-  mamu2 = rules::offline::mamu2;
-  cst = rules::offline::cst;
-  setMscps(rules::offline::mscps);
+  world_.useOfflineArena();
   playing = true;
   single_player = true;
   showGameControls();
@@ -152,11 +142,25 @@ void Main::playOffline(int parts, Button* b) {
   showGame();
 }
 
+void World::useOfflineArena() {
+  gameRadius = rules::offline::game_radius;
+  gameRadius98 = rules::offline::game_radius98;
+  sector_size = rules::offline::sector_size;
+  spangdv = rules::offline::spangdv;
+  normalSpeed1 = rules::offline::normal_speed1;
+  normalSpeed2 = rules::offline::normal_speed2;
+  normalSpeed3 = rules::offline::normal_speed3;
+  mamu = rules::offline::mamu;
+  mamu2 = rules::offline::mamu2;
+  cst = rules::offline::cst;
+  setGrowthSteps(rules::offline::mscps);
+}
+
 bool Main::nicknameRejected(const std::string& nick) {
   return !gdnm(nick) || Censor::ultraSafeHasBadWord(nick);
 }
 
-bool Main::insideArena(double x, double y) const {
+bool World::insideArena(double x, double y) const {
   double dx = x - gameRadius, dy = y - gameRadius;
   return dx * dx + dy * dy <= gameRadius98 * gameRadius98;
 }
@@ -167,16 +171,16 @@ void Main::showGame() {
   jcfr = 0;
 }
 
-void Main::offlineRules() {
+void World::offlineRules(const Frame& frame) {
   spawnOfflineFood();
-  if (rules::takeTurn(lcfsbtm, currentTime, rules::far_removal_ms)) removeFarSnakes();
-  if (rules::takeTurn(lfhsutm, currentTime, rules::leaderboard_ms)) updateOfflineLeaderboard();
-  if (rules::takeTurn(lspfmtm, currentTime, rules::food_pass_ms)) offlineFoodPass();
-  createComputerSnake();
-  steerComputerSnakes();
+  if (rules::takeTurn(lcfsbtm, frame.now_ms, rules::far_removal_ms)) removeFarSnakes();
+  if (rules::takeTurn(lfhsutm, frame.now_ms, rules::leaderboard_ms)) updateOfflineLeaderboard();
+  if (rules::takeTurn(lspfmtm, frame.now_ms, rules::food_pass_ms)) offlineFoodPass(frame);
+  createComputerSnake(frame);
+  steerComputerSnakes(frame);
 }
 
-void Main::spawnOfflineFood() {
+void World::spawnOfflineFood() {
   if (!snake) return;
   double r = random();
   if (!rules::shouldSpawnFood(totalFoods, r)) return;
@@ -187,7 +191,7 @@ void Main::spawnOfflineFood() {
   if (insideArena(x, y)) addFoodInCell(x, y, rules::spawnedFoodSize(random()), false, colour);
 }
 
-void Main::removeFarSnakes() {
+void World::removeFarSnakes() {
   for (size_t n = snakes.size(); n-- > 0;) {
     Snake& o = *snakes[n];
     if (&o == snake.get()) continue;
@@ -205,7 +209,7 @@ namespace {
 
 // The offline world as the shared boost cost sees it.
 struct OfflineBoostWorld {
-  Main& m;
+  World& m;
   double random() { return m.random(); }
   double growthFactor(const Snake& o) { return rules::growthFactor(m.fmlts, int(m.mscps), o.sct, o.fam); }
   bool insideArena(double x, double y) { return m.insideArena(x, y); }
@@ -216,7 +220,7 @@ struct OfflineBoostWorld {
 
 }  // namespace
 
-void Main::offlineFoodPass() {
+void World::offlineFoodPass(const Frame& frame) {
   OfflineBoostWorld boost{*this};
   if (snake) {
     const double hx = snake->xx, hy = snake->yy;
@@ -242,11 +246,11 @@ void Main::offlineFoodPass() {
         f.eaten_by = keep;
         f.eaten_fr = 0;
         o.fam += rules::foodGrowth(rules::growthFactor(fmlts, int(mscps), o.sct, o.fam), f.sz);
-        snl(o);
+        updateShownLength(o);
       }
     }
     // boosting costs length, dropped behind as small fast food
-    if (rules::chargeBoost(o, currentTime, boost) != rules::BoostPaid::nothing) snl(o);
+    if (rules::chargeBoost(o, frame.now_ms, boost) != rules::BoostPaid::nothing) updateShownLength(o);
   }
 }
 

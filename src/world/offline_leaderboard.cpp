@@ -6,11 +6,11 @@
 
 #include "base/assets.h"
 #include "base/log.h"
-#include "shell/main.h"
+#include "world/world.h"
 
 namespace wrendal {
 
-void Main::loadFakeNames() {
+void World::loadFakeNames() {
   fake_names.clear();
   std::ifstream in(base::assetDir() + "/names/nicknames.txt", std::ios::binary);
   std::string line;
@@ -26,7 +26,7 @@ void Main::loadFakeNames() {
   }
 }
 
-void Main::seedOfflineLeaderboard() {
+void World::seedOfflineLeaderboard() {
   if (fake_names.empty()) loadFakeNames();
   fake_top.clear();
   for (int i = 0; i < 50 && !fake_names.empty(); ++i) {
@@ -41,12 +41,12 @@ void Main::seedOfflineLeaderboard() {
   fake_top.push_back(fake_me);
 }
 
-int Main::entryScore(double v) const {
+int World::entryScore(double v) const {
   double iv = std::floor(v);
   return lengthScore(int(iv), v - iv);
 }
 
-void Main::updateOfflineLeaderboard() {
+void World::updateOfflineLeaderboard() {
   // the number of players drifts
   if (random() < 0.33) {
     if (snake_count < 470)
@@ -80,6 +80,20 @@ void Main::updateOfflineLeaderboard() {
     leaderboard_rows.push_back(leaderboardRow(k, e.n, entryScore(e.v), e.cv, &e == fake_me.get()));
   }
   leaderboard_changed = true;
+}
+
+LeaderboardRow World::leaderboardRow(int place, const std::string& name, int score, int cv, bool own) const {
+  LeaderboardRow r;
+  r.place = place;
+  r.name = name;
+  r.score = score;
+  r.own = own;
+  // the fading is meant for ten rows; rows beyond them come back up by the same formula
+  const double k = 1 - place / 10.0;
+  r.alpha = own ? 1 : 0.9 * (0.2 + 0.8 * k * k);
+  const size_t c = size_t(std::clamp(cv, 0, palette_size - 1));
+  r.colour = rrs[c] << 16 | ggs[c] << 8 | bbs[c];
+  return r;
 }
 
 }  // namespace wrendal

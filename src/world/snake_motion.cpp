@@ -13,6 +13,7 @@
 #include "rules/snake_rules.h"
 #include "shell/main.h"
 #include "world/easing.h"
+#include "world/world.h"
 
 namespace wrendal {
 
@@ -40,10 +41,10 @@ void Main::steerOwnSnakeOffline() {
   }
 }
 
-void Main::boostRamp() {
+void World::boostRamp(const Frame& frame) {
   for (size_t n = snakes.size(); n-- > 0;) {
     Snake& o = *snakes[n];
-    if (rules::boostRampStep(o.accelerating, o.acceleration_amount, o.sc, vfr)) {
+    if (rules::boostRampStep(o.accelerating, o.acceleration_amount, o.sc, frame.units)) {
       o.sp = rules::rampedSpeed(o.normal_speed, normalSpeed3, o.acceleration_amount);
       o.spang = std::min(1.0, o.sp / spangdv);
     }
@@ -130,11 +131,11 @@ void Main::updateSnakes() {
   }
 }
 
-void Main::measureBodies() {
+void World::measureBodies() {
   for (auto& o : snakes) o->body_box = rules::measureBody(*o);
 }
 
-void Main::ageBodyPoints(Snake& o) {
+void World::ageBodyPoints(Snake& o, const Frame& frame) {
   bool removed = false;
   // Without corrections only the dying run at the tail needs the walk.
   size_t walk = o.pts.size();
@@ -146,7 +147,7 @@ void Main::ageBodyPoints(Snake& o) {
   for (size_t j = walk; j-- > 0;) {
     SnakePoint& p = *o.pts[j];
     if (p.dying) {
-      p.da += 0.0015 * vfr;
+      p.da += 0.0015 * frame.units;
       if (p.da > 1) {
         p.dying = false;
         points_dp.add(std::move(o.pts[j]));  // leaves a hole, closed after the walk
@@ -158,7 +159,7 @@ void Main::ageBodyPoints(Snake& o) {
       double sx = 0, sy = 0;
       for (int k = p.eiu - 1; k >= 0; --k) {
         size_t u = size_t(k);
-        p.efs[u] += p.ems[u] == 2 ? vfrb2 : vfrb;
+        p.efs[u] += p.ems[u] == 2 ? frame.double_ticks : frame.ticks;
         if (p.efs[u] >= hfc) {
           // the last entry in use takes this slot; it was already summed in this pass
           size_t last = size_t(p.eiu - 1);
@@ -184,7 +185,7 @@ void Main::ageBodyPoints(Snake& o) {
   if (o.pts.empty()) o.lnp = nullptr;
 }
 
-void Main::offlineGrowthStep(Snake& o) {
+void World::offlineGrowthStep(Snake& o) {
   if (o.pts.empty()) return;
   const SnakePoint& p = *o.pts.back();
   double dx = std::fabs(o.xx - p.xx), dy = std::fabs(o.yy - p.yy);

@@ -4,6 +4,7 @@
 #include "rules/angles.h"
 #include "rules/growth.h"
 #include "shell/main.h"
+#include "world/world.h"
 
 namespace wrendal {
 
@@ -17,7 +18,7 @@ void fillFall(std::array<double, N>& t) {
 
 }  // namespace
 
-void Main::fillAngleTables() {
+void World::fillAngleTables() {
   const size_t n = rules::angle_table_size;
   angx.resize(n);
   angy.resize(n);
@@ -36,7 +37,7 @@ void Main::fillAngleTables() {
   }
 }
 
-void Main::buildEasingTables() {
+void World::buildEasingTables() {
   fillFall(lfas);
   fillFall(rfas);
   fillFall(afas);
@@ -75,12 +76,14 @@ void Main::buildRendererTables() {
   }
 }
 
-void Main::setMscps(int n) {
+void World::setGrowthSteps(int n) {
   if (double(n) == mscps) return;
   mscps = n;
   rules::buildGrowthCurve(n, fmlts, fpsls);
 }
 
-int Main::lengthScore(int sct, double fam) const { return rules::lengthScore(fmlts, fpsls, sct, fam); }
+int World::lengthScore(int parts, double fullness) const {
+  return rules::lengthScore(fmlts, fpsls, parts, fullness);
+}
 
 }  // namespace wrendal

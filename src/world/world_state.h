@@ -84,6 +84,7 @@ struct WorldState {
   double mamu2 = 0.028;                  // prey turn rate
   double cst = 0.43;                     // body tightening strength of the head-point append
   double msl = 42;                       // distance between body points
+  double bsep = 8.5;                     // body-sprite spacing at scale 1; 6.5 on larger screens
   int max_skin_cv = rules::max_skin_cv;  // highest skin number
   int protocol_version = 2;              // the server's protocol level; kept across games
 
@@ -128,6 +129,7 @@ struct WorldState {
   bool any_regenerating = false;
 
   // --- camera
+  double gsc = 1.01;                       // zoom of the game world, driven by the camera
   double view_xx = 0, view_yy = 0;         // world point at the screen centre
   double lvx = 0, lvy = 0;                 // the view point of the previous update
   double dgsc = 0;                         // zoom wanted for the own snake's length

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/main.h"
+#include "world/world.h"
 
 namespace wrendal {
 
@@ -19,7 +19,7 @@ int arrowChannel(int c) { return std::clamp(int(std::floor(64 + 0.75 * c + 0.5))
 
 }  // namespace
 
-void Main::buildSkinPatterns() {
+void World::buildSkinPatterns() {
   auto& t = rbcs_pre;
   t.assign(256, {});
   for (int s = 0; s < 256; ++s) t[size_t(s)] = {s % 9};
@@ -61,7 +61,7 @@ void Main::buildSkinPatterns() {
   t[43] = {28};
 }
 
-void Main::setSkin(Snake& o, int skin) {
+void World::setSkin(Snake& o, int skin) {
   o.rcv = skin;
   o.has_shadow = true;
   o.er = 6;

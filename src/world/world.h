@@ -1,0 +1,102 @@
+#pragma once
+// World: the game world as a component of its own. It owns the world's state (WorldState: the
+// entity lists and pools, the lookup tables, the camera fields, the offline game's bookkeeping)
+// and the operations on it that need nothing else: making and removing entities, the tables, the
+// offline game's rules, the computer snakes and the offline leaderboard.
+//
+// What it reads from outside: the client's random generator (given at construction) and the
+// frame's clock and units (a Frame, passed to the operations that take time). It draws nothing,
+// and knows no window, menu or connection: what the screens show of it they read from its
+// fields, and the shell calls its operations in the frame loop's order.
+//
+// What it changes: only its own fields and the records it owns.
+#include <string>
+
+#include "host/random.h"
+#include "world/frame.h"
+#include "world/world_state.h"
+
+namespace wrendal {
+
+class World : public WorldState {
+ public:
+  // The tables are built here; the offline leaderboard is seeded by seedOfflineLeaderboard, so
+  // the owner decides where its random draws fall.
+  explicit World(host::Random& random);
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // ----- tables (world/tables.cpp, world/skin_patterns.cpp)
+  void setGrowthSteps(int n);                       // setMscps: the growth curve for n steps
+  int lengthScore(int parts, double fullness) const;  // the length shown to players, of sct and fam
+  void setSkin(Snake& o, int skin);                 // colours, eyes, antenna of skin number `skin`
+
+  // ----- entities (world/entities.cpp)
+  // A new snake, already at the front of `snakes` and in `os`; adopts `points` (tail first).
+  SnakeRef newSnake(int id, double x, double y, int skin, double heading, PointList points = {});
+  void updateShownLength(Snake& o);                 // snl: after every change of sct or fam
+  void sizeRefresh(Snake& o);                       // after every change of sct
+  // A body point from the pool (or new) at (x, y), every field reset.
+  std::unique_ptr<SnakePoint> takePoint(double x, double y);
+  void startTailDying(Snake& o);                    // the oldest live point starts dying
+  // New newest point at (px, py): grows sct or starts the tail dying, numbers the point from
+  // cpid, tightens the body (with corrections while in view), size refresh, snl on growth,
+  // lnp, ehl = 0. The caller sets fam first when the snake grew.
+  SnakePoint* appendHeadPoint(Snake& o, double px, double py, bool grew);
+  // The own head was corrected: the view follows the shown head and the camera ring absorbs the
+  // jump from (ovx, ovy), the shown head remembered just before the correction.
+  void followOwnHead(double ovx, double ovy);
+  void killSnake(Snake& o);                         // dies: out of os, death fade starts
+  void removeSnakeNow(Snake& o);                    // out of os and snakes at once
+  void dropFromSnakes(Snake& o);                    // out of snakes; its points back to the pool
+  Food* newFood(double x, double y, double size, bool fast, int colour);  // caller sets sx, sy
+  void detachFood(Food& f);                         // the pellet leaves its cell batch
+  void removeFood(int i);                           // swap-removal; detaches first
+  Prey* newPrey(int id, double x, double y, double size, int colour, int dir, double wang, double ang,
+                double sp);
+  void removePrey(int i);                           // swap-removal
+  int cellOf(double v) const;                       // grid cell of a coordinate
+  Food* addFoodInCell(double x, double y, double size, bool fast, int colour);  // newFood + its cell
+
+  // ----- motion that needs no input (world/snake_motion.cpp)
+  void measureBodies();                 // offline: each body's box for the collision test
+  void boostRamp(const Frame& frame);   // every snake's speed follows its boost wish (offline)
+  void ageBodyPoints(Snake& o, const Frame& frame);  // dying tail points, point corrections
+  void offlineGrowthStep(Snake& o);     // a new point per spacing travelled
+  void dropBodyFood(Snake& s);          // a snake killed by a body becomes a trail of food
+
+  // ----- the offline game's rules (world/offline_game.cpp)
+  void useOfflineArena();               // the offline arena's size, speeds and growth curve
+  bool insideArena(double x, double y) const;  // within gameRadius98 of the centre
+  // One frame of them: food spawning, far removal, leaderboard, eating, computer snakes.
+  void offlineRules(const Frame& frame);
+  void spawnOfflineFood();
+  void removeFarSnakes();               // computer snakes with no live point in the simulation box
+  void offlineFoodPass(const Frame& frame);  // far food removal, eating, boost cost
+
+  // ----- computer snakes (world/computer_snakes.cpp)
+  void createComputerSnake(const Frame& frame);
+  void steerComputerSnakes(const Frame& frame);
+  bool nearAnyBody(double x, double y, double d) const;  // a live point within d on both axes
+  int computerSnakeLength(int score, double r) const;   // body parts for the player's score
+
+  // ----- offline leaderboard (world/offline_leaderboard.cpp)
+  void loadFakeNames();                 // the built-in nickname list
+  void seedOfflineLeaderboard();        // 50 made-up players
+  int entryScore(double v) const;       // length score of a leaderboard length
+  void updateOfflineLeaderboard();
+  // A row with the leaderboard's look: our own row opaque, the others fading down the list, in
+  // the palette colour cv.
+  LeaderboardRow leaderboardRow(int place, const std::string& name, int score, int cv, bool own) const;
+
+  double random() { return random_.next(); }  // the client's generator: a real in [0, 1)
+
+ private:
+  void fillAngleTables();
+  void buildEasingTables();
+  void buildSkinPatterns();
+
+  host::Random& random_;
+};
+
+}  // namespace wrendal
