@@ -4,19 +4,17 @@
 # scripts/image builds on a base of its own made from the package mirror (no registry)
 ARG BASE=debian:bookworm
 FROM ${BASE} AS build
-# Everything the one project configures with (the server links the shared core library, which
-# holds the client's code too), without the GL runtime, fonts and test tools of install-deps.
+# Only what the server is built from: a server-only configuration (WRENDAL_CLIENT=OFF, no tests)
+# needs none of the client's packages.
 RUN apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
       build-essential cmake pkg-config \
-      libsdl2-dev libepoxy-dev libcairo2-dev libfreetype-dev librsvg2-dev libstb-dev \
-      libcurl4-openssl-dev libasio-dev libcpp-httplib-dev nlohmann-json3-dev zlib1g-dev \
-      googletest libgtest-dev libgmock-dev \
+      libasio-dev libcpp-httplib-dev nlohmann-json3-dev \
     && rm -rf /var/lib/apt/lists/*
 # The assets' folder is compiled into the program, so the source lives where the image keeps it.
 WORKDIR /opt/wrendal
 # (.dockerignore keeps build folders and the repository out)
 COPY . .
-RUN cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DWRENDAL_BENCH=OFF \
+RUN cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DWRENDAL_CLIENT=OFF -DWRENDAL_TESTS=OFF -DWRENDAL_BENCH=OFF \
     && cmake --build build --target wrendal-server -j"$(nproc)" \
     && strip build/wrendal-server
 # The packages of the libraries the program links, for the run-time image: the list follows

@@ -2,9 +2,11 @@
 //
 //   Arena::addPlayer / removeSnake / steer / setBoost   what sessions ask for
 //   Arena::step                                         one step, in the offline game's order
-//   moveSnake, collides, kill, growthStep               the snake update
-//   foodPass, spawnFood, removeFarFood                  pellets: eating, boosting, spawning
+//   moveSnake, collides, kill, growthStep               the snake update; growthStep pays for boosting
+//   addFood, eatFoodAt, dropBodyFood, foodPass          pellets: placed, eaten, left by the dead
 //   noteHeading                                         when the views must hear of a new heading
+// Elsewhere: the population and the pellets' density (arena_population.cpp), the computer
+// snakes' decisions (bots.cpp), prey (arena_prey.cpp).
 #include "server/arena.h"
 
 #include <algorithm>

@@ -181,26 +181,45 @@ PingService::PingService(int idleMs, size_t maxClients, size_t maxPerAddress) : 
 PingService::~PingService() { stop(); }
 
 bool PingService::start(const std::vector<std::string>& hosts, int port) {
+  std::vector<asio::ip::address> addrs;
   for (const auto& h : hosts) {
     std::error_code ec;
-    auto addr = asio::ip::make_address(h, ec);
+    addrs.push_back(asio::ip::make_address(h, ec));
     if (ec) {
       logEvent("ping_listen_failed").kv("address", h).kv("why", "bad address");
       return false;
     }
-    auto a = std::make_unique<asio::ip::tcp::acceptor>(impl_->io);
-    asio::ip::tcp::endpoint ep(addr, uint16_t(port));
-    a->open(ep.protocol(), ec);
-    if (!ec) a->set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) a->bind(ep, ec);
-    if (!ec) a->listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-      logEvent("ping_listen_failed").kv("address", h).kv("port", port).kv("why", ec.message());
-      return false;
+  }
+  // Clients ping every cluster host on one port, so port 0 means one free port for all of them:
+  // the first host's, tried again on a new one when another host already has it in use.
+  for (int attempt = 0;; ++attempt) {
+    int want = port;
+    bool inUseElsewhere = false;
+    std::vector<std::unique_ptr<asio::ip::tcp::acceptor>> bound;
+    for (size_t i = 0; i < addrs.size(); ++i) {
+      auto a = std::make_unique<asio::ip::tcp::acceptor>(impl_->io);
+      asio::ip::tcp::endpoint ep(addrs[i], uint16_t(want));
+      std::error_code ec;
+      a->open(ep.protocol(), ec);
+      if (!ec) a->set_option(asio::socket_base::reuse_address(true), ec);
+      if (!ec) a->bind(ep, ec);
+      if (!ec) a->listen(asio::socket_base::max_listen_connections, ec);
+      if (ec) {
+        inUseElsewhere = port == 0 && i > 0 && ec == asio::error::address_in_use;
+        if (inUseElsewhere && attempt < 20) break;
+        logEvent("ping_listen_failed").kv("address", hosts[i]).kv("port", want).kv("why", ec.message());
+        return false;
+      }
+      want = a->local_endpoint().port();
+      bound.push_back(std::move(a));
     }
-    ports_.push_back(a->local_endpoint().port());
-    impl_->accept(*a);
-    impl_->acceptors.push_back(std::move(a));
+    if (inUseElsewhere) continue;
+    for (auto& a : bound) {
+      ports_.push_back(a->local_endpoint().port());
+      impl_->accept(*a);
+      impl_->acceptors.push_back(std::move(a));
+    }
+    break;
   }
   impl_->thread = std::thread([this] { impl_->io.run(); });
   return true;

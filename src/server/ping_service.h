@@ -32,7 +32,8 @@ class PingService {
   // address holding the most, if that is more than the newcomer's holds.
   explicit PingService(int idleMs = 3000, size_t maxClients = 4096, size_t maxPerAddress = 8);
   ~PingService();
-  // Listens on host:port for each host (port 0: any free port, see ports()). False if any cannot bind.
+  // Listens on host:port for each host (port 0: one free port, the same on every host; see
+  // ports()). False if any cannot bind.
   bool start(const std::vector<std::string>& hosts, int port);
   void stop();
   const std::vector<int>& ports() const { return ports_; }

@@ -29,6 +29,15 @@ bool toInt(const std::string& s, long lo, long hi, int& out) {
 std::function<bool(ServerConfig&, const std::string&)> intField(int ServerConfig::*f, long lo, long hi) {
   return [f, lo, hi](ServerConfig& c, const std::string& v) { return toInt(v, lo, hi, c.*f); };
 }
+// A port: 0 (the system picks a free one; the program prints what it bound) or [lo, 65535].
+std::function<bool(ServerConfig&, const std::string&)> portField(int ServerConfig::*f, long lo) {
+  return [f, lo](ServerConfig& c, const std::string& v) {
+    int p = 0;
+    if (!toInt(v, 0, 65535, p) || (p != 0 && p < lo)) return false;
+    c.*f = p;
+    return true;
+  };
+}
 std::function<bool(ServerConfig&, const std::string&)> textField(std::string ServerConfig::*f) {
   return [f](ServerConfig& c, const std::string& v) {
     c.*f = v;
@@ -60,7 +69,8 @@ bool validate(const ServerConfig& c, std::string& error) {
   const bool games = c.role != Role::Web, web = c.role != Role::Game;
   if (c.adminPort != 0 &&
       ((web && c.adminPort == c.webPort) || (games && c.adminPort == c.pingPort) ||
-       (games && c.adminPort >= c.gamePort && c.adminPort < c.gamePort + c.serversPerCluster))) {
+       (games && c.gamePort != 0 && c.adminPort >= c.gamePort &&
+        c.adminPort < c.gamePort + c.serversPerCluster))) {
     error = "--admin-port " + std::to_string(c.adminPort) + " is one of the public ports";
     return false;
   }
@@ -96,17 +106,17 @@ const std::vector<ServerOption>& serverOptions() {
          else return false;
          return true;
        }},
-      {"web-port", "N", "port of the web host (default 8480)", intField(&ServerConfig::webPort, 1, 65535)},
+      {"web-port", "N", "port of the web host (default 8480; 0: any free port)", portField(&ServerConfig::webPort, 1)},
       {"bind", "A", "first address (default 127.0.0.1); cluster c uses A + c", textField(&ServerConfig::bind)},
       {"clusters", "K", "number of server clusters (default 2)", intField(&ServerConfig::clusters, 1, 200)},
       {"cluster", "C", "cluster number of the first cluster (default 0)",
        intField(&ServerConfig::firstCluster, 0, 255)},
       {"servers-per-cluster", "N", "game servers in each cluster (default 2)",
        intField(&ServerConfig::serversPerCluster, 1, 100)},
-      {"game-port", "N", "first game port on each cluster host (default 8500)",
-       intField(&ServerConfig::gamePort, 11, 65535)},
-      {"ping-port", "N", "port of the ping service on each cluster host (default 81)",
-       intField(&ServerConfig::pingPort, 1, 65535)},
+      {"game-port", "N", "first game port on each cluster host (default 8500; 0: a free port for each)",
+       portField(&ServerConfig::gamePort, 11)},
+      {"ping-port", "N", "port of the ping service on each cluster host (default 81; 0: one free port for all)",
+       portField(&ServerConfig::pingPort, 1)},
       {"target-snakes", "N", "snakes in each arena: computer snakes fill up to N, making room for players (default 120)",
        intField(&ServerConfig::targetSnakes, 0, 5000)},
       {"arena-radius", "R", "arena radius (default: derived from --target-snakes, 5527 for 120)",

@@ -20,7 +20,7 @@ std::vector<proto::ServerListRecord> listedServers(const ServerConfig& cfg) {
     for (int s = 0; s < cfg.serversPerCluster; ++s) {
       proto::ServerListRecord r;
       r.ip = clusterHost(cfg.bind, c);
-      r.po = cfg.gamePort + s;
+      r.po = cfg.gamePort == 0 ? 0 : cfg.gamePort + s;  // 0: each binds a free port of its own
       r.clu = cfg.firstCluster + c;
       out.push_back(r);
     }

@@ -23,7 +23,8 @@ struct WebContent {
 };
 
 // The game servers a configuration runs: cluster firstCluster + c on clusterHost(bind, c), its
-// servers on consecutive game ports (activity 0: the registry knows the real figures).
+// servers on consecutive game ports, or port 0 for each when the game port is 0 (activity 0: the
+// registry knows the real figures).
 std::vector<proto::ServerListRecord> listedServers(const ServerConfig& cfg);
 WebContent makeWebContent(const ServerConfig& cfg);
 

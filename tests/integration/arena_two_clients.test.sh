@@ -10,17 +10,14 @@ cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; rm -
 trap cleanup EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
-read -r web ping game < <(python3 -c 'import socket
-s=[socket.socket() for _ in range(3)]
-[x.bind(("127.0.0.1",0)) for x in s]
-print(*[x.getsockname()[1] for x in s])')
+source "$(dirname "$0")/../server_ports.sh"
 
 # eight snakes: every one of them fits the ten leaderboard rows
-"$build/wrendal-server" --web-port "$web" --ping-port "$ping" --game-port "$game" --clusters 1 \
+"$build/wrendal-server" --web-port 0 --ping-port 0 --game-port 0 --clusters 1 \
   --servers-per-cluster 1 --target-snakes 8 --seed 3 --log "$out/server.log" > "$out/server.out" &
 server_pid=$!
-for _ in $(seq 100); do grep -q '^game server:' "$out/server.out" 2>/dev/null && break; sleep 0.1; done
-grep -q '^game server:' "$out/server.out" || { cat "$out/server.out" "$out/server.log"; exit 1; }
+web="$(printed_port "$out/server.out" "web host")" || { cat "$out/server.log"; exit 1; }
+ping="$(printed_port "$out/server.out" "ping service")"
 
 client() {  # NAME PLAY_X PLAY_Y
   cat > "$out/$1.txt" <<SCRIPT

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """A stand-in web host and a game-connection relay for the chaos tests.
 
-usage: chaos_peer.py WEB_PORT RELAY_PORT UPSTREAM_PORT CONTROL_FILE
+usage: chaos_peer.py UPSTREAM_PORT CONTROL_FILE
 
-The web host serves a server list naming one game server, 127.0.0.1:RELAY_PORT in cluster 0
-(every other path is a 404). The relay passes every connection on to 127.0.0.1:UPSTREAM_PORT
+Both listen on free ports of 127.0.0.1 and print them, as wrendal-server does, once they listen:
+"web host: http://127.0.0.1:P" and "relay: 127.0.0.1:R".
+The web host serves a server list naming one game server, the relay, in cluster 0 (every other
+path is a 404). The relay passes every connection on to 127.0.0.1:UPSTREAM_PORT
 while CONTROL_FILE holds "pass"; once it holds "silent" it stops passing bytes either way and
 keeps every socket open, like a game server that hangs without closing.
 """
@@ -15,7 +17,12 @@ import sys
 import threading
 import time
 
-web_port, relay_port, upstream_port, control = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+upstream_port, control = int(sys.argv[1]), sys.argv[2]
+listener = socket.socket()
+listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+listener.bind(("127.0.0.1", 0))
+listener.listen(64)
+relay_port = listener.getsockname()[1]
 
 
 def server_list(records):
@@ -83,14 +90,13 @@ def relay(client):
 
 
 def relay_forever():
-    listener = socket.socket()
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", relay_port))
-    listener.listen(64)
     while True:
         c, _ = listener.accept()
         threading.Thread(target=relay, args=(c,), daemon=True).start()
 
 
 threading.Thread(target=relay_forever, daemon=True).start()
-http.server.ThreadingHTTPServer(("127.0.0.1", web_port), Web).serve_forever()
+web = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Web)
+print(f"web host: http://127.0.0.1:{web.server_address[1]}", flush=True)
+print(f"relay: 127.0.0.1:{relay_port}", flush=True)
+web.serve_forever()

@@ -18,21 +18,18 @@ cleanup() {
 trap cleanup EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
-ports() {
-  python3 -c 'import socket,sys
-s=[socket.socket() for _ in range(int(sys.argv[1]))]
-[x.bind(("127.0.0.1",0)) for x in s]
-print(*[x.getsockname()[1] for x in s])' "$1"
-}
+source "$src/tests/server_ports.sh"
 
-# A wrendal-server of one game server, its pid in $last. $1 tag, $2 web port, $3 ping port, $4 game port.
+# A wrendal-server of one game server on ports of its choosing: its pid in $last, its ports in
+# $web, $ping and $game. $1 tag.
 start_server() {
-  "$build/wrendal-server" --web-port "$2" --ping-port "$3" --game-port "$4" --clusters 1 \
+  "$build/wrendal-server" --web-port 0 --ping-port 0 --game-port 0 --clusters 1 \
     --servers-per-cluster 1 --bots 0 --seed 3 --log "$out/$1-server.log" > "$out/$1-server.out" &
   last=$!
   pids+=("$last")
-  for _ in $(seq 100); do grep -q '^game server:' "$out/$1-server.out" 2>/dev/null && break; sleep 0.1; done
-  grep -q '^game server:' "$out/$1-server.out" || { cat "$out/$1-server.out" "$out/$1-server.log" >&2; exit 1; }
+  web="$(printed_port "$out/$1-server.out" "web host")" || { cat "$out/$1-server.log" >&2; exit 1; }
+  ping="$(printed_port "$out/$1-server.out" "ping service")"
+  game="$(printed_port "$out/$1-server.out" "game server")"
 }
 
 wait_for() {  # a file the client writes, within $2 seconds
@@ -57,8 +54,6 @@ client() {
   pids+=("$last")
 }
 
-read -r web ping game standin relay < <(ports 5)
-
 # Where the play button is: the menu of a first short run.
 seed_settings menu
 printf '400 dump %s/menu.json\n450 quit\n' "$out" > "$out/menu.txt"
@@ -71,9 +66,9 @@ play="click $px $py"
 
 # --- silent: a relay between client and game server that stops passing bytes (in a game, then
 # before "a"); Esc out of a connect to it; then the 15 s give-up.
-start_server a "$web" "$ping" "$game"; server_a=$last
+start_server a; server_a=$last
 echo pass > "$out/control"
-python3 "$src/tests/integration/chaos_peer.py" "$standin" "$relay" "$game" "$out/control" &
+python3 "$src/tests/integration/chaos_peer.py" "$game" "$out/control" > "$out/peer.out" &
 pids+=($!)
 cat > "$out/silent.txt" <<SCRIPT
 2500 $play
@@ -91,20 +86,18 @@ cat > "$out/silent.txt" <<SCRIPT
 54100 quit
 SCRIPT
 # the stand-in web host listens before the client asks it for the list
-for _ in $(seq 100); do python3 -c 'import socket,sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' \
-  "$standin" 2>/dev/null && break; sleep 0.1; done
+standin="$(printed_port "$out/peer.out" "web host")"
 client silent "$out/silent.txt" "$standin" "$ping"; silent_client=$last
 
 # --- killed in a game (in parallel with the above: other server, other client)
-read -r kweb kping kgame < <(ports 3)
-start_server k "$kweb" "$kping" "$kgame"; server_k=$last
+start_server k; server_k=$last
 cat > "$out/killed.txt" <<SCRIPT
 2500 $play
 9000 dump $out/killed-game.json
 16000 dump $out/killed-menu.json
 16100 quit
 SCRIPT
-client killed "$out/killed.txt" "$kweb" "$kping"; killed_client=$last
+client killed "$out/killed.txt" "$web" "$ping"; killed_client=$last
 
 wait_for "$out/killed-game.json" 30
 kill -9 "$server_k"
@@ -115,8 +108,7 @@ wait "$silent_client" || { tail -30 "$out/silent-client.log"; exit 1; }
 kill -9 "$server_a" 2>/dev/null || true
 
 # --- frozen in a game, then frozen before "a"; killed before "a"
-read -r fweb fping fgame bweb bping bgame < <(ports 6)
-start_server f "$fweb" "$fping" "$fgame"; server_f=$last
+start_server f; server_f=$last
 cat > "$out/frozen.txt" <<SCRIPT
 2500 $play
 9000 dump $out/frozen-game.json
@@ -125,15 +117,15 @@ cat > "$out/frozen.txt" <<SCRIPT
 45000 dump $out/frozen-timeout.json
 45100 quit
 SCRIPT
-client frozen "$out/frozen.txt" "$fweb" "$fping"; frozen_client=$last
-start_server b "$bweb" "$bping" "$bgame"; server_b=$last
+client frozen "$out/frozen.txt" "$web" "$ping"; frozen_client=$last
+start_server b; server_b=$last
 cat > "$out/before.txt" <<SCRIPT
 5000 dump $out/before-list.json
 6000 $play
 24000 dump $out/before-timeout.json
 24100 quit
 SCRIPT
-client before "$out/before.txt" "$bweb" "$bping"; before_client=$last
+client before "$out/before.txt" "$web" "$ping"; before_client=$last
 wait_for "$out/before-list.json" 30
 kill -9 "$server_b"
 wait_for "$out/frozen-game.json" 30

@@ -11,10 +11,23 @@ cleanup() { for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done; [ 
 trap cleanup EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
-read -r web ping game never < <(python3 -c 'import socket
-s=[socket.socket() for _ in range(4)]
-[x.bind(("127.0.0.1",0)) for x in s]
-print(*[x.getsockname()[1] for x in s])')
+# The clients are told the web host's address before the server exists, so its ports are held
+# here until it binds them: bound, never listening (a connect is refused, as with nothing there),
+# with the reuse options that let wrendal-server's own bind share them (a program that asks the
+# system for a free port is never given one of them).
+python3 -c 'import signal, socket
+held = []
+for _ in range(3):
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEPORT, 1)
+    s.bind(("127.0.0.1", 0))
+    held.append(s)
+print(*[s.getsockname()[1] for s in held], flush=True)
+signal.pause()' > "$out/held" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$out/held" ] && break; sleep 0.1; done
+read -r web ping never < "$out/held"
 
 seed_settings() {
   mkdir -p "$out/$1-data"
@@ -52,7 +65,7 @@ client down "$out/down.txt" "$never"; down=$last
 
 # the web host (and its game server) comes up once the client is waiting for the list
 for _ in $(seq 300); do [ -s "$out/back-waiting.json" ] && break; sleep 0.1; done
-"$build/wrendal-server" --web-port "$web" --ping-port "$ping" --game-port "$game" --clusters 1 \
+"$build/wrendal-server" --web-port "$web" --ping-port "$ping" --game-port 0 --clusters 1 \
   --servers-per-cluster 1 --bots 4 --seed 5 --log "$out/server.log" > "$out/server.out" &
 pids+=($!)
 wait "$back" || { tail -30 "$out/back-client.log"; exit 1; }

@@ -14,18 +14,17 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 if [ "$(ulimit -Hn)" -lt 8192 ]; then echo "needs 8192 open files (ulimit -Hn is $(ulimit -Hn))"; exit 77; fi
 ulimit -n "$(ulimit -Hn)"
 
-read -r web ping game admin < <(python3 -c 'import socket
-s=[socket.socket() for _ in range(4)]
-[x.bind(("127.0.0.1",0)) for x in s]
-print(*[x.getsockname()[1] for x in s])')
-"$build/wrendal-server" --web-port "$web" --ping-port "$ping" --game-port "$game" --admin-port "$admin" --clusters 1 \
+source "$src/tests/server_ports.sh"
+"$build/wrendal-server" --web-port 0 --ping-port 0 --game-port 0 --admin-port 0 --clusters 1 \
   --servers-per-cluster 1 --bots 10 --seed 11 --log "$out/server.log" > "$out/server.out" &
 srv=$!
-for _ in $(seq 100); do grep -q '^game server:' "$out/server.out" 2>/dev/null && break; sleep 0.1; done
-grep -q '^game server:' "$out/server.out" || { cat "$out/server.out" "$out/server.log" >&2; exit 1; }
+web="$(printed_port "$out/server.out" "web host")" || { cat "$out/server.log" >&2; exit 1; }
+ping="$(printed_port "$out/server.out" "ping service")"
+game="$(printed_port "$out/server.out" "game server")"
+admin="$(printed_port "$out/server.out" "admin")"
 
 for p in "$web" "$ping" "$game" "$admin"; do
-  backlog=$(ss -Hltn "sport = :$p" | awk '{print $3}' | head -1)
+  backlog=$(ss -Hltn "src 127.0.0.1:$p" | awk '{print $3}' | head -1)
   [ "${backlog:-0}" -ge 1024 ] || { echo "port $p listens with a queue of ${backlog:-?}" >&2; exit 1; }
 done
 

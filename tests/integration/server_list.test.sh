@@ -8,16 +8,15 @@ server_pid=""
 cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; rm -rf "$out"; }
 trap cleanup EXIT
 
-# pick ports that are free now
-read -r web ping game < <(python3 -c 'import socket
-s=[socket.socket() for _ in range(3)]
-[x.bind(("127.0.0.1",0)) for x in s]
-print(*[x.getsockname()[1] for x in s])')
+source "$(dirname "$0")/../server_ports.sh"
 
-"$build/wrendal-server" --web-port "$web" --ping-port "$ping" --game-port "$game" --clusters 3 --servers-per-cluster 2 \
+"$build/wrendal-server" --web-port 0 --ping-port 0 --game-port 0 --clusters 3 --servers-per-cluster 2 \
   --log "$out/server.log" > "$out/server.out" &
 server_pid=$!
-for _ in $(seq 50); do grep -q "ping service: 127.0.0.3" "$out/server.out" 2>/dev/null && break; sleep 0.1; done
+web="$(printed_port "$out/server.out" "web host")" || { cat "$out/server.log"; exit 1; }
+ping="$(printed_port "$out/server.out" "ping service")"
+# the client pings every cluster host on the one ping port
+[ "$(grep -c "^ping service: 127\.0\.0\.[123]:$ping\$" "$out/server.out")" = 3 ] || { cat "$out/server.out"; exit 1; }
 
 cat > "$out/s.txt" <<SCRIPT
 3000 dump $out/d.json

@@ -15,17 +15,15 @@ cleanup() {
 trap cleanup EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
-read -r web ping game < <(python3 -c 'import socket
-s=[socket.socket() for _ in range(3)]
-[x.bind(("127.0.0.1",0)) for x in s]
-print(*[x.getsockname()[1] for x in s])')
+source "$(dirname "$0")/../server_ports.sh"
 
-"$build/wrendal-server" --web-port "$web" --ping-port "$ping" --game-port "$game" --clusters 1 \
+"$build/wrendal-server" --web-port 0 --ping-port 0 --game-port 0 --clusters 1 \
   --servers-per-cluster 1 --bots 4 --drain-seconds 3 --log-format text --log "$out/server.log" > "$out/server.out" &
 server_pid=$!
-for _ in $(seq 100); do grep -q '^web host:' "$out/server.out" 2>/dev/null && break; sleep 0.1; done
-grep -q '^web host:' "$out/server.out" || { cat "$out/server.out" "$out/server.log"; exit 1; }
-admin="$(sed -n 's|^admin: http://127.0.0.1:||p' "$out/server.out")"
+web="$(printed_port "$out/server.out" "web host")" || { cat "$out/server.log"; exit 1; }
+ping="$(printed_port "$out/server.out" "ping service")"
+game="$(printed_port "$out/server.out" "game server")"
+admin="$(printed_port "$out/server.out" "admin")"
 
 client() {
   "$build/wrendal" --headless --size 1280x720 --data-dir "$out/data" --script "$1" \

@@ -21,7 +21,7 @@ printf '#include "world/world_state.h"\n#include "input/steering.h"\n' > "$t/ren
 printf '#include "render/palette.h"\n#include "world/world_state.h"\n' > "$t/ui/dialog.cpp"
 printf '#include "shell/main.h"\n'                          > "$t/world/frame.cpp"       # listed below
 printf '#include "gpu/display.h"\n#include "base/log.h"\n#include <SDL.h>\n' > "$t/host/sdl_host.cpp"
-printf '#include "proto/frame.h"\n#include "rules/growth.h"\n#include "base/log.h"\n#include <asio.hpp>\n' \
+printf '#include "proto/frame.h"\n#include "rules/growth.h"\n#include "base/log.h"\n#include "filter/censor.h"\n#include <asio.hpp>\n' \
                                                             > "$t/server/views.cpp"
 printf '  #  include "growth.h"\n#include <cmath>\n'           > "$t/rules/growth.cpp"
 printf '#include "rules/growth.h"\n'                      > "$t/proto/wire.cpp"
@@ -31,6 +31,8 @@ printf '#include "world/world_state.h"\n'                  > "$t/proto/frame.cpp
 printf '#include "shell/layout.h"\n'                       > "$t/render/palette.cpp"    # past shell/main.h
 printf '#include "shell/main.h"\n'                         > "$t/render/render_state.h" # a header, listed or not
 printf '#include "render/palette.h"\n'                     > "$t/server/bots.cpp"       # server into the client
+printf '#include "host/host.h"\n#include <SDL.h>\n'          > "$t/server/web_host.cpp"   # server needs no client
+printf '#include "world/world_state.h"\n'                  > "$t/filter/text_case.cpp"  # the server's filter into the game
 printf '#include "shell/main.h"\n'                         > "$t/world/camera.cpp"      # a component into shell/
 printf '#include <cairo.h>\n'                              >> "$t/world/camera.cpp"     # platform past host/
 printf '#include <zlib.h>\n'                               > "$t/rules/food.cpp"        # beyond the standard library
@@ -48,8 +50,9 @@ fi
 cat "$t/out.txt"
 for f in gpu/display.cpp:1 proto/frame.cpp:1 render/palette.cpp:1 render/render_state.h:1 server/bots.cpp:1 \
          world/camera.cpp:1 world/camera.cpp:2 rules/food.cpp:1 rules/food.cpp:2 ui/login.cpp:1 base/log.cpp:1 \
-         input/touch.cpp:1 world/food.cpp:1 world/stale.cpp; do
+         input/touch.cpp:1 world/food.cpp:1 world/stale.cpp server/web_host.cpp:1 server/web_host.cpp:2 \
+         filter/text_case.cpp:1; do
   grep -q "^$f: " "$t/out.txt" || { echo "not reported: $f"; exit 1; }
 done
 reported=$(grep -c '^[a-z]*/[a-z_]*\.\(h\|cpp\):' "$t/out.txt")
-[ "$reported" -eq 14 ] || { echo "expected 14 complaints, got $reported"; exit 1; }
+[ "$reported" -eq 17 ] || { echo "expected 17 complaints, got $reported"; exit 1; }

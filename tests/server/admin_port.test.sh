@@ -14,10 +14,10 @@ cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; [ -n 
 trap cleanup EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
-read -r web ping game prom < <(python3 -c 'import socket
-s=[socket.socket() for _ in range(4)]
-[x.bind(("127.0.0.1",0)) for x in s]
-print(*[x.getsockname()[1] for x in s])')
+source "$here/../server_ports.sh"
+# Prometheus's own listening port (it is not ours to hand port 0)
+read -r prom < <(python3 -c 'import socket
+s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 
 # systemd's side of the notify protocol: a datagram socket, every message written to a file
 python3 - "$out/notify.sock" "$out/notify.txt" <<'PY' &
@@ -31,14 +31,14 @@ PY
 pids+=($!)
 for _ in $(seq 50); do [ -S "$out/notify.sock" ] && break; sleep 0.1; done
 
-NOTIFY_SOCKET="$out/notify.sock" "$build/wrendal-server" --web-port "$web" --ping-port "$ping" --game-port "$game" \
+NOTIFY_SOCKET="$out/notify.sock" "$build/wrendal-server" --web-port 0 --ping-port 0 --game-port 0 \
   --clusters 1 --servers-per-cluster 1 --bots 3 --admin-port 0 --drain-seconds 60 --log "$out/server.log" \
   > "$out/server.out" &
 server_pid=$!
 pids+=($server_pid)
-for _ in $(seq 100); do grep -q '^web host:' "$out/server.out" 2>/dev/null && break; sleep 0.1; done
-grep -q '^web host:' "$out/server.out" || { cat "$out/server.out" "$out/server.log"; exit 1; }
-admin="$(sed -n 's|^admin: http://127.0.0.1:||p' "$out/server.out")"
+printed_port "$out/server.out" "web host" > /dev/null || { cat "$out/server.log"; exit 1; }
+game="$(printed_port "$out/server.out" "game server")"
+admin="$(printed_port "$out/server.out" "admin")"
 for _ in $(seq 50); do grep -q 'READY=1' "$out/notify.txt" 2>/dev/null && break; sleep 0.1; done
 grep -q 'READY=1' "$out/notify.txt" || { echo "systemd was never told READY"; exit 1; }
 

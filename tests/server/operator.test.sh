@@ -14,15 +14,12 @@ cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -r
 trap cleanup EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
-read -r web ping1 game1 ping2 game2 < <(python3 -c 'import socket
-s=[socket.socket() for _ in range(5)]
-[x.bind(("127.0.0.1",0)) for x in s]
-print(*[x.getsockname()[1] for x in s])')
+source "$here/../server_ports.sh"
 token="wr-$RANDOM$RANDOM-shared"
 
 echo "127.0.0.9 9999 7   # a server of another region, listed from the file" > "$out/servers.txt"
 cat > "$out/web.json" <<EOF
-{"role": "web", "web-port": $web, "token": "$token", "servers": "$out/servers.txt", "log": "$out/web.log",
+{"role": "web", "web-port": 0, "token": "$token", "servers": "$out/servers.txt", "log": "$out/web.log",
  "log-format": "text"}
 EOF
 cat > "$out/good.json" <<EOF
@@ -34,19 +31,20 @@ EOF
 
 "$build/wrendal-server" --config "$out/web.json" > "$out/web.out" &
 pids+=($!)
-for _ in $(seq 100); do grep -q '^web host:' "$out/web.out" 2>/dev/null && break; sleep 0.1; done
-grep -q '^web host:' "$out/web.out" || { cat "$out/web.out" "$out/web.log"; exit 1; }
-admin="$(sed -n 's|^admin: http://127.0.0.1:||p' "$out/web.out")"
+web="$(printed_port "$out/web.out" "web host")" || { cat "$out/web.log"; exit 1; }
+admin="$(printed_port "$out/web.out" "admin")"
 
 "$build/wrendal-server" --role game --config "$out/good.json" --bind 127.0.0.2 --cluster 3 --clusters 1 \
-  --servers-per-cluster 1 --game-port "$game1" --ping-port "$ping1" --register "http://127.0.0.1:$web" \
+  --servers-per-cluster 1 --game-port 0 --ping-port 0 --register "http://127.0.0.1:$web" \
   --log "$out/good.log" > "$out/good.out" &
 good_pid=$!
 pids+=($good_pid)
 "$build/wrendal-server" --role game --config "$out/bad.json" --bind 127.0.0.3 --clusters 1 \
-  --servers-per-cluster 1 --game-port "$game2" --ping-port "$ping2" --register "http://127.0.0.1:$web" \
+  --servers-per-cluster 1 --game-port 0 --ping-port 0 --register "http://127.0.0.1:$web" \
   --log "$out/bad.log" > "$out/bad.out" &
 pids+=($!)
+game1="$(printed_port "$out/good.out" "game server")" || { cat "$out/good.log"; exit 1; }
+game2="$(printed_port "$out/bad.out" "game server")" || { cat "$out/bad.log"; exit 1; }
 for _ in $(seq 100); do
   grep -q 'event=registered' "$out/good.log" 2>/dev/null && grep -q 'event=register_failed' "$out/bad.log" 2>/dev/null && break
   sleep 0.1

@@ -10,10 +10,7 @@ cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -r
 trap cleanup EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
-read -r ping1 game1 web1 ping2 game2 web2 < <(python3 -c 'import socket
-s=[socket.socket() for _ in range(6)]
-[x.bind(("127.0.0.1",0)) for x in s]
-print(*[x.getsockname()[1] for x in s])')
+source "$(dirname "$0")/../server_ports.sh"
 
 server() {  # name, then options
   local name="$1"
@@ -22,11 +19,12 @@ server() {  # name, then options
   exec "$build/wrendal-server" --clusters 1 --servers-per-cluster 1 --bots 0 --log "$out/$name.log" "$@" \
     > "$out/$name.out" 2> "$out/$name.err"
 }
-server first --web-port "$web1" --ping-port "$ping1" --game-port "$game1" &
+server first --web-port 0 --ping-port 0 --game-port 0 &
 pids+=($!)
-for _ in $(seq 100); do grep -q '^web host:' "$out/first.out" 2>/dev/null && break; sleep 0.1; done
-grep -q '^web host:' "$out/first.out" || { cat "$out/first.err" "$out/first.log"; exit 1; }
-admin1="$(sed -n 's|^admin: http://127.0.0.1:||p' "$out/first.out")"
+web1="$(printed_port "$out/first.out" "web host")" || { cat "$out/first.err" "$out/first.log"; exit 1; }
+ping1="$(printed_port "$out/first.out" "ping service")"
+game1="$(printed_port "$out/first.out" "game server")"
+admin1="$(printed_port "$out/first.out" "admin")"
 
 # each of the first one's ports in turn, the rest free
 check_taken() {  # port, then the options that take it
@@ -39,20 +37,20 @@ check_taken() {  # port, then the options that take it
   grep -q "port $port is in use" "$out/taken.err" || { echo "no clear message:"; cat "$out/taken.err"; exit 1; }
   if grep -qi privilege "$out/taken.err"; then cat "$out/taken.err"; exit 1; fi
 }
-check_taken "$ping1" --web-port "$web2" --ping-port "$ping1" --game-port "$game2"
-check_taken "$game1" --web-port "$web2" --ping-port "$ping2" --game-port "$game1"
-check_taken "$web1" --web-port "$web1" --ping-port "$ping2" --game-port "$game2"
-check_taken "$admin1" --web-port "$web2" --ping-port "$ping2" --game-port "$game2" --admin-port "$admin1"
+check_taken "$ping1" --web-port 0 --ping-port "$ping1" --game-port 0
+check_taken "$game1" --web-port 0 --ping-port 0 --game-port "$game1"
+check_taken "$web1" --web-port "$web1" --ping-port 0 --game-port 0
+check_taken "$admin1" --web-port 0 --ping-port 0 --game-port 0 --admin-port "$admin1"
 
 rc=0
-"$build/wrendal-server" --web-port "$web2" --ping-port "$ping2" --game-port "$game2" --admin-port "$ping2" \
+# refused before anything is bound, so these need not be free
+"$build/wrendal-server" --web-port 8480 --ping-port 8481 --game-port 8500 --admin-port 8481 \
   > /dev/null 2> "$out/same.err" || rc=$?
 [ "$rc" = 2 ] && grep -q "is one of the public ports" "$out/same.err" || { echo "rc $rc"; cat "$out/same.err"; exit 1; }
 
-server second --web-port "$web2" --ping-port "$ping2" --game-port "$game2" &
+server second --web-port 0 --ping-port 0 --game-port 0 &
 pids+=($!)
-for _ in $(seq 100); do grep -q '^web host:' "$out/second.out" 2>/dev/null && break; sleep 0.1; done
-grep -q '^web host:' "$out/second.out" || { cat "$out/second.err" "$out/second.log"; exit 1; }
-admin2="$(sed -n 's|^admin: http://127.0.0.1:||p' "$out/second.out")"
+printed_port "$out/second.out" "web host" > /dev/null || { cat "$out/second.err" "$out/second.log"; exit 1; }
+admin2="$(printed_port "$out/second.out" "admin")"
 for a in "$admin1" "$admin2"; do curl -sf "http://127.0.0.1:$a/readyz" | grep -q '^ready$'; done
 echo ok

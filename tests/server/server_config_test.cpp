@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "server/server_config.h"
+#include "server/web_host.h"
 
 namespace server {
 namespace {
@@ -112,6 +113,9 @@ TEST(ServerConfig, BadSettingsAreRefusedWithAReason) {
       {{"--bots"}, nullptr, "needs a value"},
       {{"--bots", "many"}, nullptr, "bad value for --bots"},
       {{"--role", "proxy"}, nullptr, "bad value for --role"},
+      {{"--game-port", "5"}, nullptr, "bad value for --game-port"},
+      {{"--web-port", "65536"}, nullptr, "bad value for --web-port"},
+      {{"--ping-port", "-1"}, nullptr, "bad value for --ping-port"},
       {{"--frobnicate", "1"}, nullptr, "unknown option"},
       {{"stray"}, nullptr, "unknown option"},
       {{"--token", "s3cret"}, nullptr, "--config file only"},
@@ -149,6 +153,18 @@ TEST(ServerConfig, BadSettingsAreRefusedWithAReason) {
   ServerConfig c;
   EXPECT_TRUE(applyConfigJson(R"({"bots": 12.0})", c, error)) << "a whole number written as a float is fine";
   EXPECT_EQ(c.bots, 12);
+}
+
+TEST(ServerConfig, PortZeroLeavesEveryPortToTheSystem) {
+  std::string error;
+  auto c = parse({"--web-port", "0", "--game-port", "0", "--ping-port", "0", "--clusters", "2"}, error);
+  ASSERT_TRUE(c) << error;
+  EXPECT_EQ(c->webPort, 0);
+  EXPECT_EQ(c->pingPort, 0);
+  // every game server binds a free port of its own, not 0, 1, 2, ...
+  const auto listed = listedServers(*c);
+  ASSERT_EQ(listed.size(), 4u);
+  for (const auto& s : listed) EXPECT_EQ(s.po, 0) << s.ip;
 }
 
 TEST(ServerConfig, UsageListsEveryCommandLineOption) {
