@@ -3,9 +3,7 @@
 #include <arpa/inet.h>
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 #include "server/event_log.h"
 #include "server/http_gate.h"
@@ -38,7 +36,6 @@ HttpGateLimits adminLimits() {
 struct AdminHost::Impl {
   AdminSetup setup;
   GuardedHttpServer http{adminLimits()};
-  std::thread thread;
   std::mutex mu;  // the parts added while serving
   std::vector<std::function<std::string()>> checks;
   std::atomic<double> lastRefusalLogMs{-1e18};
@@ -93,29 +90,12 @@ AdminHost::AdminHost(AdminSetup setup) : impl_(std::make_unique<Impl>(std::move(
 AdminHost::~AdminHost() { stop(); }
 
 bool AdminHost::start() {
-  Impl& i = *impl_;
-  if (i.setup.port == 0) {
-    port_ = i.http.bind_to_any_port(i.setup.bind);
-    if (port_ <= 0) return false;
-  } else {
-    if (!i.http.bind_to_port(i.setup.bind, i.setup.port)) return false;
-    port_ = i.setup.port;
-  }
-  i.http.widenListenQueue();
-  i.thread = std::thread([&i] { i.http.listen_after_bind(); });
-  return true;
+  port_ = impl_->http.serve(impl_->setup.bind, impl_->setup.port);
+  return port_ > 0;
 }
 
 void AdminHost::stop() {
-  if (!impl_) return;
-  // httplib's stop() does nothing before its thread is listening, which would then wait in
-  // accept() for ever: a stop right after start waits for it (a second at most)
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  while (impl_->thread.joinable() && !impl_->http.is_running() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  impl_->http.stop();
-  if (impl_->thread.joinable()) impl_->thread.join();
-  impl_->http.shutdownGate();
+  if (impl_) impl_->http.stopServing();
 }
 
 void AdminHost::addCollector(MetricsCollector c) {

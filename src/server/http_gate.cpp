@@ -388,7 +388,33 @@ void GuardedHttpServer::widenListenQueue(int backlog) {
   if (listenFd_ >= 0 && ::listen(listenFd_, backlog) != 0) base::logf("web host: cannot widen the listen queue: %s", std::strerror(errno));
 }
 
-GuardedHttpServer::~GuardedHttpServer() { shutdownGate(); }
+GuardedHttpServer::~GuardedHttpServer() { stopServing(); }
+
+int GuardedHttpServer::serve(const std::string& address, int port) {
+  int bound = port;
+  if (port == 0) {
+    bound = bind_to_any_port(address);
+    if (bound <= 0) return -1;
+  } else if (!bind_to_port(address, port)) {
+    return -1;
+  }
+  widenListenQueue();
+  served_ = false;
+  serving_ = std::thread([this] {
+    listen_after_bind();
+    served_ = true;
+  });
+  return bound;
+}
+
+void GuardedHttpServer::stopServing() {
+  if (serving_.joinable()) {
+    while (!is_running() && !served_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stop();
+    serving_.join();
+  }
+  shutdownGate();
+}
 
 void GuardedHttpServer::shutdownGate() {
   if (gate_) gate_->shutdown();

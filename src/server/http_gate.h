@@ -6,8 +6,10 @@
 // httplib's, added on this object as on any httplib::Server.
 #include <httplib.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "server/http_limits.h"
 
@@ -27,6 +29,12 @@ class GuardedHttpServer : public httplib::Server {
   // After binding: the kernel queues this many connections not yet accepted (httplib asks for
   // only a few), so that a burst does not leave an honest one waiting out a SYN retry.
   void widenListenQueue(int backlog = 4096);
+  // Binds address:port (0: any free port), widens the listen queue and serves on a thread of its
+  // own. The port bound, or -1.
+  int serve(const std::string& address, int port);
+  // Stops serving, waits for the thread and closes the gate. Safe at once after serve(): httplib's
+  // stop() does nothing before its loop listens, which would then wait in accept() for ever.
+  void stopServing();
   // Everything the server writes back for the bytes of `requests` (one or several requests in a
   // row, as a kept-alive connection sends them), without a socket: for fuzzing and tests.
   std::string answer(const std::string& requests);
@@ -41,6 +49,8 @@ class GuardedHttpServer : public httplib::Server {
 
   std::unique_ptr<Gate> gate_;
   int listenFd_ = -1;  // the bound socket, seen as httplib sets its options
+  std::thread serving_;
+  std::atomic<bool> served_{false};  // the serving loop has returned (or failed to start)
 };
 
 }  // namespace server

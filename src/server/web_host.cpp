@@ -3,7 +3,6 @@
 #include <fstream>
 #include <httplib.h>
 #include <sstream>
-#include <thread>
 
 #include "base/assets.h"
 #include "base/log.h"
@@ -57,7 +56,6 @@ struct WebHost::Impl {
   // Waits for whole requests without holding a worker, so idle or trickling sockets cannot
   // stall the server list (see http_gate.h for the limits).
   GuardedHttpServer http;
-  std::thread thread;
 
   Impl(const ServerConfig& c, WebContent w, std::shared_ptr<ServerRegistry> r)
       : cfg(c), content(std::move(w)), registry(std::move(r)) {}
@@ -91,23 +89,12 @@ bool WebHost::start() {
   // registrations are a few hundred bytes
   i.http.set_payload_max_length(64 * 1024);
   addOperatorRoutes(i.http, i.registry, i.cfg.token, keys_);
-  if (i.cfg.webPort == 0) {
-    port_ = i.http.bind_to_any_port(i.cfg.bind);
-    if (port_ <= 0) return false;
-  } else {
-    if (!i.http.bind_to_port(i.cfg.bind, i.cfg.webPort)) return false;
-    port_ = i.cfg.webPort;
-  }
-  i.http.widenListenQueue();
-  i.thread = std::thread([&i] { i.http.listen_after_bind(); });
-  return true;
+  port_ = i.http.serve(i.cfg.bind, i.cfg.webPort);
+  return port_ > 0;
 }
 
 void WebHost::stop() {
-  if (!impl_) return;
-  impl_->http.stop();
-  if (impl_->thread.joinable()) impl_->thread.join();
-  impl_->http.shutdownGate();
+  if (impl_) impl_->http.stopServing();
 }
 
 std::string WebHost::answerRaw(const std::string& requests) { return impl_->http.answer(requests); }

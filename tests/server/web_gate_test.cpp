@@ -17,6 +17,7 @@
 
 #include "../net/net_test_util.h"
 #include "proto/constants.h"
+#include "server/admin_host.h"
 #include "server/http_gate.h"
 #include "server/web_host.h"
 
@@ -197,6 +198,24 @@ TEST(HttpGate, FullGateRefusesNewConnectionsAtOnce) {
   ::close(over);
   http.stop();
   t.join();
+}
+
+TEST_F(Served, HostsStoppedRightAfterStartingStopAndServeAgain) {
+  // a stop that comes before the serving loop listens must not leave it waiting in accept()
+  for (int round = 0; round < 20; ++round) {
+    WebHost web(cfg, makeWebContent(cfg), std::make_shared<ServerRegistry>());
+    ASSERT_TRUE(web.start());
+    web.stop();
+    AdminHost admin(AdminSetup{});
+    ASSERT_TRUE(admin.start());
+    admin.stop();
+  }
+  WebHost web(cfg, makeWebContent(cfg), std::make_shared<ServerRegistry>());
+  ASSERT_TRUE(web.start());
+  int fd = connectTo(web.port());
+  sendText(fd, "GET " + std::string(proto::kServerListPath) + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(readAll(fd, 10000, nullptr).rfind("HTTP/1.1 200", 0), 0u);
+  ::close(fd);
 }
 
 }  // namespace server
