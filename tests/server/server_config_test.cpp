@@ -2,6 +2,8 @@
 // command line over the file, and the errors of both.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -19,8 +21,10 @@ std::optional<ServerConfig> parse(std::vector<std::string> args, std::string& er
 }
 
 std::string writeConfig(const std::string& text) {
+  // every test runs in a process of its own, side by side with the others: the pid keeps their files apart
   static int n = 0;
-  const std::string path = ::testing::TempDir() + "server_config_" + std::to_string(n++) + ".json";
+  const std::string path = ::testing::TempDir() + "server_config_" + std::to_string(::getpid()) + "_" +
+                           std::to_string(n++) + ".json";
   std::ofstream(path) << text;
   return path;
 }
