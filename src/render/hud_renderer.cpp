@@ -37,12 +37,7 @@ void Main::drawOwnStats() {
   length_batch->clear();
   const LanguageTexts& w = languageTexts(lang);
   if (!single_player) {
-    std::string addr;
-    if (auto picked = net.getSelectedServer())
-      addr = picked->ipAddress;
-    else if (net.gameServer)
-      addr = net.gameServer->ip;
-    drawText("Server: " + addr, length_batch, 4, -54, {.size = 14, .colour = 0xFFFFFF});
+    drawText("Server: " + shownServerAddress(), length_batch, 4, -54, {.size = 14, .colour = 0xFFFFFF});
   }
   drawText(std::string(w.length) + ": " + std::to_string(lengthScore(snake->sct, snake->fam)), length_batch,
            4, -36, {.size = 14, .colour = 0xFFFFFF});

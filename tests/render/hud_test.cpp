@@ -2,6 +2,8 @@
 // rank is known and only when something changed.
 #include "world_renderer_fixture.h"
 
+#include "net/net_client.h"
+
 namespace wrendal::test {
 namespace {
 
