@@ -10,9 +10,8 @@
 
 namespace server {
 
-namespace {
-
 // One thread per endpoint, no log of the library's own (the session logs, within its budget).
+// (Outside an unnamed namespace: the library reads some of its constants only in some builds.)
 struct WsConfig : websocketpp::config::core {
   typedef WsConfig type;
   typedef websocketpp::concurrency::none concurrency_type;
@@ -32,9 +31,7 @@ struct WsConfig : websocketpp::config::core {
   static const size_t max_http_body_size = 1024;
 };
 
-using Server = websocketpp::server<WsConfig>;
-
-}  // namespace
+using WsServer = websocketpp::server<WsConfig>;
 
 void OriginList::add(const std::string& origin) {
   std::lock_guard<std::mutex> lock(m_);
@@ -53,7 +50,7 @@ std::vector<std::string> OriginList::list() const {
 }
 
 struct WsEndpoint::Impl {
-  Server server;
+  WsServer server;
 };
 
 WsEndpoint::WsEndpoint(std::shared_ptr<const OriginList> origins, WsLimits limits)
@@ -66,7 +63,7 @@ WsEndpoint::WsEndpoint(std::shared_ptr<const OriginList> origins, WsLimits limit
 WsEndpoint::~WsEndpoint() = default;
 
 struct WsLink::Impl {
-  Server::connection_ptr con;
+  WsServer::connection_ptr con;
   std::vector<uint8_t>* stream = nullptr;
   std::vector<uint8_t>* wire = nullptr;
   size_t sinceWhole = 0;  // bytes read since the last whole binary message
@@ -80,7 +77,7 @@ WsLink::WsLink(WsEndpoint& endpoint) : impl_(new Impl) {
   Impl* i = impl_.get();
   const OriginList* origins = endpoint.origins();
   i->con = endpoint.impl().server.get_connection();
-  Server::connection_type& con = *i->con;
+  WsServer::connection_type& con = *i->con;
   con.set_max_message_size(endpoint.limits().maxMessageBytes);
   i->unfinishedLimit = endpoint.limits().maxUnfinishedBytes;
   con.set_write_handler([i](websocketpp::connection_hdl, const char* p, size_t n) {
@@ -98,7 +95,7 @@ WsLink::WsLink(WsEndpoint& endpoint) : impl_(new Impl) {
   });
   con.set_open_handler([i](websocketpp::connection_hdl) { i->opened = true; });
   con.set_fail_handler([i](websocketpp::connection_hdl) { i->failed = true; });
-  con.set_message_handler([i](websocketpp::connection_hdl, Server::message_ptr m) {
+  con.set_message_handler([i](websocketpp::connection_hdl, WsServer::message_ptr m) {
     if (m->get_opcode() != websocketpp::frame::opcode::binary) {
       i->text = true;
       return;
