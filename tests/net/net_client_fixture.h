@@ -24,6 +24,7 @@ struct RecordingEvents : wrendal::NetEvents {
   std::map<std::string, std::string> settings;
   std::vector<wrendal::TodaysLongestLine> panel;
   wrendal::WordLists words;
+  double own_heading = 0;
   int item_lines = -1;  // lines of the last item list; -1 while none came
 
   void connectStarted() override { calls.push_back("connect started"); }
@@ -32,7 +33,10 @@ struct RecordingEvents : wrendal::NetEvents {
   void gameStarted() override { calls.push_back("game started"); }
   void connectAbandoned(const std::string& why) override { calls.push_back("abandoned: " + why); }
   void gameDropped(const std::string& why) override { calls.push_back("dropped: " + why); }
-  void ownSnakeAppeared(double) override { calls.push_back("own snake"); }
+  void ownSnakeAppeared(double heading) override {
+    own_heading = heading;
+    calls.push_back("own snake");
+  }
   void ownSnakeDied(double score, bool champion) override {
     calls.push_back("died " + std::to_string(int(score)) + (champion ? " champion" : ""));
   }
