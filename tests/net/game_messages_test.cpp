@@ -455,19 +455,6 @@ TEST_F(GameMessages, PreyAreAddedEatenRemovedAndGlide) {
 
 // ---- leaderboard, today's longest, death
 
-namespace {
-Bytes leaderboardMessage(int ownRow, int rows) {
-  proto::WireWriter w;
-  w.u8(uint32_t(ownRow)).u16(3).u16(120);
-  for (int i = 1; i <= rows; ++i) {
-    std::string name = "P" + std::to_string(i);
-    w.u16(10).frac24(0.5).u8(uint32_t(i)).u8(uint32_t(name.size()));
-    w.raw(name.data(), name.size());
-  }
-  return message('l', w.bytes);
-}
-}  // namespace
-
 TEST_F(GameMessages, LeaderboardRowsFadeDownTheListAndTheOwnRowShowsUs) {
   startGame();
   feed(leaderboardMessage(0, 11));

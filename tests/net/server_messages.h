@@ -55,4 +55,16 @@ inline std::vector<std::pair<double, double>> straightBody(int n, double x, doub
   return v;
 }
 
+// "l": rank 3 of 120, `rows` rows named P1, P2, ... of 10 parts half full; ownRow 0 for none.
+inline Bytes leaderboardMessage(int ownRow, int rows) {
+  WireWriter w;
+  w.u8(uint32_t(ownRow)).u16(3).u16(120);
+  for (int i = 1; i <= rows; ++i) {
+    std::string name = "P" + std::to_string(i);
+    w.u16(10).frac24(0.5).u8(uint32_t(i)).u8(uint32_t(name.size()));
+    w.raw(name.data(), name.size());
+  }
+  return message('l', w.bytes);
+}
+
 }  // namespace onlinetest
