@@ -16,6 +16,7 @@ struct LoadConfig {
   double seconds = 30;     // how long the measured stretch lasts, after everyone is in
   double rampSeconds = 5;  // clients join spread over this long
   bool idle = false;       // never steer or boost (a newcomer who does not steer)
+  bool webSocket = false;  // connect as a page does: the stream in WebSocket messages
   bool respawn = true;     // play again after a death
   int trials = 0;          // >0: one client at a time, this many games, each ended by death or trialCapS
   double trialCapS = 60;

@@ -17,6 +17,7 @@ const char* usage() {
          "  --seconds S        length of the measured stretch (default 30, at most 3600)\n"
          "  --ramp S           clients join spread over S seconds (default 5)\n"
          "  --idle             never steer or boost\n"
+         "  --ws               connect as a page does, over WebSocket\n"
          "  --no-respawn       do not play again after a death\n"
          "  --trials N         one client, N games in a row, each until death or --trial-cap\n"
          "  --trial-cap S      longest game of a trial (default 60)\n"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (a == "--idle") { cfg.idle = true; continue; }
+    if (a == "--ws") { cfg.webSocket = true; continue; }
     if (a == "--no-respawn") { cfg.respawn = false; continue; }
     if (a == "--json") { jsonOnly = true; continue; }
     if (i + 1 >= argc) {

@@ -263,6 +263,8 @@ int main(int argc, char** argv) {
     std::string list;
     for (const auto& o : origins->list()) list += (list.empty() ? "" : ",") + o;
     server::logEvent("websocket_origins").kv("origins", list);
+    if (list.empty() && runGames)
+      server::logEvent("warning").kv("why", "no page may open a WebSocket to these game servers: give --ws-origins");
   }
   std::fflush(stdout);
   for (size_t i = 0; i < games.size(); ++i)
