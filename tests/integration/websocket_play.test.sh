@@ -42,7 +42,7 @@ H = "127.0.0.1"
 
 def play(port, origin):
     c = WsConn(H, port, origin=origin)
-    a = c.login()
+    a = c.login(nick=b"WebPlayer")
     assert len(a) == 26 and a[25] == 11 and c.width == 2, a
     own = c.read()
     assert own[2:3] == b"s" and b"WebPlayer" in own, own
