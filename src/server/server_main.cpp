@@ -283,7 +283,10 @@ int main(int argc, char** argv) {
   }
   if (web) adminHost.addCollector(server::webHostMetrics(*web, registry));
   // the same names the announcer counts under, there from the start
-  if (runGames) server::counter("wrendal_registration_failures_total", "announcements a web host did not take");
+  if (runGames)
+    for (const char* cause : {"unreachable", "unavailable", "bad_login", "not_allowed", "tls", "refused"})
+      server::counter("wrendal_registration_failures_total", "announcements a web host did not take",
+                      std::string("cause=\"") + cause + "\"");
   life.set(server::Lifecycle::Phase::Ready);
   server::sdNotify("READY=1\nSTATUS=ready for players");
   server::logEvent("started").kv("role", server::roleName(cfg.role)).kv("game_servers", int(games.size()));
