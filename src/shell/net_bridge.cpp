@@ -149,6 +149,5 @@ void Main::resetNetGameState() { net.resetGameState(); }
 void Main::markGameServerTainted() { net.markGameServerTainted(); }
 void Main::stepConnectWatch() { net.stepConnectWatch(currentTime); }
 void Main::sendPingIfDue() { net.sendPingIfDue(currentTime, choosing_skin); }
-std::string Main::shownServerAddress() const { return net.shownServerAddress(); }
 
 }  // namespace wrendal

@@ -131,7 +131,9 @@ TEST_P(TurnMessages, SetExactlyTheFieldsTheLengthCarries) {
   EXPECT_NEAR(o.wang, c.wang.value_or(0.2), 1e-9);
   EXPECT_NEAR(o.eang, c.wang.value_or(0.2), 1e-9);
   EXPECT_NEAR(o.sp, c.sp.value_or(1), 1e-9);
-  if (c.sp) EXPECT_NEAR(o.spang, std::min(1.0, *c.sp / 4.8), 1e-9);
+  if (c.sp) {
+    EXPECT_NEAR(o.spang, std::min(1.0, *c.sp / 4.8), 1e-9);
+  }
 }
 
 const double a8_64 = 64 * kPi2 / 256, a8_128 = 128 * kPi2 / 256;

@@ -101,7 +101,9 @@ TEST_F(MessagesInGame, TruncatedMessagesAreIgnored) {
         Bytes cut(msg.begin(), msg.begin() + long(len));
         feed(cut);
         ASSERT_TRUE(m->snake);
-        if (m->snake) ASSERT_FALSE(m->snake->pts.empty());
+        if (m->snake) {
+          ASSERT_FALSE(m->snake->pts.empty());
+        }
       }
     }
     m->resetGame();
