@@ -5,7 +5,7 @@
 
 #include "host/http.h"
 #include "base/log.h"
-#include "net/net_client.h"
+#include "net/net_state.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -53,7 +53,7 @@ void Main::stepExtraButtonFade() {
 void Main::clickExtraButton() {
   if (want_hide_victory != 0 || settings_shown) return;
   if (playing || dead_mtm != -1) return;
-  stg.openUrl(net.extrabtn_click_url);
+  stg.openUrl(netState().extrabtn_click_url);
 }
 
 }  // namespace wrendal

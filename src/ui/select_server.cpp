@@ -18,7 +18,6 @@
 #include "host/bitmap.h"
 #include "base/log.h"
 #include "net/mode4_socket.h"
-#include "net/net_client.h"
 #include "net/net_state.h"
 #include "render/render_state.h"
 #include "shell/main.h"
@@ -89,7 +88,7 @@ std::string ipText(const std::string& ip, double& size) {
 
 }  // namespace
 
-SelectServer::SelectServer(Main& m) : main(m), alive_(m.net.net_alive) {
+SelectServer::SelectServer(Main& m) : main(m), alive_(m.netState().net_alive) {
   name = "select_server_layer";
   visible = false;
 }
@@ -183,11 +182,11 @@ void SelectServer::addButtons() {
   m.select_server_dialog.opened = [this] { updatePageInfo(); };
   m.select_server_dialog.disable = [this] { enableControls(false); };
   m.select_server_probes.layer = this;
-  m.net.addServerInfo = [this](const std::vector<std::shared_ptr<ServerRecord>>& records, bool ipv6) {
+  m.netState().addServerInfo = [this](const std::vector<std::shared_ptr<ServerRecord>>& records, bool ipv6) {
     addServerInfo(records, ipv6);
   };
   // connect asks for the pick, the HUD shows it
-  m.net.getSelectedServer = [this]() -> std::optional<PickedServer> {
+  m.netState().getSelectedServer = [this]() -> std::optional<PickedServer> {
     if (!currentServer) return std::nullopt;
     return PickedServer{currentServer->ipAddress, currentServer->port};
   };
@@ -282,7 +281,7 @@ void SelectServer::resetPingServers() {
       updatePageInfo();
     };
     s.ps = ps;
-    ps->connect(s.ipAddress, m.net.ping_port);
+    ps->connect(s.ipAddress, m.netState().ping_port);
   }
   updatePageInfo();
 }
