@@ -40,7 +40,7 @@ void Main::stepConnectWatch() {
     connected = false;
     resetGame();
     menuAfterDrop();
-    showNotice(kServerWentSilent);
+    menus.showNotice(kServerWentSilent);
   }
 }
 
@@ -63,11 +63,11 @@ void Main::giveUpConnect(const std::string& why) {
   jcfr = 0;
   applyPassage(1, 1);
   if (connect_spinner_ii) connect_spinner_ii->visible = false;
-  showCancelConnect(false);
-  setMenuButtons(true, true);
-  setMenuButtonsAlpha(1);
-  if (sharebtn.ii) enableBtn(sharebtn);
-  showNotice(why);
+  menus.showCancelConnect(false);
+  menus.setMenuButtons(true, true);
+  menus.setMenuButtonsAlpha(1);
+  if (menus.sharebtn.ii) menus.enableBtn(menus.sharebtn);
+  menus.showNotice(why);
 }
 
 void Main::refetchServerListIfDue() {

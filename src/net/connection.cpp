@@ -50,7 +50,7 @@ void Main::connect() {
   // A fresh start (not a retry): the connect watch counts from here, and Cancel offers a way back.
   if (!connectUnderWay()) {
     net.connect_began_mtm = stg.nowMs();
-    showCancelConnect(true);
+    menus.showCancelConnect(true);
   }
   // no servers yet: the frame loop asks again once the list is in
   if (net.sos.empty()) {
@@ -211,7 +211,7 @@ std::vector<uint8_t> Main::buildLoginPacket(std::string nick) {
 
 void Main::gameSocketConnected(Mode4Socket& s) {
   if (&s != net.ws.get()) return;
-  net.dsba = buildLoginPacket(nicknameText());
+  net.dsba = buildLoginPacket(menus.nicknameText());
   // say "c" and wait for the challenge
   s.sendBytes(proto::encode(proto::HelloMessage{}, protocol_version));
   net.wtfk = true;
@@ -240,11 +240,8 @@ void Main::gameSocketClosed(Mode4Socket& s) {
 void Main::menuAfterDrop() {
   // A champion's message can no longer be sent: the field fades out and the menu back in, as
   // when the server confirms it.
-  if (want_victory_message) {
-    want_victory_message = false;
-    want_hide_victory = 1;
-    hvfr = 0;
-    disableBtn(savemsgbtn);
+  if (menus.want_victory_message) {
+    menus.victoryMessageDone();
     return;
   }
   // Nothing else would bring the menu back: let the game's exit passage run at once, without
@@ -338,7 +335,7 @@ void Main::onSetupMessage(const uint8_t* f, size_t n) {
     if (protocol_version >= proto::kShortHeaderFromVersion && net.ws) net.ws->hbc = 2;
   }
   setMscps(parts);
-  showCancelConnect(false);
+  menus.showCancelConnect(false);
   base::logf("game on: arena radius %g, protocol %d", gameRadius, protocol_version);
 }
 

@@ -97,10 +97,7 @@ void Main::onDeathMessage(const uint8_t* f, size_t n) {
   if (value == 2) {
     // the server has stored the victory message: fade its field out, the menu back in
     want_close_socket = true;
-    want_victory_message = false;
-    want_hide_victory = 1;
-    hvfr = 0;
-    disableBtn(savemsgbtn);
+    menus.victoryMessageDone();
     return;
   }
   // the final length
