@@ -509,14 +509,14 @@ class Main : public ShellState, public RenderState, public InterfaceArtState, pu
   };
   MenusBridge menus_bridge{*this};
   Menus menus{stg, world_, input, net, *this, menus_bridge};
-  void buildMenus();          // rootCreated: the menus into the layers buildLayers made
+  void buildMenus();  // rootCreated: the menus into the layers buildLayers made
   MenuLayout menuLayout() const;
   void stepInterfaceFades();  // extra button, boost button and fingers, skin chooser, the dialog layers
   void stepSkinChooserPreview() { menus.stepSkinChooserPreview(fr); }
   void stepPressedButtons() { menus.stepPressedButtons(frame()); }
   void stepTextLimits() { menus.stepTextLimits(jcfr); }
   void stepVictoryHide() { menus.stepVictoryHide(frame()); }
-  void gameFullyShown();      // the game has faded in: nickname field out of the overlay
+  void gameFullyShown();  // the game has faded in: nickname field out of the overlay
   // The end-of-game screen once dead_mtm and want_ad are set: logo, the two result lines, and the
   // menu back under the fading game, or, for the day's champion, the victory-message field.
   void showDeathScreen(const std::string& first_line, const std::string& second_line, bool victory = false);

@@ -78,13 +78,13 @@ void Menus::makeImageBtn(Button& b, const char* name, gpu::Container* layer, con
 }
 
 void Menus::makeTextBtn(Button& b, gpu::Container* layer, const std::string& caption, uint32_t text_colour,
-                       double text_size, uint32_t top_colour, uint32_t bottom_colour, double height,
-                       double text_margin, double caption_offset) {
+                        double text_size, uint32_t top_colour, uint32_t bottom_colour, double height,
+                        double text_margin, double caption_offset) {
   // the caption, centred on x = 0
   auto qb = std::make_unique<gpu::QuadBatch>();
   qb->name = b.name.empty() ? "text_qb" : b.name + "_text";
-  auto ext = host.drawText(caption, qb.get(), 0, 0,
-                      {.size = text_size, .colour = text_colour, .align = TextAlign::centre});
+  auto ext =
+      host.drawText(caption, qb.get(), 0, 0, {.size = text_size, .colour = text_colour, .align = TextAlign::centre});
   // the bar is drawn at double resolution
   const double tw = std::ceil(ext.w + text_margin);
   const int cbw = int(2 * tw), cbh = int(std::round(2 * height));

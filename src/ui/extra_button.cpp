@@ -3,8 +3,8 @@
 // goes with the other menu buttons.
 #include <algorithm>
 
-#include "host/http.h"
 #include "base/log.h"
+#include "host/http.h"
 #include "net/net_client.h"
 #include "ui/menus.h"
 

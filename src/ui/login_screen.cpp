@@ -162,7 +162,8 @@ void Menus::showNotice(const std::string& text) {
   notice = text;
   if (!notice_batch) return;
   notice_batch->clear();
-  if (!text.empty()) host.drawText(text, notice_batch, 0, 112, {.size = 15, .colour = 0xFFE9A8, .align = TextAlign::centre});
+  if (!text.empty())
+    host.drawText(text, notice_batch, 0, 112, {.size = 15, .colour = 0xFFE9A8, .align = TextAlign::centre});
 }
 
 void Menus::showCancelConnect(bool shown) {
@@ -224,8 +225,7 @@ bool Menus::backOut() {
   return false;
 }
 
-void Menus::fadeDialog(bool& shown, bool& hiding, double& fade, gpu::Container* layer, DialogHooks& hooks,
-                       double vfr) {
+void Menus::fadeDialog(bool& shown, bool& hiding, double& fade, gpu::Container* layer, DialogHooks& hooks, double vfr) {
   if (shown && !hiding && fade < 1) {
     if (fade == 0) {
       if (layer) {

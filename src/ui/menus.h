@@ -36,14 +36,14 @@ struct InterfaceArtState;
 // What the menus read of the game when a button acts or a screen changes.
 struct GameGates {
   bool playing = false;
-  bool single_player = false;   // the offline game runs
+  bool single_player = false;  // the offline game runs
   bool choosing_skin = false;
   bool connect_under_way = false;  // connecting, or Play waiting for the server list
-  double dead_mtm = -1;         // when the own snake died; -1 while no ending runs
-  double jcfr = 0;              // menu-to-game passage: 0 menu, 1 game fully shown
-  double final_score = 0;       // length score at death
-  int control_mode = 2;         // 1 classic, 2 arrow, 3 joystick
-  bool has_app_store = false;   // an Android or Kindle device: the rate button has a store page
+  double dead_mtm = -1;            // when the own snake died; -1 while no ending runs
+  double jcfr = 0;                 // menu-to-game passage: 0 menu, 1 game fully shown
+  double final_score = 0;          // length score at death
+  int control_mode = 2;            // 1 classic, 2 arrow, 3 joystick
+  bool has_app_store = false;      // an Android or Kindle device: the rate button has a store page
 };
 
 // What the menus ask of the game around them. Each request is named for what happened.
@@ -77,24 +77,24 @@ class MenuHost {
 
 // The scene's layers the menus draw into; views into the tree, any may be missing.
 struct MenuLayers {
-  gpu::Container* root = nullptr;         // starfield: the text fields' overlay goes on top of it
-  gpu::Container* login = nullptr;        // login_layer
-  gpu::Image* logo = nullptr;             // logo_ii
-  gpu::QuadBatch* final_text = nullptr;   // final_text_batch
-  gpu::Container* skin = nullptr;         // skin_layer
-  gpu::Container* settings = nullptr;     // settings_layer
+  gpu::Container* root = nullptr;           // starfield: the text fields' overlay goes on top of it
+  gpu::Container* login = nullptr;          // login_layer
+  gpu::Image* logo = nullptr;               // logo_ii
+  gpu::QuadBatch* final_text = nullptr;     // final_text_batch
+  gpu::Container* skin = nullptr;           // skin_layer
+  gpu::Container* settings = nullptr;       // settings_layer
   gpu::Container* select_server = nullptr;  // select_server_layer
   gpu::Container* play_offline = nullptr;   // play_offline_layer
 };
 
 // The sizes the menus are placed by (layout units, from the screen centre).
 struct MenuLayout {
-  double force_game_scale = 1;       // stage pixels to layout units
-  double ww = 0, hh = 0;             // the stage in layout units
-  double menu_scale = 1;             // a narrow screen shows the menu scaled down by this
-  double menu_ww = 0, menu_hh = 0;   // the size the menu is laid out for
-  double menu_ww2 = 0;               // half of menu_ww, rounded up
-  double menu_passage_scale = 1;     // the passages' swell
+  double force_game_scale = 1;      // stage pixels to layout units
+  double ww = 0, hh = 0;            // the stage in layout units
+  double menu_scale = 1;            // a narrow screen shows the menu scaled down by this
+  double menu_ww = 0, menu_hh = 0;  // the size the menu is laid out for
+  double menu_ww2 = 0;              // half of menu_ww, rounded up
+  double menu_passage_scale = 1;    // the passages' swell
 };
 
 class Menus : public UiState {
@@ -109,7 +109,7 @@ class Menus : public UiState {
   gpu::Image* connectSpinner() const { return connect_spinner_; }  // connect_spinner_ii, made by build
 
   // ----- placing (resize)
-  void layout(const MenuLayout& l);         // buttons, dialogs and text holders
+  void layout(const MenuLayout& l);            // buttons, dialogs and text holders
   void layoutAfterBuild(const MenuLayout& l);  // the share button, placed once the game is built
   void fitArt();  // after a resize: the menu pictures at the size the screen's shape now draws them
   void setOverlayScale(double force_game_scale);
@@ -130,8 +130,7 @@ class Menus : public UiState {
   void makeBtn(Button& b);
   // An image button: `tex` at `scale` in `layer`. A texture-less SubTexture with a size still
   // gives the button its touch area; it then draws nothing.
-  void makeImageBtn(Button& b, const char* name, gpu::Container* layer, const gpu::SubTexture& tex,
-                    double scale = 0.5);
+  void makeImageBtn(Button& b, const char* name, gpu::Container* layer, const gpu::SubTexture& tex, double scale = 0.5);
   // A text button: a rounded gradient bar with a bitmap-font caption (set b.name first).
   void makeTextBtn(Button& b, gpu::Container* layer, const std::string& caption, uint32_t text_colour = 0xFFFFFF,
                    double text_size = 21, uint32_t top_colour = 0x76DCA1, uint32_t bottom_colour = 0x387155,
@@ -140,7 +139,7 @@ class Menus : public UiState {
   void disableBtn(Button& b);  // a held button lets go without a click
   void killBtn(Button& b);
   static std::unique_ptr<gpu::Container> newSprite();  // a holder that takes no touches itself
-  static gpu::DisplayObject* btnView(Button& b);  // what screens move and show: holder, or the picture
+  static gpu::DisplayObject* btnView(Button& b);       // what screens move and show: holder, or the picture
   static void setBtnVisible(Button& b, bool v);
   static void setBtnAlpha(Button& b, double a);
   void dumpButtons(const Stage& stage, std::vector<ButtonInfo>& out);

@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "host/bitmap.h"
 #include "base/log.h"
+#include "host/bitmap.h"
 #include "net/mode4_socket.h"
 #include "net/net_client.h"
 #include "render/interface_art_state.h"
@@ -195,8 +195,10 @@ void SelectServer::addButtons() {
 
 void SelectServer::enableIpButtons(bool on) {
   for (ServerButton& b : ipButtons) {
-    if (on) menus.enableBtn(b);
-    else menus.disableBtn(b);
+    if (on)
+      menus.enableBtn(b);
+    else
+      menus.disableBtn(b);
   }
 }
 
@@ -347,7 +349,7 @@ void SelectServer::updatePageInfo() {
   if (pages_batch) {
     pages_batch->clear();
     m.host.drawText(std::to_string(currentPage) + "/" + std::to_string(maxPage), pages_batch, 0, 0,
-               {.size = 20, .colour = 0xFFFFFF, .alpha = 0.8, .align = TextAlign::centre});
+                    {.size = 20, .colour = 0xFFFFFF, .alpha = 0.8, .align = TextAlign::centre});
   }
   if (prevserverbtn.ii) prevserverbtn.ii->alpha = prevserverbtn.disabled ? 0.3f : 1.0f;
   if (nextserverbtn.ii) nextserverbtn.ii->alpha = nextserverbtn.disabled ? 0.3f : 1.0f;
@@ -375,7 +377,7 @@ void SelectServer::drawSlot(ServerButton& b, ServerInfo* cs) {
   const std::string ip = ipText(info.ipAddress, size);
   const double cx = bgWidth / 2.0;
   m.host.drawText(ip, b.ip_batch, cx, size == 24 ? 5 : 11,
-             {.size = size, .colour = 0xFFFFFF, .align = TextAlign::centre});
+                  {.size = size, .colour = 0xFFFFFF, .align = TextAlign::centre});
   m.host.drawText(ping, b.ping_batch, cx - 16, 34, {.size = 15, .colour = kPingBlue, .align = TextAlign::centre});
   // five bars on one base line, right of the ping text
   const double base = bgHeight - 9.0, x0 = bgWidth - 44.0;
@@ -394,8 +396,7 @@ void SelectServer::drawSelectedLabel() {
   if (!server_selected_batch) return;
   server_selected_batch->clear();
   std::string text = currentServer ? "Server: " + currentServer->ipAddress : "Server: Auto";
-  menus.host.drawText(text, server_selected_batch, 0, 0,
-                {.size = 22, .colour = 0xFFFFFF, .align = TextAlign::centre});
+  menus.host.drawText(text, server_selected_batch, 0, 0, {.size = 22, .colour = 0xFFFFFF, .align = TextAlign::centre});
 }
 
 void SelectServer::pickSlot(int k) {
