@@ -485,8 +485,6 @@ class Main : public ShellState, public RenderState, public InterfaceArtState, pu
     explicit MenusBridge(Main& m) : m(m) {}
     Main& m;
     GameGates gates() const override;
-    TextExtent drawText(const std::string& text, gpu::QuadBatch* batch, double x, double y,
-                        const TextStyle& style) override;
     host::TcpService& tcpService() override;
     void playOnline() override;
     void cancelConnect() override;
@@ -505,7 +503,7 @@ class Main : public ShellState, public RenderState, public InterfaceArtState, pu
     void menusChanged() override;
   };
   MenusBridge menus_bridge{*this};
-  Menus menus{stg, world_, input, net, *this, menus_bridge};
+  Menus menus{stg, world_, input, net, *this, *this, menus_bridge};
   void buildMenus();  // rootCreated: the menus into the layers buildLayers made
   MenuLayout menuLayout() const;
   void stepInterfaceFades();  // extra button, boost button and fingers, skin chooser, the dialog layers

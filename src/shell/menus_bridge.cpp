@@ -23,11 +23,6 @@ GameGates Main::MenusBridge::gates() const {
   return g;
 }
 
-TextExtent Main::MenusBridge::drawText(const std::string& text, gpu::QuadBatch* batch, double x, double y,
-                                       const TextStyle& style) {
-  return m.drawText(text, batch, x, y, style);
-}
-
 host::TcpService& Main::MenusBridge::tcpService() { return m.tcpService(); }
 void Main::MenusBridge::playOnline() { m.connect(); }
 void Main::MenusBridge::cancelConnect() { m.cancelConnect(); }

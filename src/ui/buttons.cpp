@@ -84,7 +84,7 @@ void Menus::makeTextBtn(Button& b, gpu::Container* layer, const std::string& cap
   auto qb = std::make_unique<gpu::QuadBatch>();
   qb->name = b.name.empty() ? "text_qb" : b.name + "_text";
   auto ext =
-      host.drawText(caption, qb.get(), 0, 0, {.size = text_size, .colour = text_colour, .align = TextAlign::centre});
+      font.drawText(caption, qb.get(), 0, 0, {.size = text_size, .colour = text_colour, .align = TextAlign::centre});
   // the bar is drawn at double resolution
   const double tw = std::ceil(ext.w + text_margin);
   const int cbw = int(2 * tw), cbh = int(std::round(2 * height));

@@ -40,8 +40,8 @@ void Menus::showDeathScreen(const std::string& first_line, const std::string& se
   final_text_2 = second_line;
   if (final_text_batch) {
     final_text_batch->clear();
-    host.drawText(first_line, final_text_batch, 0, -111, {.size = 18, .colour = 0xFFFFFF, .align = TextAlign::centre});
-    host.drawText(second_line, final_text_batch, 0, -84,
+    font.drawText(first_line, final_text_batch, 0, -111, {.size = 18, .colour = 0xFFFFFF, .align = TextAlign::centre});
+    font.drawText(second_line, final_text_batch, 0, -84,
                   {.size = 13, .colour = 0xFFFFFF, .alpha = 0.5, .align = TextAlign::centre});
   }
 }

@@ -3,6 +3,7 @@
 // fade of the dialogs that open over the menu.
 #include "base/log.h"
 #include "render/interface_art_state.h"
+#include "render/render_state.h"
 #include "ui/menus.h"
 #include "ui/select_server.h"
 
@@ -18,8 +19,8 @@ const std::string kAndroidAppId = "io.wrendal.game";
 }  // namespace
 
 Menus::Menus(host::Host& stg_, World& world_, Input& input, NetClient& net_, const InterfaceArtState& art_,
-             MenuHost& host_)
-    : stg(stg_), world(world_), net(net_), art(art_), host(host_), input_(input) {}
+             BitmapFont& font_, MenuHost& host_)
+    : stg(stg_), world(world_), net(net_), art(art_), font(font_), host(host_), input_(input) {}
 
 Menus::~Menus() {
   // the host outlives the menus in tests: no typing into a field that is gone
@@ -163,7 +164,7 @@ void Menus::showNotice(const std::string& text) {
   if (!notice_batch) return;
   notice_batch->clear();
   if (!text.empty())
-    host.drawText(text, notice_batch, 0, 112, {.size = 15, .colour = 0xFFE9A8, .align = TextAlign::centre});
+    font.drawText(text, notice_batch, 0, 112, {.size = 15, .colour = 0xFFE9A8, .align = TextAlign::centre});
 }
 
 void Menus::showCancelConnect(bool shown) {

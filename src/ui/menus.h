@@ -3,7 +3,7 @@
 // server), the skin chooser, the extra button, the two text fields, the buttons and the ending
 // screens.
 //
-// Reads: the layers it is given (MenuLayers), the interface art, the MenuLayout and Frame it is
+// Reads: the layers it is given (MenuLayers), the interface art and the bitmap font, the MenuLayout and Frame it is
 // handed, and the game's gates as MenuHost reports them at the moment a button acts.
 // Changes: its own state (UiState), the pictures and text of its layers, Input's list of buttons,
 // and, for the skin chooser's preview, the own snake in World.
@@ -17,7 +17,7 @@
 #include "gpu/display.h"
 #include "host/host.h"
 #include "input/stage.h"
-#include "render/render_state.h"
+#include "render/bitmap_font.h"
 #include "ui/ui_state.h"
 #include "world/frame.h"
 
@@ -50,8 +50,6 @@ struct GameGates {
 class MenuHost {
  public:
   virtual GameGates gates() const = 0;
-  virtual TextExtent drawText(const std::string& text, gpu::QuadBatch* batch, double x, double y,
-                              const TextStyle& style) = 0;
   virtual host::TcpService& tcpService() = 0;  // the server-select dialog's probes
   virtual void playOnline() = 0;               // connect: the menu has already been put away
   virtual void cancelConnect() = 0;
@@ -99,7 +97,8 @@ struct MenuLayout {
 
 class Menus : public UiState {
  public:
-  Menus(host::Host& stg, World& world, Input& input, NetClient& net, const InterfaceArtState& art, MenuHost& host);
+  Menus(host::Host& stg, World& world, Input& input, NetClient& net, const InterfaceArtState& art, BitmapFont& font,
+        MenuHost& host);
   ~Menus();
   Menus(const Menus&) = delete;
   Menus& operator=(const Menus&) = delete;
@@ -199,6 +198,7 @@ class Menus : public UiState {
   World& world;
   NetClient& net;
   const InterfaceArtState& art;
+  BitmapFont& font;  // every text of the menus
   MenuHost& host;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);  // expires with the menus
 

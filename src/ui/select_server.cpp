@@ -348,7 +348,7 @@ void SelectServer::updatePageInfo() {
   }
   if (pages_batch) {
     pages_batch->clear();
-    m.host.drawText(std::to_string(currentPage) + "/" + std::to_string(maxPage), pages_batch, 0, 0,
+    m.font.drawText(std::to_string(currentPage) + "/" + std::to_string(maxPage), pages_batch, 0, 0,
                     {.size = 20, .colour = 0xFFFFFF, .alpha = 0.8, .align = TextAlign::centre});
   }
   if (prevserverbtn.ii) prevserverbtn.ii->alpha = prevserverbtn.disabled ? 0.3f : 1.0f;
@@ -376,9 +376,9 @@ void SelectServer::drawSlot(ServerButton& b, ServerInfo* cs) {
   double size = 24;
   const std::string ip = ipText(info.ipAddress, size);
   const double cx = bgWidth / 2.0;
-  m.host.drawText(ip, b.ip_batch, cx, size == 24 ? 5 : 11,
+  m.font.drawText(ip, b.ip_batch, cx, size == 24 ? 5 : 11,
                   {.size = size, .colour = 0xFFFFFF, .align = TextAlign::centre});
-  m.host.drawText(ping, b.ping_batch, cx - 16, 34, {.size = 15, .colour = kPingBlue, .align = TextAlign::centre});
+  m.font.drawText(ping, b.ping_batch, cx - 16, 34, {.size = 15, .colour = kPingBlue, .align = TextAlign::centre});
   // five bars on one base line, right of the ping text
   const double base = bgHeight - 9.0, x0 = bgWidth - 44.0;
   for (int i = 1; i <= 5; ++i) {
@@ -396,7 +396,7 @@ void SelectServer::drawSelectedLabel() {
   if (!server_selected_batch) return;
   server_selected_batch->clear();
   std::string text = currentServer ? "Server: " + currentServer->ipAddress : "Server: Auto";
-  menus.host.drawText(text, server_selected_batch, 0, 0, {.size = 22, .colour = 0xFFFFFF, .align = TextAlign::centre});
+  menus.font.drawText(text, server_selected_batch, 0, 0, {.size = 22, .colour = 0xFFFFFF, .align = TextAlign::centre});
 }
 
 void SelectServer::pickSlot(int k) {

@@ -1,5 +1,5 @@
 // Menus on their own, with no game around them: a host that records what the menus ask of it and
-// answers the gates the test sets, a World, Input and NetClient of their own, and bare layers.
+// answers the gates the test sets, a World, Input, NetClient and font of their own, and bare layers.
 #include "ui/menus.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +31,6 @@ struct RecordingHost final : MenuHost {
   std::shared_ptr<host::TcpService> tcp;
 
   GameGates gates() const override { return g; }
-  TextExtent drawText(const std::string& text, gpu::QuadBatch*, double, double, const TextStyle& s) override {
-    return {double(text.size()) * s.size / 2, s.size};
-  }
   host::TcpService& tcpService() override {
     if (!tcp) tcp = host::makeAsioTcpService();
     return *tcp;
@@ -109,10 +106,11 @@ class MenusAlone : public ::testing::Test {
   World world{device.random()};
   Input input;
   NetClient net;
-  InterfaceArtState art;
+  InterfaceArtState art;  // no pictures: every button is a stand-in of its size
+  BitmapFont font;        // no glyph pictures either: the texts are measured and placed, and draw nothing
   RecordingHost recorder;
   std::unique_ptr<gpu::Container> root = std::make_unique<gpu::Container>();  // outlives the menus, as a scene does
-  Menus menus{device, world, input, net, art, recorder};
+  Menus menus{device, world, input, net, art, font, recorder};
   MenuLayers layers;
 };
 
