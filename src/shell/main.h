@@ -437,9 +437,6 @@ class Main : public ShellState, public RenderState, public InterfaceArtState, pu
     explicit MenusBridge(Main& m) : m(m) {}
     Main& m;
     GameGates gates() const override;
-    host::TcpService& tcpService() override;
-    void playOnline() override;
-    void cancelConnect() override;
     void playOffline(int parts, Button* from) override;
     bool rewardedVideoReady() override;
     void showRewardedVideo() override;

@@ -1,6 +1,6 @@
 // The game's side of Menus: the layers and layout it is given, the gates it reads, the frame's
-// steps it takes part in, and what its requests do to the game (connect, an offline game, the
-// skin chooser's preview, the settings kept, adverts and sharing).
+// steps it takes part in, and what its requests do to the game (an offline game, the skin
+// chooser's preview, the settings kept, adverts and sharing).
 #include <string>
 
 #include "shell/main.h"
@@ -14,7 +14,6 @@ GameGates Main::MenusBridge::gates() const {
   g.playing = m.playing;
   g.single_player = m.single_player;
   g.choosing_skin = m.choosing_skin;
-  g.connect_under_way = m.connectUnderWay();
   g.dead_mtm = m.dead_mtm;
   g.jcfr = m.jcfr;
   g.final_score = m.final_score;
@@ -23,9 +22,6 @@ GameGates Main::MenusBridge::gates() const {
   return g;
 }
 
-host::TcpService& Main::MenusBridge::tcpService() { return m.tcpService(); }
-void Main::MenusBridge::playOnline() { m.connect(); }
-void Main::MenusBridge::cancelConnect() { m.cancelConnect(); }
 void Main::MenusBridge::playOffline(int parts, Button* from) { m.playOffline(parts, from); }
 
 bool Main::MenusBridge::rewardedVideoReady() {

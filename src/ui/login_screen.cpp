@@ -2,6 +2,7 @@
 // buttons, the connecting spinner, what each menu button does and when it refuses, and the common
 // fade of the dialogs that open over the menu.
 #include "base/log.h"
+#include "net/net_client.h"
 #include "render/interface_art_state.h"
 #include "render/render_state.h"
 #include "ui/menus.h"
@@ -25,6 +26,8 @@ Menus::Menus(host::Host& stg_, World& world_, Input& input, NetClient& net_, con
 Menus::~Menus() {
   // the host outlives the menus in tests: no typing into a field that is gone
   stg.onText = nullptr;
+  // the scene keeps the server-select layer; its probes end with the menus
+  if (select_server) select_server->dropProbes();
 }
 
 void Menus::build(const MenuLayers& layers, double force_game_scale, bool squarish_screen) {
@@ -79,7 +82,7 @@ void Menus::buildLoginScreen(bool squarish_screen) {
   cancelbtn.name = "cancelbtn";
   makeTextBtn(cancelbtn, login_layer, "Cancel", 0xFFFFFF, 18, 0x9A8FB0, 0x5E5670, 44, 35);
   cancelbtn.holder->y = 140;
-  cancelbtn.clicked = [this] { host.cancelConnect(); };
+  cancelbtn.clicked = [this] { net.cancelConnect(); };
   setBtnVisible(cancelbtn, false);
   disableBtn(cancelbtn);
 
@@ -104,7 +107,7 @@ void Menus::clickPlayOnline() {
   if (g.playing || g.dead_mtm != -1 || playbtn.disabled) return;
   showNotice("");
   menuToGame();
-  host.playOnline();
+  net.connect();
 }
 
 void Menus::clickPlayOffline() {

@@ -7,8 +7,9 @@
 // handed, and the game's gates as MenuHost reports them at the moment a button acts.
 // Changes: its own state (UiState), the pictures and text of its layers, Input's list of buttons,
 // and, for the skin chooser's preview, the own snake in World.
-// What it asks of the rest of the game (connect, a new offline game, a setting stored, the
-// skin preview shown, an advert, a share) goes through MenuHost, which the shell implements.
+// Play online, Cancel and Esc while connecting go to the NetClient itself; what else it asks of the
+// game (a new offline game, a setting kept, the skin preview shown, an advert, a share) goes
+// through MenuHost, which the shell implements.
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,21 +39,17 @@ struct GameGates {
   bool playing = false;
   bool single_player = false;  // the offline game runs
   bool choosing_skin = false;
-  bool connect_under_way = false;  // connecting, or Play waiting for the server list
-  double dead_mtm = -1;            // when the own snake died; -1 while no ending runs
-  double jcfr = 0;                 // menu-to-game passage: 0 menu, 1 game fully shown
-  double final_score = 0;          // length score at death
-  int control_mode = 2;            // 1 classic, 2 arrow, 3 joystick
-  bool has_app_store = false;      // an Android or Kindle device: the rate button has a store page
+  double dead_mtm = -1;        // when the own snake died; -1 while no ending runs
+  double jcfr = 0;             // menu-to-game passage: 0 menu, 1 game fully shown
+  double final_score = 0;      // length score at death
+  int control_mode = 2;        // 1 classic, 2 arrow, 3 joystick
+  bool has_app_store = false;  // an Android or Kindle device: the rate button has a store page
 };
 
 // What the menus ask of the game around them. Each request is named for what happened.
 class MenuHost {
  public:
   virtual GameGates gates() const = 0;
-  virtual host::TcpService& tcpService() = 0;  // the server-select dialog's probes
-  virtual void playOnline() = 0;               // connect: the menu has already been put away
-  virtual void cancelConnect() = 0;
   virtual void playOffline(int parts, Button* from) = 0;  // a new offline game of `parts` parts
   virtual bool rewardedVideoReady() = 0;
   virtual void showRewardedVideo() = 0;  // rewardedVideoShown follows when it ran to its end

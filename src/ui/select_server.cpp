@@ -96,7 +96,7 @@ SelectServer::SelectServer(Menus& m) : menus(m), alive_(m.alive) {
 
 SelectServer::~SelectServer() {
   // Only while the menus are still there do they hold a pointer to us.
-  if (!alive_.expired() && menus.select_server_probes.layer == this) menus.select_server_probes.layer = nullptr;
+  if (!alive_.expired() && menus.select_server == this) menus.select_server = nullptr;
 }
 
 void SelectServer::dropProbes() {
@@ -182,7 +182,6 @@ void SelectServer::addButtons() {
   m.select_server_dialog.enable = [this] { enableControls(true); };
   m.select_server_dialog.opened = [this] { updatePageInfo(); };
   m.select_server_dialog.disable = [this] { enableControls(false); };
-  m.select_server_probes.layer = this;
   m.net.addServerInfo = [this](const std::vector<std::shared_ptr<ServerRecord>>& records, bool ipv6) {
     addServerInfo(records, ipv6);
   };
@@ -251,7 +250,7 @@ void SelectServer::resetPingServers() {
     s.signalStrength = 0;
     s.ps.reset();
     // a fresh probe for this server
-    auto ps = std::make_shared<Mode4Socket>(&m.host.tcpService());
+    auto ps = std::make_shared<Mode4Socket>(&m.net.tcpService());
     // A probe that fails leaves its server at "Ping...".
     ps->onClose = [](Mode4Socket&) {};
     ps->onError = [](Mode4Socket&, const std::string&) {};
@@ -417,7 +416,7 @@ void SelectServer::clickPlay() {
   m.hiding_select_server = true;
   // as the menu's play button does: the menu is put away and the spinner turns while connecting
   m.menuToGame();
-  m.host.playOnline();
+  m.net.connect();
 }
 
 void SelectServer::orderButtons(double width, double height) {

@@ -86,15 +86,4 @@ class SelectServer : public gpu::Container {
   std::weak_ptr<bool> alive_;            // expires with the menus
 };
 
-// Held by the menus: drops the dialog's probes when they go (see SelectServer::dropProbes).
-struct SelectServerProbes {
-  SelectServer* layer = nullptr;
-  SelectServerProbes() = default;
-  SelectServerProbes(const SelectServerProbes&) = delete;
-  SelectServerProbes& operator=(const SelectServerProbes&) = delete;
-  ~SelectServerProbes() {
-    if (layer) layer->dropProbes();
-  }
-};
-
 }  // namespace wrendal

@@ -2,6 +2,7 @@
 // above the whole GPU scene, in device pixels; each sits in its holder, centred on the holder's
 // origin. A field takes the focus when it is touched, and gives it up when the touch lands
 // elsewhere or Enter is pressed. Only a holder that is in the overlay can take the focus.
+#include "net/net_client.h"
 #include "ui/menus.h"
 
 namespace wrendal {
@@ -121,8 +122,8 @@ void Menus::touchTextFields(double sx, double sy) {
 
 void Menus::onTextKey(const std::string& name) {
   // Esc backs out of a connect, whatever has the focus.
-  if (name == "Escape" && host.gates().connect_under_way) {
-    host.cancelConnect();
+  if (name == "Escape" && net.connectUnderWay()) {
+    net.cancelConnect();
     return;
   }
   for (host::TextField* tf : {nick_tf.get(), victory_tf.get()})

@@ -1,5 +1,6 @@
 // Menus on their own, with no game around them: a host that records what the menus ask of it and
-// answers the gates the test sets, a World, Input, NetClient and font of their own, and bare layers.
+// answers the gates the test sets, a World, Input, font and NetClient of their own (its events
+// only recorded), and bare layers.
 #include "ui/menus.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "host/tcp.h"
 #include "input/input.h"
 #include "net/net_client.h"
 #include "render/interface_art_state.h"
 #include "ui/play_offline_dialog.h"
 #include "ui/select_server.h"
 #include "world/world.h"
+#include "../net/net_client_fixture.h"
 
 namespace wrendal::testing {
 namespace {
@@ -28,15 +29,8 @@ struct RecordingHost final : MenuHost {
   bool video_ready = false;
   std::optional<int> stored_skin;
   std::vector<std::string> asked;
-  std::shared_ptr<host::TcpService> tcp;
 
   GameGates gates() const override { return g; }
-  host::TcpService& tcpService() override {
-    if (!tcp) tcp = host::makeAsioTcpService();
-    return *tcp;
-  }
-  void playOnline() override { asked.push_back("playOnline"); }
-  void cancelConnect() override { asked.push_back("cancelConnect"); }
   void playOffline(int parts, Button* from) override {
     asked.push_back("playOffline " + std::to_string(parts) + " " + (from ? from->name : "-"));
   }
@@ -89,6 +83,7 @@ class MenusAlone : public ::testing::Test {
     l.play_offline = menus.play_offline = add(root.get(), std::make_unique<PlayOffline>(menus));
     layers = l;
     menus.build(l, 1, false);
+    net.web_host_url = "http://127.0.0.1:1";  // nothing may reach a web host someone else runs
   }
   // Frames of `units` each until the fades settle.
   void fades(int frames = 30, double units = 4) {
@@ -105,7 +100,9 @@ class MenusAlone : public ::testing::Test {
   host::HeadlessHost device{640, 480};
   World world{device.random()};
   Input input;
-  NetClient net;
+  FilterState filter;
+  nettest::RecordingEvents net_events;
+  NetClient net{device, world, net_events, filter};
   InterfaceArtState art;  // no pictures: every button is a stand-in of its size
   BitmapFont font;        // no glyph pictures either: the texts are measured and placed, and draw nothing
   RecordingHost recorder;
@@ -114,29 +111,26 @@ class MenusAlone : public ::testing::Test {
   MenuLayers layers;
 };
 
-TEST_F(MenusAlone, PlayOnlinePutsTheMenuAwayAndAsksForOneConnect) {
+TEST_F(MenusAlone, PlayOnlinePutsTheMenuAwayAndConnectsOnce) {
   recorder.g.playing = true;
   menus.playbtn.clicked();
   recorder.g = {};
   recorder.g.dead_mtm = 500;  // the ending still runs
   menus.playbtn.clicked();
-  EXPECT_EQ(taken(), Asked{}) << "no connect from a game or its ending";
+  EXPECT_FALSE(net.connectUnderWay()) << "no connect from a game or its ending";
 
   recorder.g = {};
   menus.playbtn.clicked();
-  EXPECT_EQ(taken(), Asked{"playOnline"});
+  EXPECT_TRUE(net.waiting_for_sos) << "no server list yet: the connect waits for one";
   EXPECT_TRUE(menus.playbtn.disabled);
   EXPECT_TRUE(menus.offlinebtn.disabled);
   ASSERT_TRUE(menus.connectSpinner());
   EXPECT_TRUE(menus.connectSpinner()->visible);
-  menus.playbtn.clicked();
-  EXPECT_EQ(taken(), Asked{}) << "the button is disabled while connecting";
 
   menus.onTextKey("Escape");
-  EXPECT_EQ(taken(), Asked{}) << "Esc cancels only a connect under way";
-  recorder.g.connect_under_way = true;
-  menus.onTextKey("Escape");
-  EXPECT_EQ(taken(), Asked{"cancelConnect"});
+  EXPECT_FALSE(net.connectUnderWay()) << "Esc ends the attempt";
+  EXPECT_EQ(net_events.calls.back(), "abandoned: ");
+  EXPECT_EQ(taken(), Asked{});
 }
 
 TEST_F(MenusAlone, PlayOfflineStartsAtOnceOrOffersTheVideoDialog) {
