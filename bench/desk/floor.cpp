@@ -152,6 +152,9 @@ int main(int argc, char** argv) {
       if (e.type == SDL_QUIT) quit = true;
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     SDL_GL_SwapWindow(win);
+    // An offscreen swap sends nothing to the driver, which would then keep every frame's quad in one
+    // batch and fill only the last; a window's swap flushes, and so does this, so each frame is filled.
+    glFlush();
     ++drawn;
   }
   glFinish();
