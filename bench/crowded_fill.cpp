@@ -30,6 +30,14 @@ void BM_CrowdedFrameFilled(benchmark::State& state) {
   host::SdlHost* h = filledHost(state);
   if (!h->isOpen()) return;
   benchworld::DrawnWorld w;
+  // the count's pass over the quads is left out of the time: it is taken on a frame of its own
+  auto& gl = h->glRenderer();
+  gl.countCoverage(true);
+  w.frame();
+  h->render(*w.scene.root());
+  h->present();
+  const auto covered = gl.lastFrame();
+  gl.countCoverage(false);
   auto frame = [&] {
     w.frame();
     h->render(*w.scene.root());
@@ -40,7 +48,11 @@ void BM_CrowdedFrameFilled(benchmark::State& state) {
   for (auto _ : state) frame();
   state.counters["width"] = h->stageWidth();
   state.counters["height"] = h->stageHeight();
-  state.counters["draw_calls"] = h->glRenderer().lastFrame().drawCalls;
+  state.counters["draw_calls"] = gl.lastFrame().drawCalls;
+  // overdraw: views drawn a frame, by how they are blended
+  state.counters["opaque_screens"] = covered.opaqueScreens;
+  state.counters["blended_screens"] = covered.blendedScreens;
+  state.counters["additive_screens"] = covered.additiveScreens;
 }
 // real time: the driver's raster threads do most of the work, and their CPU is not this thread's
 BENCHMARK(BM_CrowdedFrameFilled)->Unit(benchmark::kMillisecond)->UseRealTime();
