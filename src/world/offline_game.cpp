@@ -78,10 +78,10 @@ void Main::endSinglePlayer() {
 }
 
 void Main::playOffline(int parts, Button* b) {
-  releaseTextFocus();
-  if (offlineStartBlocked() || playing || dead_mtm != -1 || (b && b->disabled)) return;
+  menus.releaseTextFocus();
+  if (menus.offlineStartBlocked() || playing || dead_mtm != -1 || (b && b->disabled)) return;
   hideBannerAd();
-  menuToGame();
+  menus.menuToGame();
   resetGame();
   world_.useOfflineArena();
   playing = true;
@@ -90,7 +90,7 @@ void Main::playOffline(int parts, Button* b) {
   rank = 500;
   snake_count = 500 + int(std::floor(random() * 32 - 16));
   // the nickname
-  std::string nick = nicknameText();
+  std::string nick = menus.nicknameText();
   if (nick == "Nickname") nick = "";
   if (is_android && lower(nick) == "lanterns1987") {
     setSo("snakercv", "42");
