@@ -115,6 +115,11 @@ class World : public WorldState {
   // has_moving_food is set when a prey lies in the food box: drawn into the moving batch this
   // frame, which the next food pass then clears.
   void notePreyInFoodBox();
+  // the camera's boxes and where a prey is shown (world/view_boxes.cpp)
+  bool inBodyBox(double x, double y) const;
+  bool inFoodBox(double x, double y) const;
+  void preyDrawPosition(const Prey& p, double& x, double& y) const;
+  void mouthPoint(const Snake& eater, double k, double& mx, double& my) const;
 
   // ----- what the server tells of snakes and prey (world/server_updates.cpp), applied with the
   // smoothing that keeps the drawn world from jumping. etm: how many ms we run behind the
