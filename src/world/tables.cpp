@@ -61,19 +61,6 @@ void Main::buildRendererTables() {
       dist16t[size_t(y * 256 + x)] = std::sqrt(((x + 0.5) * (x + 0.5) + (y + 0.5) * (y + 0.5)) / 256);
     }
   }
-  // the turn of a disc placed at a table angle, worked out once instead of per disc
-  at2turn.resize(65536);
-  for (size_t i = 0; i < 65536; ++i) {
-    const float a = float(at2lt[i]);
-    at2turn[i] = {at2lt[i], std::cos(a), std::sin(a)};
-  }
-  if (angx.size() == 65536 && angy.size() == 65536) {
-    at2dir.resize(65536);
-    for (size_t i = 0; i < 65536; ++i) {
-      const size_t k = size_t(rules::angleIndex(at2lt[i]));
-      at2dir[i] = {angx[k], angy[k]};
-    }
-  }
 }
 
 void World::setGrowthSteps(int n) {
