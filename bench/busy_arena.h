@@ -25,7 +25,7 @@ struct BusyArena {
   explicit BusyArena(int bots) : arena(params(bots), 42) {
     arena.setBotNames({"Alpha", "Beta", "Gamma"});
     for (int i = 0; i < 8; ++i) {
-      players.push_back(arena.addPlayer("P" + std::to_string(i), i));
+      players.push_back(arena.addPlayer(std::string("P").append(std::to_string(i)), i));
       views.emplace_back(11);
     }
     // a minute of play: bots arrive, food spreads, snakes grow and die

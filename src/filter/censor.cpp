@@ -55,8 +55,9 @@ std::vector<std::string> splitEntries(std::string_view text) {
 
 CensorWord makeWord(std::string word) {
   CensorWord w;
-  w.padded_word = " " + word + " ";
-  w.padded_replacement = " " + std::string(word.size(), '8') + " ";
+  // appended rather than added: GCC 12 misreads " " + std::string as an unbounded copy
+  w.padded_word.append(" ").append(word).append(" ");
+  w.padded_replacement.append(" ").append(word.size(), '8').append(" ");
   w.word = std::move(word);
   return w;
 }

@@ -34,7 +34,7 @@ void HudRenderer::drawLeaderboard(gpu::QuadBatch& batch) {
   for (const LeaderboardRow& r : world_.leaderboard_rows) {
     const double y = 5 + 14 * (r.place - 1);
     const uint32_t colour = uint32_t(r.colour);
-    font_.drawText("#" + std::to_string(r.place), &batch, -28, y, {.size = 11, .colour = colour, .alpha = r.alpha});
+    font_.drawText(std::string("#").append(std::to_string(r.place)), &batch, -28, y, {.size = 11, .colour = colour, .alpha = r.alpha});
     font_.drawText(r.name, &batch, 0, y, {.size = 11, .colour = colour, .alpha = r.alpha, .maxWidth = 125});
     font_.drawText(std::to_string(r.score), &batch, 173, y,
                    {.size = 11, .colour = colour, .alpha = r.alpha, .align = TextAlign::right});

@@ -1,5 +1,5 @@
 #pragma once
-// State of the render subsystem: the fields of Main that its Parts own.
+// State of the texture pass: the sheets, their records and the pictures made per colour.
 //
 // Sections: texture sheets · palette and per-colour pictures. The bitmap font is its base.
 #include <array>

@@ -16,7 +16,7 @@ void Main::drawWorld() {
 }
 
 void Main::drawHud() {
-  HudFacts facts{.lang = lang, .offline = single_player};
+  HudFacts facts{.lang = lang, .offline = single_player, .server = {}};
   if (!single_player && hud_renderer.ownStatsDue()) facts.server = net.shownServerAddress();
   const HudDrawn drawn = hud_renderer.draw(facts);
   if (drawn.leaderboard) world_.leaderboard_changed = false;

@@ -168,7 +168,7 @@ TEST(Censor, LongInputsOfWorstCaseShapeFinish) {
   for (int k = 0; k < 2000; ++k) in += "a.....";
   EXPECT_EQ(Censor::censor(in, l), in);
   std::string big(10000, 'a');
-  EXPECT_EQ(Censor::censor(big + "b", l), std::string(9997, 'a') + "z");
+  EXPECT_EQ(Censor::censor(big + "b", l), std::string(9997, 'a').append("z"));
 }
 
 // ===== the built-in lists

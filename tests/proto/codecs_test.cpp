@@ -193,7 +193,7 @@ TEST(Sections, SplitAndRoundTrip) {
   EXPECT_EQ(decodeSections("|x"), (std::vector<std::string>{""}));         // no digits: empty section
   // Non-digits count as (code - '0') digits: "/" is -1 (an empty section), "ab" a huge length.
   EXPECT_EQ(decodeSections("/|ab|c"), (std::vector<std::string>{"", "c"}));
-  EXPECT_EQ(decodeSections(std::string(40, '9') + "|abc"), (std::vector<std::string>{"abc"}));
+  EXPECT_EQ(decodeSections(std::string(40, '9').append("|abc")), (std::vector<std::string>{"abc"}));
   std::vector<std::string> s = {"item", "", std::string(1234, 'q'), "v6|x"};
   EXPECT_EQ(decodeSections(encodeSections(s)), s);
 }

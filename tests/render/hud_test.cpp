@@ -130,13 +130,13 @@ TEST(HudAlone, DrawsFromTheWorldIntoSlotsFilledLaterAndLeavesTheFlagsToTheCaller
   gpu::QuadBatch* stats = nullptr;
   HudRenderer hud{w, font, {leaderboard, stats}};
   const std::string lang = "en";
-  HudDrawn drawn = hud.draw({.lang = lang, .offline = true});
+  HudDrawn drawn = hud.draw({.lang = lang, .offline = true, .server = {}});
   EXPECT_FALSE(drawn.leaderboard || drawn.own_stats);
 
   gpu::QuadBatch leaderboardBatch, statsBatch;
   leaderboard = &leaderboardBatch;
   stats = &statsBatch;
-  drawn = hud.draw({.lang = lang, .offline = true});
+  drawn = hud.draw({.lang = lang, .offline = true, .server = {}});
   EXPECT_TRUE(drawn.leaderboard && drawn.own_stats);
   EXPECT_TRUE(w.leaderboard_changed && w.wumsts) << "the world's flags are the caller's to lower";
   // each glyph struck twice; offline there is no server line
@@ -147,7 +147,7 @@ TEST(HudAlone, DrawsFromTheWorldIntoSlotsFilledLaterAndLeavesTheFlagsToTheCaller
   // no rank yet: the own texts wait, and say so
   w.rank = 0;
   EXPECT_FALSE(hud.ownStatsDue());
-  EXPECT_FALSE(hud.draw({.lang = lang}).own_stats);
+  EXPECT_FALSE(hud.draw({.lang = lang, .offline = false, .server = {}}).own_stats);
 }
 
 }  // namespace
