@@ -183,10 +183,10 @@ class Main : public ShellState, public RenderState, public InterfaceArtState, pu
   // ===== shell: layers and layout (shell/layout.cpp)
   std::unique_ptr<gpu::Container> newSprite();
   void buildLayers();
-  void grsz();
+  void grsz();  // the world layer at the world's zoom
   void resize();
   void repositionControls();
-  void layoutBackground();  // the background quad covers the view at the current zoom (grsz calls it)
+  void layoutBackground(double world_zoom);  // the background quad covers the view at that zoom
   void fitMenus();         // menu_scale and the menu's own size for the stage
   // The stage changed size: laid out again exactly as a start at the new size would.
   void onStageResize();
@@ -197,7 +197,7 @@ class Main : public ShellState, public RenderState, public InterfaceArtState, pu
   // ===== shell: state dump (shell/state_dump.cpp) — JSON text of the fields scripts and tests read
   std::string dumpState();
 
-  // ===== world: frame loop (world/frame_loop.cpp)
+  // ===== shell: frame loop (shell/frame_loop.cpp)
   void onEnterFrameEvent();
   void frameTiming();        // steps 1-5 of every frame: vfr, vfrb, vfrb2, lag
   void stepGameEntry();      // the menu zooms out as a game comes into view
@@ -206,12 +206,21 @@ class Main : public ShellState, public RenderState, public InterfaceArtState, pu
   void turnConnectSpinner(double radians);
   void stepOwnSnakeHud();    // minimap dot, own name label fade
   void redraw();
-  // world side of the frame loop
-  void ownSnakePosition(double& x, double& y) const;
   void fadeOwnNameLabel();
+  // A game ends: the connection closed, the batches and controls cleared, the world emptied.
   void resetGame();
 
-  // ===== world (world/*.cpp)
+  // ===== world (world/*.cpp), and the game's side of it (shell/world_bridge.cpp)
+  // What World tells in the middle of its steps, answered by the screens and the menus.
+  struct WorldBridge final : WorldEvents, FoodShow {
+    explicit WorldBridge(Main& main) : m(main) {}
+    void ownSnakeDiedOffline() override;
+    void clearMovingFood() override;
+    void showMovingFood(const Food& f, double x, double y, double alpha, double scale) override;
+    void foodSettled(Food& f) override;
+    Main& m;
+  };
+  WorldBridge world_bridge_{*this};
   // Entities (world/entities.cpp, world/tables.cpp, render/skins_table.cpp).
   void setMscps(int n) { world_.setGrowthSteps(n); }
   int lengthScore(int sct, double fam) const { return world_.lengthScore(sct, fam); }
@@ -251,17 +260,16 @@ class Main : public ShellState, public RenderState, public InterfaceArtState, pu
   void measureBodies() { world_.measureBodies(); }
   void ageBodyPoints(Snake& o) { world_.ageBodyPoints(o, frame()); }
   void offlineGrowthStep(Snake& o) { world_.offlineGrowthStep(o); }
-  bool offlineCollision(Snake& s);                       // true when s died this frame
   void dropBodyFood(Snake& s) { world_.dropBodyFood(s); }
-  // Food and prey (world/food_prey.cpp).
-  void mouthPoint(const Snake& eater, double k, double& mx, double& my) const;
-  bool inFoodBox(double x, double y) const;
-  void preyDrawPosition(const Prey& p, double& x, double& y) const;
+  // Food and prey (world/food_prey.cpp); their cell batches (render/food_batches.cpp).
+  bool inFoodBox(double x, double y) const { return world_.inFoodBox(x, y); }
+  void preyDrawPosition(const Prey& p, double& x, double& y) const { world_.preyDrawPosition(p, x, y); }
   gpu::Image* foodImage(const Food& f);
   void stampFood(gpu::QuadBatch* batch, const Food& f, double x, double y, double alpha, double scale);
   void giveBatchCell(FoodBatch& b, int sx, int sy);
   void joinFoodBatch(Food& f);
   void upkeepFoodBatches();      // inside updateCamera: rebuild the cell batches pellets left
+  void showFoodBatchesInView();  // after the camera: the batches whose cell meets the food box
   // Offline game (world/offline_game.cpp).
   void endSinglePlayer();        // the own snake died offline
   // The two result lines for final_score; stores it as the best score when it is one.
@@ -269,7 +277,6 @@ class Main : public ShellState, public RenderState, public InterfaceArtState, pu
   void playOffline(int parts, Button* b);  // a new offline game with a snake of `parts` parts
   void showGame();               // minimap and own dot shown; the game entry transition starts
   bool insideArena(double x, double y) const { return world_.insideArena(x, y); }
-  bool nicknameRejected(const std::string& nick);  // the iOS rule: the judge or the strict word check refuses it
   void spawnOfflineFood() { world_.spawnOfflineFood(); }
   void removeFarSnakes() { world_.removeFarSnakes(); }
   void offlineFoodPass() { world_.offlineFoodPass(frame()); }
@@ -282,19 +289,21 @@ class Main : public ShellState, public RenderState, public InterfaceArtState, pu
   void updateOfflineLeaderboard() { world_.updateOfflineLeaderboard(); }
   void buildRendererTables();      // rootCreated: at2lt, dist16t
   void seedOfflineLeaderboard() { world_.seedOfflineLeaderboard(); }
-  // The steps the frame loop calls, in frame order. Each lives in the file of what it does.
+  // The steps the frame loop calls, in frame order, with this frame's values.
   void steerOwnSnakeOffline();   // own snake's steering in an offline game
-  void steerOwnSnake(const Steering& s);  // the wanted heading of the own snake, offline
   void eyesFollow(const Steering& s);     // the own snake looks where the player steers
   void offlineRules() { world_.offlineRules(frame()); }
   void boostRamp() { world_.boostRamp(frame()); }
   void updateSnakes();           // motion, smoothing and fading of every snake
   void updatePreys();
   void updateFoods();
-  void updateCamera();           // first step of redraw; ends with the cell batch upkeep
-  void updateVisibility();       // after the camera: iiv of every snake, from the body box
-  void easeBodySpacing();        // every snake's sep a step toward its wsep, once a frame
-  bool inBodyBox(double x, double y) const;
+  // First step of redraw: World's camera, then the world layer follows it; ends with the cell
+  // batch upkeep.
+  void updateCamera();
+  void zoomWorldLayer(double zoom);  // the world layer (and the background) at the camera's zoom
+  void updateVisibility() { world_.updateVisibility(); }
+  void easeBodySpacing() { world_.easeBodySpacing(); }
+  bool inBodyBox(double x, double y) const { return world_.inBodyBox(x, y); }
 
   // ===== net (net/*.cpp)
   NetClient net;  // the connection's state and the outbound messages; the handlers below apply what arrives

@@ -1,9 +1,8 @@
-// Lookup tables built once when the controller is made, and the growth curve.
+// Lookup tables built once when the world is made, and the growth curve.
 #include <cmath>
 
 #include "rules/angles.h"
 #include "rules/growth.h"
-#include "shell/main.h"
 #include "world/world.h"
 
 namespace wrendal {
@@ -52,26 +51,13 @@ void World::buildEasingTables() {
   for (size_t i = 0; i < etm_mults.size(); ++i) etm_mults[i] = std::pow(0.993, double(i));
 }
 
-void Main::buildRendererTables() {
+void World::buildVectorTables() {
   at2lt.resize(65536);
   dist16t.resize(65536);
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
       at2lt[size_t(y * 256 + x)] = std::atan2(double(y - 128), double(x - 128));
       dist16t[size_t(y * 256 + x)] = std::sqrt(((x + 0.5) * (x + 0.5) + (y + 0.5) * (y + 0.5)) / 256);
-    }
-  }
-  // the turn of a disc placed at a table angle, worked out once instead of per disc
-  at2turn.resize(65536);
-  for (size_t i = 0; i < 65536; ++i) {
-    const float a = float(at2lt[i]);
-    at2turn[i] = {at2lt[i], std::cos(a), std::sin(a)};
-  }
-  if (angx.size() == 65536 && angy.size() == 65536) {
-    at2dir.resize(65536);
-    for (size_t i = 0; i < 65536; ++i) {
-      const size_t k = size_t(rules::angleIndex(at2lt[i]));
-      at2dir[i] = {angx[k], angy[k]};
     }
   }
 }

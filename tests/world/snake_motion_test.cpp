@@ -257,7 +257,7 @@ TEST_F(Motion, OwnNameLabelFades) {
   m.fadeOwnNameLabel();
   EXPECT_NEAR(o->na, 0.999, 1e-12);
   double x, y;
-  m.ownSnakePosition(x, y);
+  m.world_.ownSnakePosition(x, y);
   EXPECT_EQ(x, o->xx);
 }
 

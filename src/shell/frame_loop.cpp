@@ -170,17 +170,12 @@ void Main::stepOwnSnakeHud() {
   if (currentTime - locu_mtm > 1000) {
     locu_mtm = currentTime;
     double x = 0, y = 0;
-    ownSnakePosition(x, y);
+    world_.ownSnakePosition(x, y);
     if (myloc_ii)
       myloc_ii->setPosition(float(47 + mmx + 37 * (x - gameRadius) / gameRadius),
                             float(47 + mmy + 37 * (y - gameRadius) / gameRadius));
   }
   fadeOwnNameLabel();
-}
-
-void Main::ownSnakePosition(double& x, double& y) const {
-  x = snake ? snake->xx : gameRadius;
-  y = snake ? snake->yy : gameRadius;
 }
 
 void Main::fadeOwnNameLabel() {
@@ -191,21 +186,10 @@ void Main::fadeOwnNameLabel() {
   if (s.fnfr > 500) s.na = std::max(0.0, s.na - vfr * 0.001);
 }
 
-// Every snake's body spacing eases toward its wanted one, a step per frame, in view or not.
-void Main::easeBodySpacing() {
-  for (auto& s : snakes) {
-    Snake& o = *s;
-    if (o.sep < o.wsep)
-      o.sep = std::min(o.wsep, o.sep + 0.003);
-    else if (o.sep > o.wsep)
-      o.sep = std::max(o.wsep, o.sep - 0.003);
-  }
-}
-
 void Main::redraw() {
   updateCamera();
-  updateVisibility();
-  easeBodySpacing();
+  world_.updateVisibility();
+  world_.easeBodySpacing();
   drawWorld();
   drawHud();
 }
