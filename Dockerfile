@@ -8,7 +8,7 @@ FROM ${BASE} AS build
 # needs none of the client's packages.
 RUN apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
       build-essential cmake pkg-config \
-      libasio-dev libcpp-httplib-dev nlohmann-json3-dev \
+      libasio-dev libcpp-httplib-dev libwebsocketpp-dev nlohmann-json3-dev \
     && rm -rf /var/lib/apt/lists/*
 # The assets' folder is compiled into the program, so the source lives where the image keeps it.
 WORKDIR /opt/wrendal

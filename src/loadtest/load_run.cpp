@@ -4,6 +4,7 @@
 //   Client          one protocol client: connect, handshake, the stream it holds, what it sends
 //   Run::pulse      every 25 ms: pings, steering, boosting, reconnects, trial caps
 //   Run::measure    the measured stretch: bytes, pongs, the server's CPU and memory
+//   Client::steerAsNewcomer  a player's steering: clear of what it holds, towards pellets
 #include "loadtest/load_run.h"
 
 #include <asio.hpp>
@@ -77,7 +78,8 @@ class Client : public std::enable_shared_from_this<Client> {
  public:
   enum class State { Idle, Connecting, Hello, Playing, Gone };
 
-  Client(Run& run, int index, uint64_t seed) : run_(run), index_(index), rng_(seed), socket_(ioOf(run)) {}
+  Client(Run& run, int index, uint64_t seed, bool newcomer)
+      : run_(run), index_(index), newcomer_(newcomer), rng_(seed), socket_(ioOf(run)) {}
 
   void connect();
   void pulse(double now);
@@ -98,10 +100,12 @@ class Client : public std::enable_shared_from_this<Client> {
     return uint32_t(x / sectorSize_) << 16 | uint32_t(y / sectorSize_);
   }
   void addPellet(int x, int y);
+  void steerAsNewcomer();
   double random() { return std::uniform_real_distribution<double>(0, 1)(rng_); }
 
   Run& run_;
   int index_;
+  bool newcomer_;
   std::mt19937_64 rng_;
   tcp::socket socket_;
   State state_ = State::Idle;
@@ -126,6 +130,8 @@ class Client : public std::enable_shared_from_this<Client> {
   std::unordered_map<uint32_t, std::vector<uint32_t>> bySector_;
   size_t pelletCount_ = 0;
   int maxSnakes_ = 0, maxPellets_ = 0;
+  // a newcomer's picture of the bodies it holds, tail first, its own among them
+  std::unordered_map<int, std::deque<proto::Point>> bodies_;
 };
 
 class Run {
@@ -176,6 +182,7 @@ void Client::finish() {
 
 void Client::connect() {
   state_ = State::Connecting;
+  bodies_.clear();
   socket_ = tcp::socket(run_.io);
   frames_ = proto::FrameAssembler();
   hbc_ = proto::kDefaultHeaderBytes;
@@ -257,7 +264,7 @@ void Client::endGame(bool died) {
   const double t = run_.now();
   ++run_.report.games;
   if (died) ++run_.report.deaths;
-  run_.report.survivalS.push_back((t - loginAt_) / 1000);
+  (newcomer_ ? run_.report.newcomerSurvivalS : run_.report.survivalS).push_back((t - loginAt_) / 1000);
   run_.report.seenSnakes.push_back(maxSnakes_);
   run_.report.seenPellets.push_back(maxPellets_);
   loginAt_ = -1;
@@ -311,8 +318,14 @@ void Client::handleGame(const uint8_t* body, size_t n) {
       if (proto::decode(body, n, protocol_, snake_)) {
         if (snake_.removal) {
           if (!snakes_.erase(snake_.id)) ++run_.report.unknownSnakes;
+          bodies_.erase(snake_.id);
         } else {
           snakes_.insert(snake_.id);
+          if (newcomer_) {
+            auto& body = bodies_[snake_.id];
+            body.assign(snake_.pts.begin(), snake_.pts.end());
+            body.push_back({snake_.x, snake_.y});
+          }
           if (ownId_ < 0) ownId_ = snake_.id;  // the first snake after "a" is our own
           if (snake_.id == ownId_) {
             ownX_ = snake_.x;
@@ -323,10 +336,24 @@ void Client::handleGame(const uint8_t* body, size_t n) {
       break;
     case 'g': case 'n': case 'G': case 'N': {
       proto::MoveMessage m;
-      if (proto::decode(body, n, protocol_, m) && m.id == ownId_) {
+      if (!proto::decode(body, n, protocol_, m)) break;
+      if (m.id == ownId_) {
         ownX_ = m.relative ? std::round(ownX_) + m.x : m.x;
         ownY_ = m.relative ? std::round(ownY_) + m.y : m.y;
       }
+      if (auto it = bodies_.find(m.id); it != bodies_.end() && !it->second.empty()) {
+        auto& pts = it->second;
+        // a relative step is from the newest point; a move without growth loses the tail
+        const proto::Point last = pts.back();
+        pts.push_back(m.relative ? proto::Point{last.x + m.x, last.y + m.y} : proto::Point{m.x, m.y});
+        if (!m.grew && pts.size() > 1) pts.pop_front();
+      }
+      break;
+    }
+    case 'r': {
+      proto::TailMessage m;
+      if (!proto::decode(body, n, protocol_, m)) break;
+      if (auto it = bodies_.find(m.id); it != bodies_.end() && it->second.size() > 1) it->second.pop_front();
       break;
     }
     case 'F':
@@ -393,13 +420,15 @@ void Client::handleGame(const uint8_t* body, size_t n) {
 void Client::pulse(double now) {
   const LoadConfig& cfg = run_.cfg;
   if (state_ == State::Idle) {
-    const bool more = cfg.trials > 0 ? int(run_.report.games) < cfg.trials : cfg.respawn || run_.report.games == 0;
-    if (more && now >= reconnectAt) connect();
+    bool more = cfg.trials > 0 ? int(run_.report.games) < cfg.trials : cfg.respawn || run_.report.games == 0;
+    // a newcomer comes into a full arena, and only for a game that can run its whole cap
+    if (newcomer_) more = now + 3000 + cfg.trialCapS * 1000 <= run_.measureUntil;
+    if (more && now >= reconnectAt && (!newcomer_ || now >= run_.measureFrom)) connect();
     else if (!more) state_ = State::Gone;
     return;
   }
   if (state_ != State::Playing) return;
-  if (cfg.trials > 0 && now - loginAt_ > cfg.trialCapS * 1000) {
+  if ((cfg.trials > 0 || newcomer_) && now - loginAt_ > cfg.trialCapS * 1000) {
     // outlived the cap: counted at the cap
     loginAt_ = now - cfg.trialCapS * 1000;
     endGame(false);
@@ -415,6 +444,14 @@ void Client::pulse(double now) {
     send(proto::encode(proto::PingMessage{}, protocol_));
   }
   if (cfg.idle) return;
+  if (newcomer_) {
+    // a player looks and reacts about ten times a second
+    if (now >= nextSteer_) {
+      nextSteer_ = now + 100;
+      steerAsNewcomer();
+    }
+    return;
+  }
   if (now >= nextSteer_) {
     nextSteer_ = now + 150 + random() * 350;
     const double dx = ownX_ - radius_, dy = ownY_ - radius_;
@@ -437,6 +474,69 @@ void Client::pulse(double now) {
   }
 }
 
+void Client::steerAsNewcomer() {
+  auto own = bodies_.find(ownId_);
+  if (own == bodies_.end() || own->second.size() < 2) return;
+  const proto::Point head = own->second.back(), before = own->second[own->second.size() - 2];
+  const double heading = std::atan2(head.y - before.y, head.x - before.x);
+  constexpr double kLook = 700, kClear = 90;  // how far ahead it looks; how wide a berth it gives
+  // what lies within sight: every body point, and the way just ahead of every other head
+  std::vector<proto::Point> near;
+  for (const auto& [id, pts] : bodies_) {
+    if (id == ownId_) continue;
+    for (const auto& q : pts)
+      if (std::fabs(q.x - head.x) < kLook + kClear && std::fabs(q.y - head.y) < kLook + kClear) near.push_back(q);
+    if (pts.size() >= 2) {
+      const proto::Point h = pts.back(), p = pts[pts.size() - 2];
+      const double d = std::max(1.0, std::hypot(h.x - p.x, h.y - p.y));
+      for (int k = 1; k <= 6; ++k) near.push_back({h.x + (h.x - p.x) / d * 50 * k, h.y + (h.y - p.y) / d * 50 * k});
+    }
+  }
+  // how far each way is free, the rim counting as a wall
+  auto freeWay = [&](double a) {
+    const double ux = std::cos(a), uy = std::sin(a);
+    double free = kLook;
+    for (const auto& q : near) {
+      const double rx = q.x - head.x, ry = q.y - head.y, along = rx * ux + ry * uy;
+      if (along < -kClear || along > free) continue;
+      if (std::fabs(ry * ux - rx * uy) < kClear) free = std::max(0.0, along);
+    }
+    const double cx = head.x - radius_, cy = head.y - radius_, b = cx * ux + cy * uy;
+    const double toRim = -b + std::sqrt(std::max(0.0, b * b - (cx * cx + cy * cy - 0.9 * 0.9 * radius_ * radius_)));
+    return std::min(free, std::max(0.0, toRim));
+  };
+  // where it would like to go: back in from the rim, else the nearest pellet in sight, else on
+  double want = wang_;
+  double best = 500 * 500;
+  const double ox = head.x - radius_, oy = head.y - radius_;
+  if (ox * ox + oy * oy > 0.75 * 0.75 * radius_ * radius_) {
+    want = std::atan2(-oy, -ox);
+    best = 0;
+  }
+  for (const auto& [k, count] : pellets_) {
+    const double dx = double(k >> 16) - head.x, dy = double(k & 0xffff) - head.y, d = dx * dx + dy * dy;
+    if (d < best && d > 30 * 30) {
+      best = d;
+      want = std::atan2(dy, dx);
+    }
+  }
+  // the free way nearest its wish; with none free, the freest
+  double chosen = heading, chosenScore = -1e9;
+  for (int k = -12; k <= 12; ++k) {
+    const double a = heading + k * 0.2;
+    const double free = freeWay(a);
+    const double score = (free >= kLook ? 1000 : free) - 40 * std::fabs(std::remainder(a - want, rules::pi2));
+    if (score > chosenScore) {
+      chosenScore = score;
+      chosen = a;
+    }
+  }
+  wang_ = std::fmod(std::fmod(chosen, rules::pi2) + rules::pi2, rules::pi2);
+  proto::HeadingMessage h;
+  h.steps = proto::quantiseHeading(wang_, protocol_);
+  send(proto::encode(h, protocol_));
+}
+
 bool isLoopback(const asio::ip::address& a) { return a.is_loopback(); }
 
 }  // namespace
@@ -457,7 +557,8 @@ bool runLoad(const LoadConfig& cfg, LoadReport& out, std::string& error) {
     error = "the load tool only plays against a loopback address, not " + cfg.host;
     return false;
   }
-  if (cfg.port < 1 || cfg.port > 65535 || cfg.clients < 1 || cfg.clients > 5000 || !(cfg.seconds > 0) ||
+  if (cfg.port < 1 || cfg.port > 65535 || cfg.clients < 1 || cfg.clients > 5000 ||
+      cfg.newcomers < 0 || cfg.newcomers > cfg.clients || !(cfg.seconds > 0) ||
       cfg.seconds > 3600 || cfg.rampSeconds < 0 || cfg.rampSeconds > 600 || cfg.trials < 0 || cfg.trials > 1000 ||
       !(cfg.trialCapS > 0) || cfg.trialCapS > 3600) {
     error = "a number is out of its bounds (see --help)";
@@ -469,7 +570,7 @@ bool runLoad(const LoadConfig& cfg, LoadReport& out, std::string& error) {
   const int n = cfg.trials > 0 ? 1 : cfg.clients;
   out.clients = n;
   for (int i = 0; i < n; ++i) {
-    auto c = std::make_shared<Client>(run, i, cfg.seed * 7919 + uint64_t(i));
+    auto c = std::make_shared<Client>(run, i, cfg.seed * 7919 + uint64_t(i), i < cfg.newcomers);
     c->reconnectAt = n > 1 ? cfg.rampSeconds * 1000 * i / (n - 1) : 0;
     run.clients.push_back(c);
   }
@@ -519,6 +620,13 @@ std::string reportJson(const LoadConfig& cfg, const LoadReport& r) {
     j += b;
   }
   // what each game saw in its first 10 s, in the order the games ended
+  std::snprintf(b, sizeof b, "], \"newcomer_survival_median_s\": %.1f, \"newcomer_survival_s\": [",
+                percentile(r.newcomerSurvivalS, 50));
+  j += b;
+  for (size_t i = 0; i < r.newcomerSurvivalS.size(); ++i) {
+    std::snprintf(b, sizeof b, "%s%.1f", i ? ", " : "", r.newcomerSurvivalS[i]);
+    j += b;
+  }
   j += "], \"seen_snakes\": [";
   for (size_t i = 0; i < r.seenSnakes.size(); ++i) j += (i ? ", " : "") + std::to_string(r.seenSnakes[i]);
   j += "], \"seen_pellets\": [";

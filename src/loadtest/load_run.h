@@ -16,6 +16,10 @@ struct LoadConfig {
   double seconds = 30;     // how long the measured stretch lasts, after everyone is in
   double rampSeconds = 5;  // clients join spread over this long
   bool idle = false;       // never steer or boost (a newcomer who does not steer)
+  // The first this many clients play as a newcomer would: they keep clear of the bodies and heads
+  // they hold and of the rim, and go for pellets near by, without boosting. Their games are
+  // reported apart (newcomerSurvivalS) and left out of survivalS.
+  int newcomers = 0;
   bool respawn = true;     // play again after a death
   int trials = 0;          // >0: one client at a time, this many games, each ended by death or trialCapS
   double trialCapS = 60;
@@ -31,6 +35,7 @@ struct LoadReport {
   double bytesPerClientSecond = 0;
   std::vector<double> pongMs;       // round trips of the pings
   std::vector<double> survivalS;    // time from "a" to "v", or the cap for games that outlived it
+  std::vector<double> newcomerSurvivalS;  // the same, of the newcomers' games
   std::vector<int> seenSnakes;      // per game: most other snakes held in its first 10 s
   std::vector<int> seenPellets;     // per game: most pellets held in its first 10 s
   uint64_t games = 0, deaths = 0, failedLogins = 0, unknownEaters = 0, unknownSnakes = 0;

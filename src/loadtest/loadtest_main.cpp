@@ -17,6 +17,8 @@ const char* usage() {
          "  --seconds S        length of the measured stretch (default 30, at most 3600)\n"
          "  --ramp S           clients join spread over S seconds (default 5)\n"
          "  --idle             never steer or boost\n"
+         "  --newcomers N      N of the clients play as newcomers: clear of others, games of at most\n"
+         "                     --trial-cap, begun once everyone is in (reported apart)\n"
          "  --no-respawn       do not play again after a death\n"
          "  --trials N         one client, N games in a row, each until death or --trial-cap\n"
          "  --trial-cap S      longest game of a trial (default 60)\n"
@@ -60,6 +62,7 @@ int main(int argc, char** argv) {
     else if (a == "--clients") ok = number(v, 1, 5000, d), cfg.clients = int(d);
     else if (a == "--seconds") ok = number(v, 0.1, 3600, d), cfg.seconds = d;
     else if (a == "--ramp") ok = number(v, 0, 600, d), cfg.rampSeconds = d;
+    else if (a == "--newcomers") ok = number(v, 0, 5000, d), cfg.newcomers = int(d);
     else if (a == "--trials") ok = number(v, 1, 1000, d), cfg.trials = int(d);
     else if (a == "--trial-cap") ok = number(v, 1, 3600, d), cfg.trialCapS = d;
     else if (a == "--server-pid") ok = number(v, 1, 4194304, d), cfg.serverPid = int(d);
@@ -90,6 +93,9 @@ int main(int argc, char** argv) {
       std::printf("  server CPU %.1f %% of a core, RSS %.1f MB (peak %.1f MB)\n", r.serverCpuPercent, r.serverRssMb,
                   r.serverPeakRssMb);
   }
+  if (!jsonOnly && cfg.newcomers > 0)
+    std::printf("  newcomers' games %zu, median survival %.1f s\n", r.newcomerSurvivalS.size(),
+                loadtest::percentile(r.newcomerSurvivalS, 50));
   std::printf("%s\n", loadtest::reportJson(cfg, r).c_str());
   return 0;
 }

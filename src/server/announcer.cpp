@@ -28,6 +28,15 @@ bool splitHttpUrl(const std::string& url, std::string& host, int& port, std::str
 
 const char* AnnounceChannel::why(int status) const { return status < 0 ? "registry unreachable" : "refused"; }
 
+const char* AnnounceChannel::cause(int status) {
+  if (status < 0) return "unreachable";
+  if (status >= 500) return "unavailable";
+  if (status == 401) return "bad_login";
+  if (status == 403) return "not_allowed";
+  if (status == 495) return "tls";
+  return "refused";
+}
+
 namespace {
 
 // The web host in this process: nothing can fail or wait.
@@ -134,7 +143,10 @@ ServerStatus Announcer::reading(Slot& slot, bool signingOff) {
 }
 
 void Announcer::noteStatus(Slot& slot, int status) {
-  if (status != 200) counter("wrendal_registration_failures_total", "announcements a web host did not take").inc();
+  if (status != 200)
+    counter("wrendal_registration_failures_total", "announcements a web host did not take",
+            std::string("cause=\"") + AnnounceChannel::cause(status) + "\"")
+        .inc();
   std::lock_guard lock(mu_);
   slot.status = status;
   // the whole process's state: taken when every server's last beat was
@@ -157,8 +169,11 @@ void Announcer::run(Slot& slot) {
   slot.done = true;
   progress_.notify_all();
   while (!stopping_) {
-    // a beat that was not taken is tried again soon: etcd electing a leader takes a second or two
-    const int waitMs = slot.status == 200 ? intervalMs_ : std::min(intervalMs_, kRetryMs);
+    // a beat that was not taken is tried again soon: etcd electing a leader takes a second or two;
+    // a refusal is not mended by asking again at once
+    const int waitMs = slot.status == 200                       ? intervalMs_
+                       : AnnounceChannel::passing(slot.status) ? std::min(intervalMs_, kRetryMs)
+                                                               : std::max(intervalMs_, kRefusedRetryMs);
     if (wake_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return stopping_; })) break;
     lock.unlock();
     noteStatus(slot, slot.channel->announce(reading(slot, false), intervalMs_, Clock::now() + kDeadline));

@@ -41,6 +41,11 @@ class AnnounceChannel {
   virtual void cut() {}
   // Why a status failed, for the log.
   virtual const char* why(int status) const;
+  // The failure's cause as the metrics count it: unreachable, unavailable, bad_login, not_allowed,
+  // tls (495: the peer's certificate not trusted, or ours refused) or refused.
+  static const char* cause(int status);
+  // A failure that asking again soon may mend: the registry away, or between leaders.
+  static bool passing(int status) { return status < 0 || status >= 500; }
 };
 
 // The web host of --register: each call signed with the server's key when it has one, else with
@@ -68,6 +73,9 @@ class Announcer {
   static constexpr std::chrono::milliseconds kDeadline{1500};
   // A failed announcement is tried again after this, not a whole interval later.
   static constexpr int kRetryMs = 500;
+  // A refusal (a bad login, a key the role does not cover) stands until an operator mends it:
+  // asked again no sooner than this.
+  static constexpr int kRefusedRetryMs = 5000;
 
   // In-process: every reading goes straight into the registry.
   Announcer(std::vector<AnnouncedServer> servers, std::shared_ptr<ServerRegistry> registry, int intervalMs);

@@ -17,6 +17,12 @@ httplib::Client* BoundedCall::open(const HttpPeer& peer) {
 
 httplib::Result BoundedCall::post(const HttpPeer& peer, const std::string& path, const httplib::Headers& headers,
                                   const std::string& body, Clock::time_point deadline) {
+  httplib::Response ignored;
+  return post(peer, path, headers, body, deadline, ignored);
+}
+
+httplib::Result BoundedCall::post(const HttpPeer& peer, const std::string& path, const httplib::Headers& headers,
+                                  const std::string& body, Clock::time_point deadline, httplib::Response& partial) {
   using std::chrono::duration_cast;
   using std::chrono::microseconds;
   const auto left = duration_cast<microseconds>(deadline - Clock::now());
@@ -26,10 +32,20 @@ httplib::Result BoundedCall::post(const HttpPeer& peer, const std::string& path,
   http->set_connection_timeout(connect);
   http->set_read_timeout(left);
   http->set_write_timeout(left);
-  auto res = http->Post(path, headers, body, "application/json");
+  httplib::Request req;
+  req.method = "POST";
+  req.path = path;
+  req.headers = headers;
+  req.body = body;
+  req.set_header("Content-Type", "application/json");
+  auto res = std::make_unique<httplib::Response>();
+  httplib::Error error = httplib::Error::Success;
+  const bool ok = http->send(req, *res, error);
   std::lock_guard lock(mu_);
   client_.reset();
-  return res;
+  if (ok) return httplib::Result(std::move(res), httplib::Error::Success);
+  if (res->status > 0) partial = std::move(*res);
+  return httplib::Result(nullptr, error);
 }
 
 int BoundedCall::stream(const HttpPeer& peer, const std::string& path, const httplib::Headers& headers,

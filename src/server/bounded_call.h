@@ -28,6 +28,11 @@ class BoundedCall {
   // unanswered or cut call gives a Result without a response.
   httplib::Result post(const HttpPeer& peer, const std::string& path, const httplib::Headers& headers,
                        const std::string& body, Clock::time_point deadline);
+  // The same, but an answer whose reading failed after its status line is kept in `partial`, with
+  // as much of its body as came: etcd's gateway ends each refusal with HTTP trailers, which
+  // httplib cannot read, after a whole JSON body. The caller judges whether the body is whole.
+  httplib::Result post(const HttpPeer& peer, const std::string& path, const httplib::Headers& headers,
+                       const std::string& body, Clock::time_point deadline, httplib::Response& partial);
   // Sends a POST whose answer is a stream, handing each piece to receiver until it returns false,
   // the peer ends it, nothing comes for idle, or cut(). The status, or -1 when none came.
   int stream(const HttpPeer& peer, const std::string& path, const httplib::Headers& headers, const std::string& body,

@@ -132,53 +132,103 @@ HttpPeer EtcdClient::peer(size_t i) const {
   return p;
 }
 
-httplib::Headers EtcdClient::headers(size_t i, Clock::time_point deadline) {
-  if (s_.user.empty()) return {};
+const char* EtcdClient::outcomeName(Outcome o) {
+  switch (o) {
+    case Outcome::Done: return "done";
+    case Outcome::Unreachable: return "unreachable";
+    case Outcome::BadLogin: return "bad_login";
+    case Outcome::NotAllowed: return "not_allowed";
+    case Outcome::Refused: return "refused";
+    case Outcome::TlsFailed: return "tls";
+  }
+  return "refused";
+}
+
+std::optional<std::pair<int, std::string>> EtcdClient::post(size_t i, const std::string& path,
+                                                            const httplib::Headers& headers, const std::string& body,
+                                                            Clock::time_point deadline, httplib::Error& error) {
+  httplib::Response partial;
+  auto res = call_.post(peer(i), path, headers, body, deadline, partial);
+  error = res.error();
+  if (res) return std::make_pair(res->status, res->body);
+  // a refusal whose JSON body came whole; anything cut short is no answer
+  if (res.error() == httplib::Error::Read && partial.status >= 400 && partial.status < 500 &&
+      json::accept(partial.body))
+    return std::make_pair(partial.status, partial.body);
+  return std::nullopt;
+}
+
+std::optional<httplib::Headers> EtcdClient::headers(size_t i, Clock::time_point deadline) {
+  if (s_.user.empty()) return httplib::Headers{};
   std::lock_guard lock(authMu_);
-  if (tokenFrom_ != i || token_.empty()) {
-    token_.clear();
-    const json body{{"name", s_.user}, {"password", s_.password}};
-    auto res = call_.post(peer(i), "/v3/auth/authenticate", {}, body.dump(), deadline);
-    if (res && res->status == 200) {
-      json j = json::parse(res->body, nullptr, false);
-      if (j.is_object() && j.contains("token") && j["token"].is_string()) {
-        token_ = j["token"].get<std::string>();
-        tokenFrom_ = i;
-      }
-    } else if (res) {
-      // the password is never written; etcd's own message says what was wrong
-      logEvent("etcd_auth_failed").kv("endpoint", s_.endpoints[i]).kv("user", s_.user).kv("status", res->status);
+  if (tokenFrom_ == i && !token_.empty()) return httplib::Headers{{"Authorization", token_}};
+  token_.clear();
+  // a refused login is not tried again at every call: etcd would only refuse it again
+  if (loginRefused_ && Clock::now() - loginRefusedAt_ < kLoginBackoff) return std::nullopt;
+  const json body{{"name", s_.user}, {"password", s_.password}};
+  httplib::Error error;
+  auto res = post(i, "/v3/auth/authenticate", {}, body.dump(), deadline, error);
+  if (!res) return httplib::Headers{};  // not reached: the call itself finds out
+  if (res->first == 200) {
+    json j = json::parse(res->second, nullptr, false);
+    if (j.is_object() && j.contains("token") && j["token"].is_string()) {
+      token_ = j["token"].get<std::string>();
+      tokenFrom_ = i;
+      if (loginRefused_) logEvent("etcd_login").kv("endpoint", s_.endpoints[i]).kv("user", s_.user);
+      loginRefused_ = false;
+      return httplib::Headers{{"Authorization", token_}};
     }
   }
-  if (token_.empty()) return {};
-  return {{"Authorization", token_}};
+  // the password is never written; etcd's own words say what was wrong
+  json j = json::parse(res->second, nullptr, false);
+  const std::string said = j.is_object() && j.contains("error") && j["error"].is_string() ? j["error"].get<std::string>() : "";
+  logEvent("etcd_login_refused").level(LogLevel::Error).kv("endpoint", s_.endpoints[i]).kv("user", s_.user)
+      .kv("status", res->first).kv("etcd", said);
+  loginRefused_ = true;
+  loginRefusedAt_ = Clock::now();
+  return std::nullopt;
 }
 
 std::optional<json> EtcdClient::call(const std::string& path, const json& body, Clock::time_point deadline) {
   const size_t n = s_.endpoints.size();
   const std::string text = body.dump();
+  bool tls = false;  // some member was reached, but not trusted
   for (size_t attempt = 0; attempt < n && Clock::now() < deadline; ++attempt) {
     const size_t i = (current_ + attempt) % n;
     for (int auth = 0; auth < 2; ++auth) {
-      auto res = call_.post(peer(i), path, headers(i, deadline), text, deadline);
-      if (!res && res.error() == httplib::Error::Canceled) {
-        reached_ = false;
+      auto h = headers(i, deadline);
+      if (!h) {
+        outcome_ = Outcome::BadLogin;
         return std::nullopt;
       }
-      if (!res || res->status >= 500) break;  // away, or without a leader: the next member
-      if (res->status == 401 && !s_.user.empty() && auth == 0) {
+      httplib::Error error;
+      auto res = post(i, path, *h, text, deadline, error);
+      if (error == httplib::Error::Canceled) {
+        outcome_ = Outcome::Unreachable;
+        return std::nullopt;
+      }
+      tls = tls || error == httplib::Error::SSLServerVerification || error == httplib::Error::SSLConnection ||
+            error == httplib::Error::SSLLoadingCerts;
+      if (!res || res->first >= 500) break;  // away, or without a leader: the next member
+      if (res->first == 401 && !s_.user.empty() && auth == 0) {
+        // the token ran out or came from another member: log in again, once
         std::lock_guard lock(authMu_);
         token_.clear();
         continue;
       }
-      json j = json::parse(res->body, nullptr, false);
+      json j = json::parse(res->second, nullptr, false);
       if (!j.is_object()) break;
       current_ = i;
-      reached_ = true;
+      if (res->first == 200) {
+        outcome_ = Outcome::Done;
+        return j;
+      }
+      // a refusal: every member would say the same
+      outcome_ = res->first == 403 ? Outcome::NotAllowed : res->first == 401 ? Outcome::BadLogin : Outcome::Refused;
       return j;
     }
   }
-  reached_ = false;
+  outcome_ = tls ? Outcome::TlsFailed : Outcome::Unreachable;
   return std::nullopt;
 }
 
@@ -266,8 +316,12 @@ bool EtcdClient::watch(const std::string& prefix, int64_t from, std::chrono::mil
     }
     return pending.size() <= kMaxMessage;
   };
-  call_.stream(peer(i), "/v3/watch", headers(i, Clock::now() + BoundedCall::kConnectCap * 2), body.dump(), idle,
-               receive);
+  auto h = headers(i, Clock::now() + BoundedCall::kConnectCap * 2);
+  if (!h) {
+    outcome_ = Outcome::BadLogin;
+    return false;
+  }
+  call_.stream(peer(i), "/v3/watch", *h, body.dump(), idle, receive);
   if (!created) current_ = (i + 1) % s_.endpoints.size();
   return created;
 }

@@ -42,6 +42,20 @@ class EtcdClient {
     Kv kv;
   };
 
+  // How the last call ended, for the log and the metrics: a refusal is etcd's answer, and is not
+  // mended by asking again at once.
+  enum class Outcome {
+    Done,
+    Unreachable,  // no member answered
+    BadLogin,     // the user or password was refused
+    NotAllowed,   // the user's roles do not cover the key
+    Refused,      // any other refusal
+    TlsFailed,    // no member's certificate was trusted, or it refused ours
+  };
+  static const char* outcomeName(Outcome o);
+  // After a refused login, this long goes by before the next try; calls meanwhile fail at once.
+  static constexpr std::chrono::milliseconds kLoginBackoff{5000};
+
   explicit EtcdClient(EtcdSettings settings);
 
   // Grants a lease of ttlS seconds: its id, or nullopt.
@@ -62,7 +76,8 @@ class EtcdClient {
   void cut() { call_.cut(); }
   const EtcdSettings& settings() const { return s_; }
   // The last call had an answer (maybe a refusal) from some member.
-  bool reached() const { return reached_; }
+  bool reached() const { return outcome_ != Outcome::Unreachable; }
+  Outcome outcome() const { return outcome_; }
   // The member that answered last, for the log.
   std::string endpoint() const;
 
@@ -70,15 +85,22 @@ class EtcdClient {
   // One gateway call, from the member that answered last on; nullopt when none answered.
   std::optional<nlohmann::json> call(const std::string& path, const nlohmann::json& body, Clock::time_point deadline);
   HttpPeer peer(size_t i) const;
-  httplib::Headers headers(size_t i, Clock::time_point deadline);
+  // The token for member i, logging in first when there is none; nullopt when the login was refused.
+  std::optional<httplib::Headers> headers(size_t i, Clock::time_point deadline);
+  // One POST to member i; etcd's refusals, whose trailers httplib cannot read, count as answers.
+  std::optional<std::pair<int, std::string>> post(size_t i, const std::string& path, const httplib::Headers& headers,
+                                                  const std::string& body, Clock::time_point deadline,
+                                                  httplib::Error& error);
 
   EtcdSettings s_;
   BoundedCall call_;
   std::atomic<size_t> current_{0};
-  std::atomic<bool> reached_{false};
+  std::atomic<Outcome> outcome_{Outcome::Done};
   std::mutex authMu_;
   std::string token_;         // etcd's auth token, which is good on the member that gave it only
   size_t tokenFrom_ = SIZE_MAX;
+  Clock::time_point loginRefusedAt_{};
+  bool loginRefused_ = false;
 };
 
 }  // namespace server

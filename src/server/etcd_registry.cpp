@@ -12,7 +12,15 @@ std::string etcdKey(const std::string& prefix, const std::string& address, int p
 }
 
 int EtcdAnnounceChannel::announce(const ServerStatus& s, int intervalMs, Clock::time_point deadline) {
-  auto failed = [this] { return etcd_.reached() ? 403 : -1; };
+  auto failed = [this] {
+    switch (etcd_.outcome()) {
+      case EtcdClient::Outcome::Unreachable: return -1;
+      case EtcdClient::Outcome::BadLogin: return 401;
+      case EtcdClient::Outcome::NotAllowed: return 403;
+      case EtcdClient::Outcome::TlsFailed: return kTlsFailed;
+      default: return 400;
+    }
+  };
   if (lease_) {
     auto left = etcd_.keepAlive(lease_, deadline);
     if (!left) return failed();
@@ -37,7 +45,16 @@ void EtcdAnnounceChannel::signOff(const ServerStatus&, int, Clock::time_point de
 }
 
 const char* EtcdAnnounceChannel::why(int status) const {
-  return status < 0 ? "etcd unreachable" : "etcd refused it (its user or role?)";
+  switch (status) {
+    // over TLS 1.3 a refused client certificate only shows as a connection that drops
+    case -1: return etcd_.settings().caFile.empty() && etcd_.settings().certFile.empty()
+                        ? "etcd unreachable"
+                        : "etcd unreachable, or it refused our certificate (etcd-cert, etcd-key)";
+    case 401: return "etcd refused the user or password";
+    case 403: return "the etcd user's roles do not cover this server's key";
+    case kTlsFailed: return "etcd's certificate is not trusted, or etcd refused ours (etcd-ca, etcd-cert, etcd-key)";
+    default: return "etcd refused it";
+  }
 }
 
 EtcdMirror::EtcdMirror(const EtcdSettings& settings, std::shared_ptr<ServerRegistry> registry)
@@ -118,10 +135,17 @@ void EtcdMirror::start() {
         if (!stopping_ && !lost_) {
           // the last list read stays served meanwhile
           lost_ = true;
-          logEvent("etcd_unreachable").kv("endpoints", int(etcd_.settings().endpoints.size()))
-              .kv("why", "no member answered; trying again");
+          if (etcd_.reached())
+            logEvent("etcd_read_refused").level(LogLevel::Error).kv("endpoint", etcd_.endpoint())
+                .kv("why", EtcdClient::outcomeName(etcd_.outcome()));
+          else
+            logEvent("etcd_unreachable").kv("endpoints", int(etcd_.settings().endpoints.size()))
+                .kv("why", "no member answered; trying again");
         }
-        wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stopping_; });
+        // a refusal stands until an operator mends the user or role: no hot loop against it
+        const auto pause = etcd_.reached() ? std::chrono::milliseconds(EtcdClient::kLoginBackoff)
+                                           : std::chrono::milliseconds(250);
+        wake_.wait_for(lock, pause, [this] { return stopping_; });
         continue;
       }
       fresh = false;

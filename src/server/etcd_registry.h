@@ -25,6 +25,8 @@ class EtcdAnnounceChannel : public AnnounceChannel {
   void signOff(const ServerStatus& s, int intervalMs, Clock::time_point deadline) override;
   void cut() override { etcd_.cut(); }
   const char* why(int status) const override;
+  // The status of a call that failed in TLS: a refusal of the settings, asked again only slowly.
+  static constexpr int kTlsFailed = 495;
 
  private:
   EtcdClient etcd_;

@@ -1,7 +1,8 @@
 // One game server on its own thread: accepting clients, the handshake, the arena's steps and each
 // player's message stream.
 //
-//   Session            one client: framing, the handshake states, what it sends us, its queue
+//   Session            one client: framing, the handshake states, what it sends us, its queue;
+//                      a WebSocket client's bytes pass through its WsLink first
 //   Impl::login        a checked login packet becomes a snake and the setup message
 //   Impl::tick         one arena step, deaths, views, the leaderboard, time-outs
 //   Impl::record       today's longest snake and its owner's message
@@ -21,6 +22,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sys/socket.h>
 #include <thread>
 
 #include "proto/challenge.h"
@@ -36,6 +38,7 @@
 #include "server/outlet.h"
 #include "server/views.h"
 #include "server/views_messages.h"
+#include "server/ws_link.h"
 
 namespace server {
 
@@ -105,8 +108,8 @@ class Session : public std::enable_shared_from_this<Session> {
  public:
   enum class State { Hello, Answer, Login, Playing, Dead, Closed };
 
-  Session(Core& srv, tcp::socket s, std::string address, double now)
-      : started_(now), address_(std::move(address)), srv_(srv), socket_(std::move(s)) {
+  Session(Core& srv, tcp::socket s, std::string address, double now, bool wsOnly)
+      : started_(now), address_(std::move(address)), srv_(srv), socket_(std::move(s)), wsOnly_(wsOnly) {
     std::error_code ec;
     auto ep = socket_.remote_endpoint(ec);
     peer_ = ec ? std::string("?") : ep.address().to_string() + ":" + std::to_string(ep.port());
@@ -153,6 +156,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void read();
   void handle(Bytes&& f);
   void handleGame(const Bytes& f);
+  bool spend(double t, int frames);
+  // A WebSocket client's read: false once its link has ended (and the session with it).
+  bool unwrap(const uint8_t*& data, size_t& n);
+  void wsEnded();
   void flush();
   void writeNow();
   int releaseSocket();
@@ -169,6 +176,12 @@ class Session : public std::enable_shared_from_this<Session> {
   bool waitingRoom_ = false;  // the game thread writes itself and the socket was full
   IntervalStamps stamps_;
   double tokens_ = kFloodBurst, tokensAt_ = 0;
+  // WebSocket: on a port of its own every client speaks it; on the game port, those whose first
+  // bytes are a handshake
+  bool wsOnly_ = false, sniffed_ = false;
+  std::unique_ptr<WsLink> ws_;
+  Bytes wsStream_;  // the stream bytes of one read
+  Bytes wsWire_;    // the protocol's own answers, and each flush's binary message
 };
 
 class Core {
@@ -176,9 +189,11 @@ class Core {
   GameServerConfig cfg;
   asio::io_context io;
   tcp::acceptor acceptor{io};
+  tcp::acceptor wsAcceptor{io};  // WebSocket only, when it has a port of its own
   asio::steady_timer timer{io};
   std::thread thread;
   Senders senders{cfg.sendThreads};  // before the sessions: their outlets may outlive them there
+  WsEndpoint ws{cfg.wsOrigins};      // before the sessions: their links use it
   Arena arena;
   ViewIndex viewIndex;  // before the sessions: their views leave it as they go
   std::vector<std::shared_ptr<Session>> sessions;
@@ -239,32 +254,32 @@ class Core {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }
 
-  asio::steady_timer acceptPause{io};
+  asio::steady_timer acceptPause{io}, wsAcceptPause{io};
 
   // Each wake-up takes every connection already queued, so that a connect-and-close loop cannot
   // leave an honest newcomer waiting in the listen queue.
-  void accept() {
-    acceptor.async_accept([this](std::error_code ec, tcp::socket s) {
+  void accept(tcp::acceptor& acceptor, asio::steady_timer& acceptPause, bool wsOnly) {
+    acceptor.async_accept([this, &acceptor, &acceptPause, wsOnly](std::error_code ec, tcp::socket s) {
       if (!acceptor.is_open()) return;
       if (ec) {
         if (ec == asio::error::operation_aborted) return;
         // out of descriptors, say: try again soon rather than spin
         if (mayLog("accept_failed")) logEvent("accept_failed").kv("server", cfg.port).kv("why", ec.message());
         acceptPause.expires_after(std::chrono::milliseconds(20));
-        acceptPause.async_wait([this](std::error_code wec) {
-          if (!wec) accept();
+        acceptPause.async_wait([this, &acceptor, &acceptPause, wsOnly](std::error_code wec) {
+          if (!wec) accept(acceptor, acceptPause, wsOnly);
         });
         return;
       }
-      admit(std::move(s));
+      admit(std::move(s), wsOnly);
       for (int i = 0; i < 256; ++i) {
         tcp::socket more(io);
         std::error_code mec;
         acceptor.accept(more, mec);
         if (mec) break;
-        admit(std::move(more));
+        admit(std::move(more), wsOnly);
       }
-      accept();
+      accept(acceptor, acceptPause, wsOnly);
     });
   }
 
@@ -319,7 +334,7 @@ class Core {
 
   // A new connection waits in the handshake pool, which is separate from the players' slots, so
   // a flood of connections that never log in cannot keep an honest player out.
-  void admit(tcp::socket s) {
+  void admit(tcp::socket s, bool wsOnly) {
     std::error_code ec;
     auto ep = s.remote_endpoint(ec);
     std::string address = ec ? std::string("?") : ep.address().to_string();
@@ -341,7 +356,7 @@ class Core {
       ++counters.evicted;
       evict->close("made room for a newcomer");
     }
-    auto session = std::make_shared<Session>(*this, std::move(s), address, now());
+    auto session = std::make_shared<Session>(*this, std::move(s), address, now(), wsOnly);
     session->serial = ++sessionSerial;
     session->counted = Session::Counted::Pending;
     session->inPool = use.handshakes.insert(use.handshakes.end(), session.get());
@@ -773,6 +788,16 @@ void Session::close(const char* why) {
   state = State::Closed;
   view.reset();  // out of the server's index of views at once
   queued_.clear();
+  if (ws_) {
+    // a WebSocket client is told why (a close frame, or the refusal of its handshake), unless
+    // part of a message is still on its way: the words would land inside it
+    ws_->close(std::strcmp(why, "server stopping") == 0, wsWire_);
+    if (!wsWire_.empty() && outlet_->unsent() == 0 &&
+        ::send(socket_.native_handle(), wsWire_.data(), wsWire_.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0) {
+      // the peer is gone or its socket full: it learns of the end from the connection
+    }
+    wsWire_.clear();
+  }
   outlet_->close(releaseSocket());
 }
 
@@ -793,7 +818,13 @@ void Session::read() {
       return;
     }
     srv_.bytesIn += n;
-    frames_.append(buf_.data(), n);
+    const uint8_t* data = buf_.data();
+    if (!sniffed_) {
+      sniffed_ = true;
+      if (wsOnly_ || looksLikeWebSocket(buf_[0])) ws_ = std::make_unique<WsLink>(srv_.ws);
+    }
+    if (ws_ && !unwrap(data, n)) return;
+    frames_.append(data, n);
     holding_ = true;
     auto result = frames_.drain([this] { return inWidth; },
                                 [this](Bytes&& f) {
@@ -812,14 +843,43 @@ void Session::read() {
   });
 }
 
-void Session::handle(Bytes&& f) {
-  const double t = srv_.now();
+// The flood allowance: false (and the session closed) once it is spent.
+bool Session::spend(double t, int frames) {
   tokens_ = std::min(kFloodBurst, tokens_ + (t - tokensAt_) * kFloodRate / 1000);
   tokensAt_ = t;
-  if ((tokens_ -= 1) < 0) {
+  if ((tokens_ -= frames) < 0) {
     close("flooding");
-    return;
+    return false;
   }
+  return true;
+}
+
+bool Session::unwrap(const uint8_t*& data, size_t& n) {
+  wsStream_.clear();
+  const bool live = ws_->feed(data, n, wsStream_, wsWire_);
+  if (!live) {
+    wsEnded();
+    return false;
+  }
+  // the peer's pings cost what frames cost: the library answers each
+  if (const int pings = ws_->takePings(); pings > 0 && !spend(srv_.now(), pings)) return false;
+  data = wsStream_.data();
+  n = wsStream_.size();
+  return true;
+}
+
+void Session::wsEnded() {
+  const WsLink::Problem p = ws_->problem();
+  const char* why = wsProblemName(p);
+  if (p != WsLink::Problem::Left && srv_.mayLog(why))
+    logEvent(p == WsLink::Problem::ForeignOrigin ? "websocket_refused" : "websocket_dropped")
+        .kv("server", srv_.cfg.port).kv("peer", peer_).kv("why", why).kv("detail", ws_->detail());
+  close(p == WsLink::Problem::Left ? "client left" : why);
+}
+
+void Session::handle(Bytes&& f) {
+  const double t = srv_.now();
+  if (!spend(t, 1)) return;
   switch (state) {
     case State::Hello:
       if (proto::HelloMessage hello; !proto::decode(f.data(), f.size(), srv_.cfg.protocol, hello)) {
@@ -926,6 +986,12 @@ void Session::flush() {
     close(std::strerror(err));
     return;
   }
+  if (ws_) {
+    // the stream gathered goes out as one binary message, after the protocol's own answers
+    if (!queued_.empty()) ws_->send(queued_.data(), queued_.size(), wsWire_);
+    queued_.clear();
+    queued_.swap(wsWire_);
+  }
   if (queued_.empty()) return;
   // everything gathered goes out in one write
   srv_.bytesOut += queued_.size();
@@ -986,11 +1052,27 @@ bool GameServer::start() {
   }
   a.non_blocking(true, ec);  // the accept loop takes what is queued without waiting
   port_ = a.local_endpoint().port();
+  if (cfg_.wsPort >= 0) {
+    auto& w = impl_->wsAcceptor;
+    tcp::endpoint wep(addr, uint16_t(cfg_.wsPort));
+    w.open(wep.protocol(), ec);
+    if (!ec) w.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) w.bind(wep, ec);
+    if (!ec) w.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+      logEvent("listen_failed").kv("address", cfg_.host).kv("port", cfg_.wsPort).kv("why", ec.message());
+      impl_.reset();
+      return false;
+    }
+    w.non_blocking(true, ec);
+    wsPort_ = w.local_endpoint().port();
+  }
   impl_->cfg.port = port_;
   impl_->lines.setOwner("game server " + std::to_string(port_));
   impl_->live.capacity = cfg_.maxClients;
   impl_->publish();
-  impl_->accept();
+  impl_->accept(impl_->acceptor, impl_->acceptPause, false);
+  if (wsPort_ >= 0) impl_->accept(impl_->wsAcceptor, impl_->wsAcceptPause, true);
   impl_->schedule();
   impl_->thread = std::thread([this] { impl_->io.run(); });
   return true;
@@ -1001,7 +1083,9 @@ void GameServer::stop() {
   withArena([this](Arena&) {
     std::error_code ec;
     impl_->acceptor.close(ec);
+    impl_->wsAcceptor.close(ec);
     impl_->acceptPause.cancel();
+    impl_->wsAcceptPause.cancel();
     impl_->timer.cancel();
     for (auto& s : impl_->sessions) s->close("server stopping");
     impl_->sessions.clear();

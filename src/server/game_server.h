@@ -13,9 +13,15 @@
 
 namespace server {
 
+class OriginList;
+
 struct GameServerConfig {
   std::string host = "127.0.0.1";
   int port = 0;  // 0: any free port, see GameServer::port()
+  // WebSocket clients are taken on the game port, told apart by their first bytes, and on wsPort
+  // too when it is 0 or more (0: any free port, see GameServer::wsPort()).
+  int wsPort = -1;
+  std::shared_ptr<const OriginList> wsOrigins;  // pages that may connect; null: any
   int protocol = 11;
   ArenaParams arena;
   uint64_t seed = 1;
@@ -72,6 +78,7 @@ class GameServer {
   bool start();
   void stop();
   int port() const { return port_; }
+  int wsPort() const { return wsPort_; }  // -1: no port of its own
   const GameServerConfig& config() const { return cfg_; }
 
   // Runs fn on the server's thread, between steps, and waits for it (tests and tools).
@@ -93,6 +100,7 @@ class GameServer {
   GameServerConfig cfg_;
   std::unique_ptr<Impl> impl_;
   int port_ = 0;
+  int wsPort_ = -1;
 };
 
 // The built-in nickname list of the computer snakes (one name a line); empty if it is missing.

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "server/event_log.h"
+#include "server/line_budget.h"
+#include "server/ws_link.h"
 #include "proto/frame.h"
 
 namespace server {
@@ -33,15 +35,22 @@ class PingSession;
 struct PingPool {
   std::map<std::string, std::list<PingSession*>> byAddress;  // oldest first
   size_t live = 0;
+  std::unique_ptr<WsEndpoint> ws;  // null: no WebSocket
+  LineBudget lines;
+  std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+  bool mayLog(const char* kind) {
+    return lines.allow(kind, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
 };
 
 // One client of the ping service: reads frames, answers each "p" with "p". A client that says
-// nothing for a while is closed, so idle sockets cannot pile up.
+// nothing for a while is closed, so idle sockets cannot pile up. A WebSocket client's pings come
+// in binary messages; until its handshake is done its reads do not hold the deadline off.
 class PingSession : public std::enable_shared_from_this<PingSession> {
  public:
-  PingSession(asio::ip::tcp::socket s, std::string address, int idleMs, PingPool& pool)
+  PingSession(asio::ip::tcp::socket s, std::string address, int idleMs, PingPool& pool, bool wsOnly)
       : socket_(std::move(s)), idle_(socket_.get_executor()), idleMs_(idleMs), pool_(pool),
-        address_(std::move(address)) {
+        address_(std::move(address)), wsOnly_(wsOnly) {
     auto& mine = pool_.byAddress[address_];
     at_ = mine.insert(mine.end(), this);
     ++pool_.live;
@@ -80,27 +89,59 @@ class PingSession : public std::enable_shared_from_this<PingSession> {
         idle_.cancel();
         return;
       }
-      PingStream::Reply r = stream_.feed(buf_.data(), n);
+      const uint8_t* data = buf_.data();
+      auto out = std::make_shared<std::vector<uint8_t>>();
+      if (!sniffed_) {
+        sniffed_ = true;
+        if (pool_.ws && (wsOnly_ || looksLikeWebSocket(buf_[0]))) ws_ = std::make_unique<WsLink>(*pool_.ws);
+      }
+      if (ws_) {
+        wsStream_.clear();
+        if (!ws_->feed(data, n, wsStream_, *out)) {
+          wsEnded(out);
+          return;
+        }
+        data = wsStream_.data();
+        n = wsStream_.size();
+      }
+      PingStream::Reply r = stream_.feed(data, n);
       if (r.drop) {  // not a ping client
         idle_.cancel();
         return;
       }
-      armIdle();
-      if (r.pongs == 0) {
-        read();
-        return;
-      }
+      if (!ws_ || n > 0) armIdle();
       static const uint8_t p = 'p';
-      auto out = std::make_shared<std::vector<uint8_t>>();
+      std::vector<uint8_t> pongs;
       // a client may send several pings at once; each gets its pong
       for (int i = 0; i < std::min(r.pongs, 16); ++i) {
         std::vector<uint8_t> f = proto::encodeFrame(&p, 1, 4);
-        out->insert(out->end(), f.begin(), f.end());
+        pongs.insert(pongs.end(), f.begin(), f.end());
+      }
+      if (ws_) ws_->send(pongs.data(), pongs.size(), *out);
+      else out->swap(pongs);
+      if (out->empty()) {
+        read();
+        return;
       }
       asio::async_write(socket_, asio::buffer(*out), [this, self, out](std::error_code wec, size_t) {
         if (!wec) read();
       });
     });
+  }
+
+  // The link ended: its last words (a refusal, a close frame) go out, then the socket closes.
+  void wsEnded(const std::shared_ptr<std::vector<uint8_t>>& out) {
+    const WsLink::Problem p = ws_->problem();
+    const char* why = wsProblemName(p);
+    if (p != WsLink::Problem::Left && pool_.mayLog(why))
+      logEvent(p == WsLink::Problem::ForeignOrigin ? "websocket_refused" : "websocket_dropped")
+          .kv("service", "ping").kv("peer", address_).kv("why", why).kv("detail", ws_->detail());
+    if (out->empty()) {
+      close();
+      return;
+    }
+    auto self = shared_from_this();
+    asio::async_write(socket_, asio::buffer(*out), [this, self, out](std::error_code, size_t) { close(); });
   }
 
   asio::ip::tcp::socket socket_;
@@ -121,6 +162,9 @@ class PingSession : public std::enable_shared_from_this<PingSession> {
   std::list<PingSession*>::iterator at_;
   std::array<uint8_t, 256> buf_{};
   PingStream stream_;
+  bool wsOnly_ = false, sniffed_ = false;
+  std::unique_ptr<WsLink> ws_;
+  std::vector<uint8_t> wsStream_;
 };
 
 }  // namespace
@@ -128,12 +172,13 @@ class PingSession : public std::enable_shared_from_this<PingSession> {
 struct PingService::Impl {
   PingPool pool;  // outlives the sessions, which end with the io_context
   asio::io_context io;
-  std::vector<std::unique_ptr<asio::ip::tcp::acceptor>> acceptors;
+  std::vector<std::unique_ptr<asio::ip::tcp::acceptor>> acceptors, wsAcceptors;
+  int wsPort = -1;
   std::thread thread;
   int idleMs = 3000;
   size_t maxClients = 4096, maxPerAddress = 8;
 
-  void admit(asio::ip::tcp::socket s) {
+  void admit(asio::ip::tcp::socket s, bool wsOnly) {
     std::error_code ec;
     const auto ep = s.remote_endpoint(ec);
     std::string address = ec ? std::string("?") : ep.address().to_string();
@@ -152,23 +197,55 @@ struct PingService::Impl {
       s.close(ec);
       return;
     }
-    std::make_shared<PingSession>(std::move(s), std::move(address), idleMs, pool)->start();
+    std::make_shared<PingSession>(std::move(s), std::move(address), idleMs, pool, wsOnly)->start();
   }
 
-  void accept(asio::ip::tcp::acceptor& a) {
-    a.async_accept([this, &a](std::error_code ec, asio::ip::tcp::socket s) {
-      if (!ec) admit(std::move(s));
+  void accept(asio::ip::tcp::acceptor& a, bool wsOnly) {
+    a.async_accept([this, &a, wsOnly](std::error_code ec, asio::ip::tcp::socket s) {
+      if (!ec) admit(std::move(s), wsOnly);
       if (!a.is_open()) return;
       if (ec && ec != asio::error::operation_aborted) {
         // out of descriptors, say: try again soon rather than spin
         auto pause = std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(20));
-        pause->async_wait([this, &a, pause](std::error_code) {
-          if (a.is_open()) accept(a);
+        pause->async_wait([this, &a, pause, wsOnly](std::error_code) {
+          if (a.is_open()) accept(a, wsOnly);
         });
         return;
       }
-      accept(a);
+      accept(a, wsOnly);
     });
+  }
+
+  // One acceptor for each address on one port. Clients ping every cluster host on the same port,
+  // so port 0 means one free port for all of them: the first host's, tried again on a new one
+  // when another host already has it in use.
+  bool bindAll(const std::vector<asio::ip::address>& addrs, const std::vector<std::string>& hosts, int port,
+               std::vector<std::unique_ptr<asio::ip::tcp::acceptor>>& into) {
+    for (int attempt = 0;; ++attempt) {
+      int want = port;
+      bool inUseElsewhere = false;
+      std::vector<std::unique_ptr<asio::ip::tcp::acceptor>> bound;
+      for (size_t i = 0; i < addrs.size(); ++i) {
+        auto a = std::make_unique<asio::ip::tcp::acceptor>(io);
+        asio::ip::tcp::endpoint ep(addrs[i], uint16_t(want));
+        std::error_code ec;
+        a->open(ep.protocol(), ec);
+        if (!ec) a->set_option(asio::socket_base::reuse_address(true), ec);
+        if (!ec) a->bind(ep, ec);
+        if (!ec) a->listen(asio::socket_base::max_listen_connections, ec);
+        if (ec) {
+          inUseElsewhere = port == 0 && i > 0 && ec == asio::error::address_in_use;
+          if (inUseElsewhere && attempt < 20) break;
+          logEvent("ping_listen_failed").kv("address", hosts[i]).kv("port", want).kv("why", ec.message());
+          return false;
+        }
+        want = a->local_endpoint().port();
+        bound.push_back(std::move(a));
+      }
+      if (inUseElsewhere) continue;
+      for (auto& a : bound) into.push_back(std::move(a));
+      return true;
+    }
   }
 };
 
@@ -180,6 +257,12 @@ PingService::PingService(int idleMs, size_t maxClients, size_t maxPerAddress) : 
 
 PingService::~PingService() { stop(); }
 
+void PingService::useWebSocket(std::shared_ptr<const OriginList> origins, int wsPort) {
+  impl_->pool.ws = std::make_unique<WsEndpoint>(std::move(origins));
+  impl_->pool.lines.setOwner("ping service");
+  impl_->wsPort = wsPort;
+}
+
 bool PingService::start(const std::vector<std::string>& hosts, int port) {
   std::vector<asio::ip::address> addrs;
   for (const auto& h : hosts) {
@@ -190,36 +273,15 @@ bool PingService::start(const std::vector<std::string>& hosts, int port) {
       return false;
     }
   }
-  // Clients ping every cluster host on one port, so port 0 means one free port for all of them:
-  // the first host's, tried again on a new one when another host already has it in use.
-  for (int attempt = 0;; ++attempt) {
-    int want = port;
-    bool inUseElsewhere = false;
-    std::vector<std::unique_ptr<asio::ip::tcp::acceptor>> bound;
-    for (size_t i = 0; i < addrs.size(); ++i) {
-      auto a = std::make_unique<asio::ip::tcp::acceptor>(impl_->io);
-      asio::ip::tcp::endpoint ep(addrs[i], uint16_t(want));
-      std::error_code ec;
-      a->open(ep.protocol(), ec);
-      if (!ec) a->set_option(asio::socket_base::reuse_address(true), ec);
-      if (!ec) a->bind(ep, ec);
-      if (!ec) a->listen(asio::socket_base::max_listen_connections, ec);
-      if (ec) {
-        inUseElsewhere = port == 0 && i > 0 && ec == asio::error::address_in_use;
-        if (inUseElsewhere && attempt < 20) break;
-        logEvent("ping_listen_failed").kv("address", hosts[i]).kv("port", want).kv("why", ec.message());
-        return false;
-      }
-      want = a->local_endpoint().port();
-      bound.push_back(std::move(a));
-    }
-    if (inUseElsewhere) continue;
-    for (auto& a : bound) {
-      ports_.push_back(a->local_endpoint().port());
-      impl_->accept(*a);
-      impl_->acceptors.push_back(std::move(a));
-    }
-    break;
+  if (!impl_->bindAll(addrs, hosts, port, impl_->acceptors)) return false;
+  if (impl_->wsPort >= 0 && !impl_->bindAll(addrs, hosts, impl_->wsPort, impl_->wsAcceptors)) return false;
+  for (auto& a : impl_->acceptors) {
+    ports_.push_back(a->local_endpoint().port());
+    impl_->accept(*a, false);
+  }
+  for (auto& a : impl_->wsAcceptors) {
+    wsPorts_.push_back(a->local_endpoint().port());
+    impl_->accept(*a, true);
   }
   impl_->thread = std::thread([this] { impl_->io.run(); });
   return true;

@@ -11,6 +11,8 @@
 
 namespace server {
 
+class OriginList;
+
 // What one ping client's bytes call for, arrival by arrival: how many pongs to send, or that it
 // is no ping client (a frame far longer than "p") and is to be dropped.
 class PingStream {
@@ -32,16 +34,21 @@ class PingService {
   // address holding the most, if that is more than the newcomer's holds.
   explicit PingService(int idleMs = 3000, size_t maxClients = 4096, size_t maxPerAddress = 8);
   ~PingService();
+  // Before start: WebSocket clients are taken on the ping port (told apart by their first bytes)
+  // and, with wsPort 0 or more, on a port of their own (0: one free port for every host).
+  // origins: the pages that may connect (null: any).
+  void useWebSocket(std::shared_ptr<const OriginList> origins, int wsPort = -1);
   // Listens on host:port for each host (port 0: one free port, the same on every host; see
   // ports()). False if any cannot bind.
   bool start(const std::vector<std::string>& hosts, int port);
   void stop();
   const std::vector<int>& ports() const { return ports_; }
+  const std::vector<int>& wsPorts() const { return wsPorts_; }  // empty: none of their own
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  std::vector<int> ports_;
+  std::vector<int> ports_, wsPorts_;
 };
 
 }  // namespace server

@@ -1,5 +1,6 @@
 #include "server/server_config.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -70,7 +71,9 @@ bool validate(const ServerConfig& c, std::string& error) {
   if (c.adminPort != 0 &&
       ((web && c.adminPort == c.webPort) || (games && c.adminPort == c.pingPort) ||
        (games && c.gamePort != 0 && c.adminPort >= c.gamePort &&
-        c.adminPort < c.gamePort + c.serversPerCluster))) {
+        c.adminPort < c.gamePort + c.serversPerCluster) ||
+       (games && (c.adminPort == c.pingWsPort || (c.gameWsPort > 0 && c.adminPort >= c.gameWsPort &&
+                                                  c.adminPort < c.gameWsPort + c.serversPerCluster))))) {
     error = "--admin-port " + std::to_string(c.adminPort) + " is one of the public ports";
     return false;
   }
@@ -117,6 +120,23 @@ const std::vector<ServerOption>& serverOptions() {
        portField(&ServerConfig::gamePort, 11)},
       {"ping-port", "N", "port of the ping service on each cluster host (default 81; 0: one free port for all)",
        portField(&ServerConfig::pingPort, 1)},
+      {"game-ws-port", "N", "WebSocket-only ports besides the game ports: the first on each cluster host (default none)",
+       portField(&ServerConfig::gameWsPort, 11)},
+      {"ping-ws-port", "N", "a WebSocket-only port for the ping service on each cluster host (default none)",
+       portField(&ServerConfig::pingWsPort, 1)},
+      {"ws-origins", "URL[,URL]", "pages that may open a WebSocket (default: the web host's own address)",
+       [](ServerConfig& c, const std::string& v) {
+         for (size_t at = 0; at <= v.size();) {
+           const size_t end = std::min(v.find(',', at), v.size());
+           const std::string o = v.substr(at, end - at);
+           if (o.rfind("http://", 0) != 0 && o.rfind("https://", 0) != 0) return false;
+           at = end + 1;
+         }
+         c.wsOrigins = v;
+         return true;
+       }},
+      {"web-root", "DIR", "the browser build's folder, served at / (default: the installed or built one)",
+       textField(&ServerConfig::webRoot)},
       {"target-snakes", "N", "snakes in each arena: computer snakes fill up to N, making room for players (default 120)",
        intField(&ServerConfig::targetSnakes, 0, 5000)},
       {"arena-radius", "R", "arena radius (default: derived from --target-snakes, 5527 for 120)",

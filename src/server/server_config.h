@@ -20,6 +20,12 @@ struct ServerConfig {
   int serversPerCluster = 2;
   int gamePort = 8500;             // first game port of each cluster host
   int pingPort = 81;
+  // WebSocket is taken on the game and ping ports; these give it ports of its own besides
+  // (-1: none; 0: free ports, printed)
+  int gameWsPort = -1;             // first on each cluster host, like gamePort
+  int pingWsPort = -1;
+  std::string wsOrigins;           // pages that may open one: "http://h:p,..."; empty: the web host's own
+  std::string webRoot;             // the browser build served at "/"; empty: the installed or built one
   int bots = -1;                   // at most this many computer snakes per game server; -1: no cap
   int targetSnakes = 120;          // snakes per arena, computer snakes filling up for missing players
   int arenaRadius = 0;             // 0: derived from targetSnakes

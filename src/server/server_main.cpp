@@ -25,6 +25,7 @@
 #include "server/server_config.h"
 #include "server/server_metrics.h"
 #include "server/web_host.h"
+#include "server/ws_link.h"
 
 namespace {
 
@@ -65,6 +66,12 @@ void reopenLogIfAsked() {
   g_reopen = 0;
   if (base::reopenLog()) server::logEvent("log_reopened");
   else server::logEvent("log_reopen_failed").kv("why", "cannot open the log file again; writing on to the old one");
+}
+
+// "http://h:p/register" -> "http://h:p": the page a web host serves comes from there
+std::string originOf(const std::string& url) {
+  const size_t path = url.find('/', url.find("://") + 3);
+  return url.substr(0, path);
 }
 
 int playersIn(const std::vector<std::unique_ptr<server::GameServer>>& games) {
@@ -153,8 +160,18 @@ int main(int argc, char** argv) {
       registry->update(s, server::ServerRegistry::Source::Static, 0, 0);
   }
 
+  // the pages that may open a WebSocket: as configured, else the web host's own
+  auto origins = std::make_shared<server::OriginList>();
+  for (size_t at = 0; at < cfg.wsOrigins.size();) {
+    const size_t end = std::min(cfg.wsOrigins.find(',', at), cfg.wsOrigins.size());
+    origins->add(cfg.wsOrigins.substr(at, end - at));
+    at = end + 1;
+  }
+  if (cfg.wsOrigins.empty() && !cfg.registerUrl.empty()) origins->add(originOf(cfg.registerUrl));
+
   std::vector<server::AnnouncedServer> announced;
   server::PingService ping;
+  ping.useWebSocket(origins, cfg.pingWsPort);
   if (runGames) {
     std::vector<std::string> hosts;
     for (int c = 0; c < cfg.clusters; ++c) hosts.push_back(server::clusterHost(cfg.bind, c));
@@ -164,6 +181,8 @@ int main(int argc, char** argv) {
       return fail("cannot start the ping service on port " + std::to_string(cfg.pingPort));
     }
     for (size_t i = 0; i < hosts.size(); ++i) std::printf("ping service: %s:%d\n", hosts[i].c_str(), ping.ports()[i]);
+    for (size_t i = 0; i < ping.wsPorts().size(); ++i)
+      std::printf("ping service websocket: %s:%d\n", hosts[i].c_str(), ping.wsPorts()[i]);
     const auto names = server::loadBotNames(base::assetDir() + "/names/nicknames.txt");
     if (names.empty()) server::logEvent("no_bot_names").kv("why", "no nickname list; computer snakes go unnamed");
     const std::string& shown = cfg.advertise.empty() ? cfg.bind : cfg.advertise;
@@ -187,11 +206,15 @@ int main(int argc, char** argv) {
       g.arena.gameRadius = cfg.arenaRadius > 0 || cfg.maxClients <= cfg.targetSnakes
                                ? cfg.arenaRadius
                                : server::arenaRadiusFor(cfg.maxClients);
+      g.wsPort = cfg.gameWsPort <= 0 ? cfg.gameWsPort : cfg.gameWsPort + int(n % uint64_t(cfg.serversPerCluster));
+      g.wsOrigins = origins;
       g.seed = cfg.seed * 1000003 + n++;
       g.botNames = names;
       auto game = std::make_unique<server::GameServer>(g);
       if (!game->start()) return failToListen(s.ip, s.po, "a game server");
       std::printf("game server: %s:%d cluster %d\n", s.ip.c_str(), game->port(), s.clu);
+      if (game->wsPort() >= 0)
+        std::printf("game server websocket: %s:%d cluster %d\n", s.ip.c_str(), game->wsPort(), s.clu);
       server::logEvent("game_server_listening").kv("address", s.ip).kv("port", game->port()).kv("cluster", s.clu);
       announced.push_back({game.get(), server::clusterHost(shown, s.clu - cfg.firstCluster), s.clu});
       games.push_back(std::move(game));
@@ -222,12 +245,24 @@ int main(int argc, char** argv) {
     mirror->start();
   }
   std::unique_ptr<server::WebHost> web;
+  if (runWeb && !cfg.webRoot.empty() && stat(cfg.webRoot.c_str(), &st) != 0)
+    return fail("no page folder at " + cfg.webRoot + " (--web-root)");
   if (runWeb) {
     web = std::make_unique<server::WebHost>(cfg, server::makeWebContent(cfg), registry);
     if (keys) web->useKeys(keys);
     if (!web->start()) return failToListen(cfg.bind, cfg.webPort, "the web host");
     std::printf("web host: http://%s:%d\n", cfg.bind.c_str(), web->port());
     server::logEvent("web_host_listening").kv("address", cfg.bind).kv("port", web->port());
+    if (cfg.wsOrigins.empty()) {
+      const std::string port = ":" + std::to_string(web->port());
+      origins->add("http://" + (cfg.advertise.empty() ? cfg.bind : cfg.advertise) + port);
+      if (server::isLoopback(cfg.bind)) origins->add("http://localhost" + port);
+    }
+  }
+  {
+    std::string list;
+    for (const auto& o : origins->list()) list += (list.empty() ? "" : ",") + o;
+    server::logEvent("websocket_origins").kv("origins", list);
   }
   std::fflush(stdout);
   for (size_t i = 0; i < games.size(); ++i)
@@ -239,7 +274,10 @@ int main(int argc, char** argv) {
   }
   if (web) adminHost.addCollector(server::webHostMetrics(*web, registry));
   // the same names the announcer counts under, there from the start
-  if (runGames) server::counter("wrendal_registration_failures_total", "announcements a web host did not take");
+  if (runGames)
+    for (const char* cause : {"unreachable", "unavailable", "bad_login", "not_allowed", "tls", "refused"})
+      server::counter("wrendal_registration_failures_total", "announcements a web host did not take",
+                      std::string("cause=\"") + cause + "\"");
   life.set(server::Lifecycle::Phase::Ready);
   server::sdNotify("READY=1\nSTATUS=ready for players");
   server::logEvent("started").kv("role", server::roleName(cfg.role)).kv("game_servers", int(games.size()));

@@ -8,7 +8,9 @@
 #include "base/log.h"
 #include "proto/constants.h"
 #include "server/http_gate.h"
+#include "server/event_log.h"
 #include "server/list_steering.h"
+#include "server/web_files.h"
 #include "server/web_operator.h"
 
 namespace server {
@@ -56,9 +58,11 @@ struct WebHost::Impl {
   // Waits for whole requests without holding a worker, so idle or trickling sockets cannot
   // stall the server list (see http_gate.h for the limits).
   GuardedHttpServer http;
+  WebFiles files;  // the browser build, at "/"
 
   Impl(const ServerConfig& c, WebContent w, std::shared_ptr<ServerRegistry> r)
-      : cfg(c), content(std::move(w)), registry(std::move(r)) {}
+      : cfg(c), content(std::move(w)), registry(std::move(r)),
+        files(c.webRoot.empty() ? defaultWebRoot() : c.webRoot) {}
 };
 
 WebHost::WebHost(const ServerConfig& cfg, WebContent content, std::shared_ptr<ServerRegistry> registry)
@@ -89,6 +93,10 @@ bool WebHost::start() {
   // registrations are a few hundred bytes
   i.http.set_payload_max_length(64 * 1024);
   addOperatorRoutes(i.http, i.registry, i.cfg.token, keys_);
+  // last: every path no route above took is a file of the page
+  i.http.Get(".*", [&i](const httplib::Request& req, httplib::Response& res) { i.files.answer(req, res); });
+  if (i.files.available()) logEvent("web_root").kv("folder", i.files.root());
+  else logEvent("web_root_missing").kv("why", "no browser build here: \"/\" answers 404 (see --web-root)");
   port_ = i.http.serve(i.cfg.bind, i.cfg.webPort);
   return port_ > 0;
 }

@@ -3,6 +3,8 @@
 # host (--role web), two game servers (--role game --register, clusters 0 and 1, ping service on
 # port 81 as clients expect) and a client. The client fetches the live list, pings both clusters
 # and plays on one of the registered servers. Needs root and network namespaces; skipped without.
+# Where buildah and the server image (scripts/image) are there, the three servers run from the
+# image, as its unprivileged user; elsewhere they run from the build, and the test says so.
 set -euo pipefail
 build="$1"
 out="$(mktemp -d)"
@@ -16,9 +18,15 @@ id=$(( $$ % 100000 ))
 sw="wr$id-sw" web="wr$id-web" g1="wr$id-g1" g2="wr$id-g2" cl="wr$id-cl"
 made=()
 pids=()
+ctrs=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  # a program in a container is not buildah's child to signal: everything in our namespaces goes
+  for n in "${made[@]}"; do
+    for p in $(ip netns pids "$n" 2>/dev/null); do kill "$p" 2>/dev/null || true; done
+  done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  for c in "${ctrs[@]}"; do buildah rm "$c" > /dev/null 2>&1 || true; done
   # deleting a namespace takes its ends of the links with it
   for n in "${made[@]}"; do ip netns del "$n" 2>/dev/null || true; done
   [ -n "${KEEP:-}" ] || rm -rf "$out"
@@ -47,15 +55,42 @@ echo "{\"role\": \"web\", \"token\": \"$token\", \"web-port\": 8480, \"admin-por
 echo "{\"role\": \"game\", \"token\": \"$token\", \"register\": \"http://$net.1:8480\", \"heartbeat-ms\": 500}" \
   > "$out/game.json"
 
-ip netns exec "$web" "$build/wrendal-server" --config "$out/web.json" --bind "$net.1" --log "$out/web.log" \
-  > "$out/web.out" 2>&1 &
-pids+=($!)
-ip netns exec "$g1" "$build/wrendal-server" --config "$out/game.json" --bind "$net.2" --cluster 0 --clusters 1 \
-  --servers-per-cluster 1 --target-snakes 40 --log "$out/g1.log" > "$out/g1.out" 2>&1 &
-pids+=($!)
-ip netns exec "$g2" "$build/wrendal-server" --config "$out/game.json" --bind "$net.3" --cluster 1 --clusters 1 \
-  --servers-per-cluster 1 --target-snakes 40 --log "$out/g2.log" > "$out/g2.out" 2>&1 &
-pids+=($!)
+image="${WRENDAL_IMAGE:-localhost/wrendal-server:latest}"
+use_image=""
+if ! command -v buildah > /dev/null; then
+  echo "SKIPPED (the image part): no buildah; the servers run from the build"
+elif ! buildah inspect --type image "$image" > /dev/null 2>&1; then
+  echo "SKIPPED (the image part): no image $image (scripts/image builds it); the servers run from the build"
+else
+  use_image=1
+  echo "the servers run from the image $image"
+  # the configs hold the token: readable by the image's user (uid 10001) through its group only
+  chown root:10001 "$out/web.json" "$out/game.json"
+  chmod 0640 "$out/web.json" "$out/game.json"
+  chmod 0755 "$out"
+fi
+# server NAMESPACE CONFIG NAME [options]: one wrendal-server on that host, from the image or the
+# build, its output and log in NAME.log
+server() {
+  local ns="$1" config="$2" name="$3"
+  shift 3
+  if [ -n "$use_image" ]; then
+    local ctr
+    ctr="$(buildah from "$image")"
+    ctrs+=("$ctr")
+    # chroot isolation keeps the namespace's network; the folder is read-only, so the log is the output
+    ip netns exec "$ns" buildah run --isolation chroot --user wrendal -v "$out:/etc/wrendal:ro" "$ctr" -- \
+      /usr/local/bin/wrendal-server --config "/etc/wrendal/$config.json" "$@" \
+      > "$out/$name.log" 2>&1 &
+  else
+    ip netns exec "$ns" "$build/wrendal-server" --config "$out/$config.json" "$@" \
+      > "$out/$name.log" 2>&1 &
+  fi
+  pids+=($!)
+}
+server "$web" web web --bind "$net.1"
+server "$g1" game g1 --bind "$net.2" --cluster 0 --clusters 1 --servers-per-cluster 1 --target-snakes 40
+server "$g2" game g2 --bind "$net.3" --cluster 1 --clusters 1 --servers-per-cluster 1 --target-snakes 40
 
 logs() { for f in web g1 g2 client; do [ -f "$out/$f.log" ] && { echo "--- $f"; tail -15 "$out/$f.log"; }; done; }
 
@@ -116,5 +151,5 @@ assert moved > 20, f"own snake moved only {moved}"
 assert d["snakes"] >= 2 and d["foods"] > 0, (d["snakes"], d["foods"])
 print("played on", d["net"]["game_server"])
 PY
-if grep -q -- "$token" "$out"/*.log "$out"/*.out; then echo "the token is in a log"; exit 1; fi
+if grep -q -- "$token" "$out"/*.log; then echo "the token is in a log"; exit 1; fi
 echo ok

@@ -305,7 +305,7 @@ TEST_F(WebHostFixture, ManyServersRegisterAndSignOffTogetherWithinOneDeadline) {
   {
     // one after another, eight silent calls would take many times the deadline
     SilentPeer silent;
-    Counter& failures = counter("wrendal_registration_failures_total", "");
+    Counter& failures = counter("wrendal_registration_failures_total", "", "cause=\"unreachable\"");
     const uint64_t failedBefore = failures.value();
     Announcer a(announced, "http://127.0.0.1:" + std::to_string(silent.port), token, 200);
     auto t0 = steady_clock::now();

@@ -41,7 +41,8 @@ TEST(ServerConfig, EveryOptionIsAlsoAConfigKey) {
     "key-file": "/c/g1.keys",
     "servers": "/etc/wrendal/servers.txt", "token": "s3cret", "log": "/tmp/w.log", "max-clients": 120,
     "max-per-address": 3, "send-threads": 2, "admin-port": 9090, "admin-bind": "10.0.0.2", "drain-seconds": 12,
-    "log-format": "text"})";
+    "log-format": "text", "game-ws-port": 9200, "ping-ws-port": 9082,
+    "ws-origins": "https://play.example,http://10.0.0.1:9001", "web-root": "/srv/wrendal/web"})";
   ASSERT_TRUE(applyConfigJson(file, fromFile, error)) << error;
   EXPECT_EQ(fromFile.maxClients, 120);
   EXPECT_EQ(fromFile.maxPlayersPerAddress, 3);
@@ -56,6 +57,10 @@ TEST(ServerConfig, EveryOptionIsAlsoAConfigKey) {
   EXPECT_EQ(fromFile.etcdCa + fromFile.etcdCert + fromFile.etcdKey, "/c/ca.pem/c/g1.pem/c/g1.key");
   EXPECT_EQ(fromFile.allowAdvertise, "10.0.0.0/8,192.0.2.5");
   EXPECT_EQ(fromFile.keyFile, "/c/g1.keys");
+  EXPECT_EQ(fromFile.gameWsPort, 9200);
+  EXPECT_EQ(fromFile.pingWsPort, 9082);
+  EXPECT_EQ(fromFile.wsOrigins, "https://play.example,http://10.0.0.1:9001");
+  EXPECT_EQ(fromFile.webRoot, "/srv/wrendal/web");
   EXPECT_EQ(fromFile.role, Role::Game);
   EXPECT_EQ(fromFile.webPort, 9001);
   EXPECT_EQ(fromFile.bind, "10.0.0.2");
@@ -131,6 +136,8 @@ TEST(ServerConfig, BadSettingsAreRefusedWithAReason) {
       {{"--admin-port", "81"}, nullptr, "--admin-port 81 is one of the public ports"},
       {{"--admin-port", "8501"}, nullptr, "is one of the public ports"},
       {{"--admin-port", "8480"}, nullptr, "is one of the public ports"},
+      {{"--admin-port", "9001", "--game-ws-port", "9000"}, nullptr, "is one of the public ports"},
+      {{"--ws-origins", "http://a.example,evil"}, nullptr, "bad value for --ws-origins"},
       {{}, "{\"bots\": 7,", "not a JSON object"},
       {{}, "[1, 2]", "not a JSON object"},
       {{}, R"({"bot": 7})", "unknown key \"bot\""},
