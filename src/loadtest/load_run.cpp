@@ -27,6 +27,7 @@
 #include "proto/messages.h"
 #include "proto/wire.h"
 #include "rules/constants.h"
+#include "loadtest/ws_client.h"
 
 namespace loadtest {
 
@@ -109,6 +110,10 @@ class Client : public std::enable_shared_from_this<Client> {
   std::mt19937_64 rng_;
   tcp::socket socket_;
   State state_ = State::Idle;
+  // --ws: the stream rides in WebSocket messages; "c" waits for the handshake's answer
+  std::unique_ptr<WsClient> ws_;
+  Bytes wsStream_, wsWire_;
+  void queueWire();
   std::array<uint8_t, 16384> buf_{};
   proto::FrameAssembler frames_;
   int hbc_ = proto::kDefaultHeaderBytes;
@@ -197,6 +202,7 @@ void Client::connect() {
   pelletCount_ = 0;
   maxSnakes_ = maxPellets_ = 0;
   boosting_ = false;
+  ws_.reset();
   auto self = shared_from_this();
   socket_.async_connect(run_.server, [this, self](std::error_code ec) {
     if (ec) {
@@ -206,7 +212,13 @@ void Client::connect() {
     std::error_code ignored;
     socket_.set_option(tcp::no_delay(true), ignored);
     state_ = State::Hello;
-    send(proto::encode(proto::HelloMessage{}, protocol_));
+    if (run_.cfg.webSocket) {
+      const std::string uri = "ws://" + run_.cfg.host + ":" + std::to_string(run_.cfg.port) + "/";
+      ws_ = std::make_unique<WsClient>(uri, wsWire_);
+      queueWire();
+    } else {
+      send(proto::encode(proto::HelloMessage{}, protocol_));
+    }
     read();
   });
 }
@@ -220,7 +232,21 @@ void Client::read() {
       return;
     }
     if (run_.measuring(run_.now())) run_.report.bytesIn += n;
-    frames_.append(buf_.data(), n);
+    const uint8_t* data = buf_.data();
+    if (ws_) {
+      const bool wasOpen = ws_->open();
+      wsStream_.clear();
+      const bool live = ws_->feed(data, n, wsStream_, wsWire_);
+      queueWire();
+      if (!live) {
+        lostConnection();
+        return;
+      }
+      if (!wasOpen && ws_->open()) send(proto::encode(proto::HelloMessage{}, protocol_));
+      data = wsStream_.data();
+      n = wsStream_.size();
+    }
+    frames_.append(data, n);
     auto result = frames_.drain([this] { return hbc_; }, [this](Bytes&& f) { handle(f); }, kMaxFrame);
     if (state_ == State::Idle || state_ == State::Gone) return;
     if (result != proto::FrameAssembler::Result::Ok) {
@@ -232,7 +258,21 @@ void Client::read() {
 }
 
 void Client::send(Bytes payload) {
+  if (ws_) {
+    const Bytes f = proto::encodeFrame(payload, hbc_);
+    ws_->send(f.data(), f.size(), wsWire_);
+    queueWire();
+    return;
+  }
   out_.push_back(proto::encodeFrame(payload, hbc_));
+  flush();
+}
+
+// What the WebSocket layer wrote (its handshake, pongs, messages) goes out in order.
+void Client::queueWire() {
+  if (wsWire_.empty()) return;
+  out_.push_back(std::move(wsWire_));
+  wsWire_.clear();
   flush();
 }
 
@@ -598,14 +638,14 @@ std::string reportJson(const LoadConfig& cfg, const LoadReport& r) {
   std::vector<double> pellets(r.seenPellets.begin(), r.seenPellets.end());
   char b[2048];
   std::snprintf(b, sizeof b,
-                "{\"clients\": %d, \"seconds\": %.1f, \"idle\": %s, \"bytes_per_client_s\": %.0f, "
+                "{\"clients\": %d, \"seconds\": %.1f, \"idle\": %s, \"websocket\": %s, \"bytes_per_client_s\": %.0f, "
                 "\"bytes_out_per_client_s\": %.0f, \"pong_p50_ms\": %.2f, \"pong_p99_ms\": %.2f, \"pongs\": %zu, "
                 "\"games\": %llu, \"deaths\": %llu, \"failed_logins\": %llu, \"survival_median_s\": %.1f, "
                 "\"survival_min_s\": %.1f, \"seen_snakes_median\": %.0f, \"seen_snakes_min\": %.0f, "
                 "\"seen_pellets_median\": %.0f, \"seen_pellets_min\": %.0f, \"unknown_eaters\": %llu, "
                 "\"unknown_snakes\": %llu, \"server_cpu_percent\": %.1f, \"server_rss_mb\": %.1f, "
                 "\"server_peak_rss_mb\": %.1f}",
-                r.clients, r.seconds, cfg.idle ? "true" : "false", r.bytesPerClientSecond,
+                r.clients, r.seconds, cfg.idle ? "true" : "false", cfg.webSocket ? "true" : "false", r.bytesPerClientSecond,
                 r.seconds > 0 ? double(r.bytesOut) / r.clients / r.seconds : 0.0, percentile(r.pongMs, 50),
                 percentile(r.pongMs, 99), r.pongMs.size(), (unsigned long long)r.games,
                 (unsigned long long)r.deaths, (unsigned long long)r.failedLogins, percentile(r.survivalS, 50),

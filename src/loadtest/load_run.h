@@ -16,6 +16,7 @@ struct LoadConfig {
   double seconds = 30;     // how long the measured stretch lasts, after everyone is in
   double rampSeconds = 5;  // clients join spread over this long
   bool idle = false;       // never steer or boost (a newcomer who does not steer)
+  bool webSocket = false;  // connect as a page does: the stream in WebSocket messages
   // The first this many clients play as a newcomer would: they keep clear of the bodies and heads
   // they hold and of the rim, and go for pellets near by, without boosting. Their games are
   // reported apart (newcomerSurvivalS) and left out of survivalS.

@@ -17,6 +17,7 @@ const char* usage() {
          "  --seconds S        length of the measured stretch (default 30, at most 3600)\n"
          "  --ramp S           clients join spread over S seconds (default 5)\n"
          "  --idle             never steer or boost\n"
+         "  --ws               connect as a page does, over WebSocket\n"
          "  --newcomers N      N of the clients play as newcomers: clear of others, games of at most\n"
          "                     --trial-cap, begun once everyone is in (reported apart)\n"
          "  --no-respawn       do not play again after a death\n"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (a == "--idle") { cfg.idle = true; continue; }
+    if (a == "--ws") { cfg.webSocket = true; continue; }
     if (a == "--no-respawn") { cfg.respawn = false; continue; }
     if (a == "--json") { jsonOnly = true; continue; }
     if (i + 1 >= argc) {

@@ -1,53 +1,57 @@
-// The HUD: the leaderboard in the top right corner, online and offline alike, and the texts in the
-// bottom-left corner (server, own length and rank). Each is laid out only when something in it
-// changed (leaderboard_changed, wumsts), so a frame usually costs nothing here.
-#include <algorithm>
+// The HUD's texts: the leaderboard rows as the world holds them, and the own stats lines.
+#include "render/hud_renderer.h"
+
 #include <string>
 
-#include "shell/main.h"
 #include "world/language_texts.h"
+#include "world/world.h"
 
 namespace wrendal {
 
-void Main::drawHud() {
-  drawLeaderboard();
-  drawOwnStats();
+HudRenderer::HudRenderer(const World& world, BitmapFont& font, const HudLayers& layers)
+    : world_(world), font_(font), layers_(layers) {}
+
+HudDrawn HudRenderer::draw(const HudFacts& facts) {
+  HudDrawn drawn;
+  if (world_.leaderboard_changed && layers_.leaderboard) {
+    drawLeaderboard(*layers_.leaderboard);
+    drawn.leaderboard = true;
+  }
+  if (ownStatsDue()) {
+    drawOwnStats(*layers_.own_stats, facts);
+    drawn.own_stats = true;
+  }
+  return drawn;
 }
 
-void Main::drawLeaderboard() {
-  if (!leaderboard_changed || !highscore_batch) return;
-  leaderboard_changed = false;
-  highscore_batch->clear();
-  for (const LeaderboardRow& r : leaderboard_rows) {
+bool HudRenderer::ownStatsDue() const {
+  // the texts wait for a rank; until then the flag stays up
+  return world_.wumsts && world_.rank > 0 && world_.snake_count > 0 && world_.snake && layers_.own_stats;
+}
+
+void HudRenderer::drawLeaderboard(gpu::QuadBatch& batch) {
+  batch.clear();
+  for (const LeaderboardRow& r : world_.leaderboard_rows) {
     const double y = 5 + 14 * (r.place - 1);
     const uint32_t colour = uint32_t(r.colour);
-    drawText("#" + std::to_string(r.place), highscore_batch, -28, y,
-             {.size = 11, .colour = colour, .alpha = r.alpha});
-    drawText(r.name, highscore_batch, 0, y,
-             {.size = 11, .colour = colour, .alpha = r.alpha, .maxWidth = 125});
-    drawText(std::to_string(r.score), highscore_batch, 173, y,
-             {.size = 11, .colour = colour, .alpha = r.alpha, .align = TextAlign::right});
+    font_.drawText("#" + std::to_string(r.place), &batch, -28, y, {.size = 11, .colour = colour, .alpha = r.alpha});
+    font_.drawText(r.name, &batch, 0, y, {.size = 11, .colour = colour, .alpha = r.alpha, .maxWidth = 125});
+    font_.drawText(std::to_string(r.score), &batch, 173, y,
+                   {.size = 11, .colour = colour, .alpha = r.alpha, .align = TextAlign::right});
   }
 }
 
-void Main::drawOwnStats() {
-  // the texts wait for a rank; until then the flag stays up
-  if (!wumsts || rank <= 0 || snake_count <= 0 || !snake || !length_batch) return;
-  wumsts = false;
-  length_batch->clear();
-  const LanguageTexts& w = languageTexts(lang);
-  if (!single_player) {
-    std::string addr;
-    if (auto picked = net.getSelectedServer())
-      addr = picked->ipAddress;
-    else if (net.gameServer)
-      addr = net.gameServer->ip;
-    drawText("Server: " + addr, length_batch, 4, -54, {.size = 14, .colour = 0xFFFFFF});
-  }
-  drawText(std::string(w.length) + ": " + std::to_string(lengthScore(snake->sct, snake->fam)), length_batch,
-           4, -36, {.size = 14, .colour = 0xFFFFFF});
-  drawText(std::string(w.rank) + ": " + std::to_string(rank) + " " + w.of + " " + std::to_string(snake_count),
-           length_batch, 4, -18, {.colour = 0xFFFFFF, .alpha = 0.6});
+void HudRenderer::drawOwnStats(gpu::QuadBatch& batch, const HudFacts& facts) {
+  batch.clear();
+  const LanguageTexts& w = languageTexts(facts.lang);
+  if (!facts.offline)
+    font_.drawText("Server: " + facts.server, &batch, 4, -54, {.size = 14, .colour = 0xFFFFFF});
+  const Snake& own = *world_.snake;
+  font_.drawText(std::string(w.length) + ": " + std::to_string(world_.lengthScore(own.sct, own.fam)), &batch, 4, -36,
+                 {.size = 14, .colour = 0xFFFFFF});
+  font_.drawText(std::string(w.rank) + ": " + std::to_string(world_.rank) + " " + w.of + " " +
+                     std::to_string(world_.snake_count),
+                 &batch, 4, -18, {.colour = 0xFFFFFF, .alpha = 0.6});
 }
 
 }  // namespace wrendal

@@ -1,7 +1,7 @@
 #pragma once
 // State of the render subsystem: the fields of Main that its Parts own.
 //
-// Sections: texture sheets · palette and per-colour pictures · bitmap font.
+// Sections: texture sheets · palette and per-colour pictures. The bitmap font is its base.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -12,6 +12,7 @@
 
 #include "gpu/display.h"
 #include "host/bitmap.h"
+#include "render/bitmap_font.h"
 
 namespace wrendal {
 
@@ -56,33 +57,7 @@ struct PerColor {
   std::vector<double> pr_fws, pr_fhs, pr_fw2s, pr_fh2s;
 };
 
-// One glyph of the bitmap font.
-struct Char {
-  double w = 0;              // advance in design pixels (at size sz)
-  double sz = 52;
-  TextureRecord* t = nullptr;
-  gpu::Image ii;             // pivot (6, 6): its position is the glyph cell's top-left
-};
-
-// What drawText measured: the drawn width and the height down to the last line's bottom.
-struct TextExtent {
-  double w = 0, h = 0;
-};
-
-// Where drawText puts a line against its x: starting there, centred on it, or ending there.
-enum class TextAlign { left, centre, right };
-
-// How drawText sets a text. Callers name only what differs, as in {.size = 11, .colour = 0xFFFFFF}.
-struct TextStyle {
-  double size = 12;            // glyph scale: size / 52
-  uint32_t colour = 0x000000;  // tint of the white glyphs
-  double alpha = 1;
-  TextAlign align = TextAlign::left;  // wrapped text: each line by its own width
-  double maxWidth = 2147483647;       // one line: cut where the pen reaches it; wrapped: the line width
-  bool wrap = false;                  // break into lines after the last space that fits
-};
-
-struct RenderState {
+struct RenderState : BitmapFont {
   // --- texture sheets
   static constexpr int kSheetSize = 2048;
   static constexpr int kSheetPadding = 8;
@@ -120,11 +95,6 @@ struct RenderState {
   TextureRecord* bgp_t = nullptr;   // background tile; ShellState::bg_texture gets its region
   TextureRecord* border_t = nullptr;  // the arena border strip
   gpu::Image border_ii;             // pivot (0, 6)
-
-  // --- bitmap font
-  std::vector<Char> chars = std::vector<Char>(256);  // filled for 32..126
-  double chsz = 52;     // design size of the font
-  double chars_lh = 0;  // line height in design pixels
 };
 
 }  // namespace wrendal

@@ -1039,33 +1039,28 @@ bool GameServer::start() {
     impl_.reset();
     return false;
   }
-  tcp::endpoint ep(addr, uint16_t(cfg_.port));
-  auto& a = impl_->acceptor;
-  a.open(ep.protocol(), ec);
-  if (!ec) a.set_option(asio::socket_base::reuse_address(true), ec);
-  if (!ec) a.bind(ep, ec);
-  if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec) {
-    logEvent("listen_failed").kv("address", cfg_.host).kv("port", cfg_.port).kv("why", ec.message());
+  // the game port, and WebSocket's own port when it has one; the accept loops take what is
+  // queued without waiting
+  auto listen = [&](tcp::acceptor& a, int port) {
+    const tcp::endpoint ep(addr, uint16_t(port));
+    a.open(ep.protocol(), ec);
+    if (!ec) a.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) a.bind(ep, ec);
+    if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+      logEvent("listen_failed").kv("address", cfg_.host).kv("port", port).kv("why", ec.message());
+      return -1;
+    }
+    a.non_blocking(true, ec);
+    return int(a.local_endpoint().port());
+  };
+  port_ = listen(impl_->acceptor, cfg_.port);
+  if (port_ > 0 && cfg_.wsPort >= 0) wsPort_ = listen(impl_->wsAcceptor, cfg_.wsPort);
+  if (port_ < 0 || (cfg_.wsPort >= 0 && wsPort_ < 0)) {
+    port_ = 0;
+    wsPort_ = -1;
     impl_.reset();
     return false;
-  }
-  a.non_blocking(true, ec);  // the accept loop takes what is queued without waiting
-  port_ = a.local_endpoint().port();
-  if (cfg_.wsPort >= 0) {
-    auto& w = impl_->wsAcceptor;
-    tcp::endpoint wep(addr, uint16_t(cfg_.wsPort));
-    w.open(wep.protocol(), ec);
-    if (!ec) w.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) w.bind(wep, ec);
-    if (!ec) w.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-      logEvent("listen_failed").kv("address", cfg_.host).kv("port", cfg_.wsPort).kv("why", ec.message());
-      impl_.reset();
-      return false;
-    }
-    w.non_blocking(true, ec);
-    wsPort_ = w.local_endpoint().port();
   }
   impl_->cfg.port = port_;
   impl_->lines.setOwner("game server " + std::to_string(port_));

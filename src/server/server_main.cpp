@@ -178,6 +178,9 @@ int main(int argc, char** argv) {
     if (!ping.start(hosts, cfg.pingPort)) {
       for (const auto& h : hosts)
         if (!server::bindProblem(h, cfg.pingPort).empty()) return failToListen(h, cfg.pingPort, "the ping service");
+      for (const auto& h : hosts)
+        if (cfg.pingWsPort > 0 && !server::bindProblem(h, cfg.pingWsPort).empty())
+          return failToListen(h, cfg.pingWsPort, "the ping service's WebSocket port");
       return fail("cannot start the ping service on port " + std::to_string(cfg.pingPort));
     }
     for (size_t i = 0; i < hosts.size(); ++i) std::printf("ping service: %s:%d\n", hosts[i].c_str(), ping.ports()[i]);
@@ -211,7 +214,11 @@ int main(int argc, char** argv) {
       g.seed = cfg.seed * 1000003 + n++;
       g.botNames = names;
       auto game = std::make_unique<server::GameServer>(g);
-      if (!game->start()) return failToListen(s.ip, s.po, "a game server");
+      if (!game->start()) {
+        if (g.wsPort > 0 && !server::bindProblem(s.ip, g.wsPort).empty())
+          return failToListen(s.ip, g.wsPort, "a game server's WebSocket port");
+        return failToListen(s.ip, s.po, "a game server");
+      }
       std::printf("game server: %s:%d cluster %d\n", s.ip.c_str(), game->port(), s.clu);
       if (game->wsPort() >= 0)
         std::printf("game server websocket: %s:%d cluster %d\n", s.ip.c_str(), game->wsPort(), s.clu);
@@ -263,6 +270,8 @@ int main(int argc, char** argv) {
     std::string list;
     for (const auto& o : origins->list()) list += (list.empty() ? "" : ",") + o;
     server::logEvent("websocket_origins").kv("origins", list);
+    if (list.empty() && runGames)
+      server::logEvent("warning").kv("why", "no page may open a WebSocket to these game servers: give --ws-origins");
   }
   std::fflush(stdout);
   for (size_t i = 0; i < games.size(); ++i)

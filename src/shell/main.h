@@ -18,6 +18,7 @@
 #include "input/input.h"
 #include "net/net_client.h"
 #include "proto/messages.h"
+#include "render/hud_renderer.h"
 #include "render/interface_art_state.h"
 #include "render/render_state.h"
 #include "render/world_render_state.h"
@@ -436,12 +437,9 @@ class Main : public ShellState, public RenderState, public InterfaceArtState, pu
   // bitmap text (render/bitmap_text.cpp)
   void makeFontGlyphs();
   void makeGlyphImages();        // after finishTextures
-  // Stamps text into `batch` with the bitmap font, set as `style` says. batch may be null: the
-  // text is then only measured.
-  TextExtent drawText(const std::string& text, gpu::QuadBatch* batch, double x, double y,
-                      const TextStyle& style = {});
+  // drawText, the bitmap font's, comes with RenderState
   void drawWorld();              // world renderer, after the camera
-  void drawHud();                // HUD renderer, last step of redraw
+  void drawHud();                // HUD renderer, last step of redraw; lowers the flags of what it drew
   // skins and head decorations (render/skins.cpp)
   void makeSkinTextures();       // texture pass: the 44 skin pictures, the eye disc, the antenna link
   void makeSkinImages();         // their images, after finishTextures
@@ -461,9 +459,8 @@ class Main : public ShellState, public RenderState, public InterfaceArtState, pu
   void buildSegments(Snake& o);
   void drawSnake(Snake& o);      // body, decorations and glows of one visible snake
   void drawBorder();
-  // HUD renderer (render/hud_renderer.cpp)
-  void drawOwnStats();
-  void drawLeaderboard();        // leaderboard_rows, when they changed
+  // the HUD renderer, drawing into the layer tree's HUD batches (shell/render_bridge.cpp: drawHud)
+  HudRenderer hud_renderer{world_, *this, {highscore_batch, length_batch}};
   LeaderboardRow leaderboardRow(int place, const std::string& name, int score, int cv, bool own) const {
     return world_.leaderboardRow(place, name, score, cv, own);
   }

@@ -3,6 +3,7 @@
 # bytes) and on ports of their own. A player logs in, sees the arena, steers and pings; a foreign
 # page is refused; a malformed or slow handshake, text, oversized and never-ending messages and a
 # ping flood each cost only their own connection, with a line in the log, and the server serves on.
+# The load tool connects the same way.
 set -euo pipefail
 build="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -41,7 +42,7 @@ H = "127.0.0.1"
 
 def play(port, origin):
     c = WsConn(H, port, origin=origin)
-    a = c.login()
+    a = c.login(nick=b"WebPlayer")
     assert len(a) == 26 and a[25] == 11 and c.width == 2, a
     own = c.read()
     assert own[2:3] == b"s" and b"WebPlayer" in own, own
@@ -146,8 +147,9 @@ print("bad handshakes handled")
 for port in (game, game_ws):
     cases = [
         ("text", "hello", 1003),
-        ("oversized", b"\0" * 100000, 1009),
-        # still sending when it is cut off: the close frame may be lost to the reset
+        # these two are still being sent when they are cut off: the close frame may be lost to
+        # the reset (the log says why, below)
+        ("oversized", b"\0" * 100000, (1009, None)),
         ("never-ending fragments", [b""] * 20000, (1008, None)),
     ]
     for what, message, code in cases:
@@ -164,13 +166,16 @@ for port in (game, game_ws):
     # pings cost what frames cost: a flood of them ends the connection
     c = WsConn(H, port, origin=ours)
     c.login()
+    waiters = []
     try:
         for _ in range(400):
-            c.run(c.ws.ping())
+            waiters.append(c.run(c.ws.ping()))
     except websockets.exceptions.ConnectionClosed:
         pass
     c.closed_code()
     assert c.ws.closed, "a ping flood was let go on"
+    for w in waiters:
+        w.cancel()  # pongs that never come
     c.loop.close()
 print("bad messages handled")
 
@@ -180,6 +185,14 @@ assert t.login()[2:3] == b"a"
 play(game, ours)
 ws_ping(ping, ours)
 print("still serving")
+PY
+
+# the load tool plays as pages do: every one logs in, sees snakes and is answered its pings
+"$build/wrendal-loadtest" --port "$game" --clients 4 --seconds 2 --ramp 0.5 --ws --json > "$out/load.json"
+"$py" - "$out/load.json" <<'PY' || { cat "$out/load.json" "$out/server.log"; exit 1; }
+import json, sys
+r = json.load(open(sys.argv[1]))
+assert r["websocket"] and r["failed_logins"] == 0 and r["pongs"] > 0 and r["bytes_per_client_s"] > 500, r
 PY
 
 grep -q '"websocket_refused".*evil.example' "$out/server.log" || { echo "no refusal line"; cat "$out/server.log"; exit 1; }

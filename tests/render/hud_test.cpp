@@ -2,6 +2,10 @@
 // rank is known and only when something changed.
 #include "world_renderer_fixture.h"
 
+#include "host/random.h"
+#include "render/hud_renderer.h"
+#include "world/world.h"
+
 namespace wrendal::test {
 namespace {
 
@@ -99,6 +103,50 @@ TEST_F(Hud, TextsWaitForARankAndRedrawOnlyOnChange) {
   ASSERT_EQ(ls.size(), 3u);
   EXPECT_EQ(ls[1].text, "Your length: 141");
   EXPECT_EQ(ls[2].text, "Your rank: 7 of 50");
+}
+
+// The HUD on its own: a World, a font and two batches, no game around them.
+TEST(HudAlone, DrawsFromTheWorldIntoSlotsFilledLaterAndLeavesTheFlagsToTheCaller) {
+  host::Random random{1};
+  World w{random};
+  w.setGrowthSteps(411);
+  w.snake = w.newSnake(1, 5000, 5000, 0, 0);
+  w.snake->sct = 2;
+  w.rank = 3;
+  w.snake_count = 50;
+  w.wumsts = true;
+  w.leaderboard_rows = {w.leaderboardRow(1, "ab", 120, 0, false)};
+  w.leaderboard_changed = true;
+  // every glyph one region of a small sheet, 20 design pixels wide
+  BitmapFont font;
+  auto sheet = std::make_shared<gpu::Texture>(4, 4, std::vector<uint32_t>(16, ~0u), false);
+  for (int c = 32; c <= 126; ++c) {
+    font.chars[size_t(c)].w = 20;
+    font.chars[size_t(c)].ii = gpu::Image(gpu::SubTexture(sheet, 0, 0, 4, 4));
+  }
+  // the layer tree is built after the HUD: its slots are empty at first
+  gpu::QuadBatch* leaderboard = nullptr;
+  gpu::QuadBatch* stats = nullptr;
+  HudRenderer hud{w, font, {leaderboard, stats}};
+  const std::string lang = "en";
+  HudDrawn drawn = hud.draw({.lang = lang, .offline = true});
+  EXPECT_FALSE(drawn.leaderboard || drawn.own_stats);
+
+  gpu::QuadBatch leaderboardBatch, statsBatch;
+  leaderboard = &leaderboardBatch;
+  stats = &statsBatch;
+  drawn = hud.draw({.lang = lang, .offline = true});
+  EXPECT_TRUE(drawn.leaderboard && drawn.own_stats);
+  EXPECT_TRUE(w.leaderboard_changed && w.wumsts) << "the world's flags are the caller's to lower";
+  // each glyph struck twice; offline there is no server line
+  const std::string length = "Your length: " + std::to_string(w.lengthScore(2, 0)), rank = "Your rank: 3 of 50";
+  EXPECT_EQ(statsBatch.numQuads(), 2 * (length.size() + rank.size()));
+  EXPECT_EQ(leaderboardBatch.numQuads(), 2 * std::string("#1ab120").size());
+
+  // no rank yet: the own texts wait, and say so
+  w.rank = 0;
+  EXPECT_FALSE(hud.ownStatsDue());
+  EXPECT_FALSE(hud.draw({.lang = lang}).own_stats);
 }
 
 }  // namespace

@@ -19,12 +19,14 @@ server() {  # name, then options
   exec "$build/wrendal-server" --clusters 1 --servers-per-cluster 1 --bots 0 --log "$out/$name.log" "$@" \
     > "$out/$name.out" 2> "$out/$name.err"
 }
-server first --web-port 0 --ping-port 0 --game-port 0 &
+server first --web-port 0 --ping-port 0 --game-port 0 --game-ws-port 0 --ping-ws-port 0 &
 pids+=($!)
 web1="$(printed_port "$out/first.out" "web host")" || { cat "$out/first.err" "$out/first.log"; exit 1; }
 ping1="$(printed_port "$out/first.out" "ping service")"
 game1="$(printed_port "$out/first.out" "game server")"
 admin1="$(printed_port "$out/first.out" "admin")"
+game_ws1="$(printed_port "$out/first.out" "game server websocket")"
+ping_ws1="$(printed_port "$out/first.out" "ping service websocket")"
 
 # each of the first one's ports in turn, the rest free
 check_taken() {  # port, then the options that take it
@@ -41,6 +43,8 @@ check_taken "$ping1" --web-port 0 --ping-port "$ping1" --game-port 0
 check_taken "$game1" --web-port 0 --ping-port 0 --game-port "$game1"
 check_taken "$web1" --web-port "$web1" --ping-port 0 --game-port 0
 check_taken "$admin1" --web-port 0 --ping-port 0 --game-port 0 --admin-port "$admin1"
+check_taken "$game_ws1" --web-port 0 --ping-port 0 --game-port 0 --game-ws-port "$game_ws1"
+check_taken "$ping_ws1" --web-port 0 --ping-port 0 --game-port 0 --ping-ws-port "$ping_ws1"
 
 rc=0
 # refused before anything is bound, so these need not be free

@@ -38,10 +38,14 @@ class Conn:
                     if n:
                         return f
                     continue
-            chunk = self.s.recv(65536)
-            if not chunk:
-                raise EOFError("closed by the server")
-            self.buf += chunk
+            self.buf += self.receive()
+
+    def receive(self):
+        """The next bytes of the stream."""
+        chunk = self.s.recv(65536)
+        if not chunk:
+            raise EOFError("closed by the server")
+        return chunk
 
     def send(self, payload):
         self.s.sendall(frame(payload, self.width))
