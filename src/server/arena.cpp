@@ -141,6 +141,16 @@ bool Arena::playerHeadNear(double x, double y, double d) const {
   return false;
 }
 
+int Arena::headsNear(double x, double y, double d) const {
+  const ArenaGrid& g = grid();
+  int n = 0;
+  for (int cx = g.cellOf(x - d); cx <= g.cellOf(x + d); ++cx)
+    for (int cy = g.cellOf(y - d); cy <= g.cellOf(y + d); ++cy)
+      for (const ArenaSnake* o : g.heads[size_t(cx) * g.dim + cy])
+        n += !o->dead && std::fabs(o->xx - x) < d && std::fabs(o->yy - y) < d;
+  return n;
+}
+
 const ArenaSnake* Arena::snake(int id) const {
   return byId_.find(id);
 }

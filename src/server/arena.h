@@ -214,6 +214,8 @@ class Arena {
   }
   // Whether a player's head lies within d (in x and y) of (x, y).
   bool playerHeadNear(double x, double y, double d) const;
+  // Heads of living snakes within d (in x and y) of (x, y).
+  int headsNear(double x, double y, double d) const;
   ArenaPrey& placePrey(double x, double y, double ang, double sp);
 
   // For tests and tools: a snake made exactly as given (points oldest first).
@@ -235,7 +237,8 @@ class Arena {
   SpawnVerdict spawnVerdict(double x, double y, double heading, int parts, double fraction = -1) const;
   // A fair start, heading roughly for the middle, and true; if none of the tries is fair, the try
   // with the most room around its head, and false.
-  // Players (fraction below 0) start within spawnFraction of the usable radius and may make room:
+  // Players (fraction below 0) start within spawnFraction of the usable radius, at the fair start
+  // of a few with the fewest heads around (kCrowdReach), and may make room:
   // when no try is fair as it stands, computer snakes that no player can see and that stand in
   // the way of a try are taken out (the fewest that make one fair). Computer snakes start anywhere
   // but at the rim and move nobody.

@@ -23,6 +23,10 @@ constexpr double kAreaPerSnake = 0.8e6;
 constexpr int kMinRadius = 4500;
 constexpr int kMaxRadius = 32000;  // the whole arena within two-byte places
 constexpr int kSpawnTries = 160;
+// A newcomer is not dropped into the thick of a crowd: of this many fair starts it gets the one
+// with the fewest heads within kCrowdReach, which is about what a player sees around it at first.
+constexpr int kFairChoices = 6;
+constexpr double kCrowdReach = 1500;
 // Sectors around every head (in each direction) whose pellets are kept up: a mouth eats only
 // within its own sector and the ones beside it, and every other sector stays as it was laid.
 constexpr int kFoodReachSectors = 1;
@@ -145,6 +149,8 @@ bool Arena::findSpawn(int parts, double& x, double& y, double& heading, double f
   std::vector<int> inTheWay, fewest;
   bool roomy = false;  // a try that is fair once the computer snakes in fewest are gone
   double rx = 0, ry = 0, rh = 0;
+  int fair = 0, leastCrowd = 0;
+  double fx = 0, fy = 0, fh = 0;
   for (int t = 0; t < kSpawnTries; ++t) {
     const double a = random() * rules::pi2, d = std::sqrt(random()) * inner;
     const double cx = std::trunc(c + std::cos(a) * d), cy = std::trunc(c + std::sin(a) * d);
@@ -153,10 +159,15 @@ bool Arena::findSpawn(int parts, double& x, double& y, double& heading, double f
     inTheWay.clear();
     if (judgeSpawn(cx, cy, h, parts, fraction, player ? &inTheWay : nullptr) == SpawnVerdict::Fair) {
       if (inTheWay.empty()) {
-        x = cx;
-        y = cy;
-        heading = h;
-        return true;
+        const int crowd = player ? headsNear(cx, cy, kCrowdReach) : 0;
+        if (!fair || crowd < leastCrowd) {
+          leastCrowd = crowd;
+          fx = cx;
+          fy = cy;
+          fh = h;
+        }
+        if (++fair < kFairChoices && crowd > 0) continue;
+        break;
       }
       if (!roomy || inTheWay.size() < fewest.size()) {
         roomy = true;
@@ -167,7 +178,7 @@ bool Arena::findSpawn(int parts, double& x, double& y, double& heading, double f
       }
       continue;
     }
-    if (roomy) continue;
+    if (roomy || fair) continue;
     const double room = clearance(cx, cy, 4 * kSpawnBodyClear);
     if (room > bestRoom) {
       bestRoom = room;
@@ -175,6 +186,12 @@ bool Arena::findSpawn(int parts, double& x, double& y, double& heading, double f
       y = cy;
       heading = h;
     }
+  }
+  if (fair) {
+    x = fx;
+    y = fy;
+    heading = fh;
+    return true;
   }
   if (!roomy) return false;
   for (int id : fewest) removeSnake(id);

@@ -4,6 +4,20 @@
 
 namespace server {
 
+namespace {
+
+httplib::Request jsonPost(const std::string& path, const httplib::Headers& headers, const std::string& body) {
+  httplib::Request req;
+  req.method = "POST";
+  req.path = path;
+  req.headers = headers;
+  req.body = body;
+  req.set_header("Content-Type", "application/json");
+  return req;
+}
+
+}  // namespace
+
 httplib::Client* BoundedCall::open(const HttpPeer& peer) {
   std::lock_guard lock(mu_);
   if (cut_) return nullptr;
@@ -32,12 +46,7 @@ httplib::Result BoundedCall::post(const HttpPeer& peer, const std::string& path,
   http->set_connection_timeout(connect);
   http->set_read_timeout(left);
   http->set_write_timeout(left);
-  httplib::Request req;
-  req.method = "POST";
-  req.path = path;
-  req.headers = headers;
-  req.body = body;
-  req.set_header("Content-Type", "application/json");
+  httplib::Request req = jsonPost(path, headers, body);
   auto res = std::make_unique<httplib::Response>();
   httplib::Error error = httplib::Error::Success;
   const bool ok = http->send(req, *res, error);
@@ -56,12 +65,7 @@ int BoundedCall::stream(const HttpPeer& peer, const std::string& path, const htt
   http->set_connection_timeout(kConnectCap);
   http->set_read_timeout(idle);
   http->set_write_timeout(idle);
-  httplib::Request req;
-  req.method = "POST";
-  req.path = path;
-  req.headers = headers;
-  req.body = body;
-  req.set_header("Content-Type", "application/json");
+  httplib::Request req = jsonPost(path, headers, body);
   req.content_receiver = [&receiver](const char* data, size_t n, uint64_t, uint64_t) { return receiver(data, n); };
   auto res = http->send(req);
   std::lock_guard lock(mu_);

@@ -24,7 +24,8 @@ LogLevel defaultLevel(std::string_view e) {
   static constexpr std::string_view warnings[] = {
       "warning", "slow_reader", "unknown_message", "oversize_frame", "message_too_long", "message_ignored",
       "registration_refused", "registration_off", "register_url_bad", "not_registering", "no_bot_names",
-      "connections_refused", "handshakes_failed", "drain_refused", "static_server_skipped", "lines_held_back"};
+      "connections_refused", "handshakes_failed", "drain_refused", "static_server_skipped", "lines_held_back",
+      "websocket_refused", "websocket_dropped"};
   for (auto w : warnings)
     if (e == w) return LogLevel::Warn;
   return LogLevel::Info;

@@ -29,6 +29,9 @@ struct WsConfig : websocketpp::config::core {
   static const bool enable_multithreading = false;
   // a handshake has no body; nothing else comes as HTTP
   static const size_t max_http_body_size = 1024;
+  // held inline by every connection, a few thousand of them in a handshake flood: a session
+  // reads at most 4 KiB at a time anyway
+  static const size_t connection_read_buffer_size = 4096;
 };
 
 using WsServer = websocketpp::server<WsConfig>;

@@ -5,37 +5,10 @@
 # tried again at every beat; a user writing outside its prefix is refused as such, not taken for an
 # etcd that is away. No password reaches a log. Skipped where etcd is not installed.
 set -euo pipefail
-build="$1"
-here="$(cd "$(dirname "$0")" && pwd)"
-out="$(mktemp -d)"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; [ -n "${KEEP:-}" ] || rm -rf "$out"; }
-trap cleanup EXIT
-skip() { echo "SKIPPED: $*"; exit 77; }
-command -v etcd >/dev/null && command -v etcdctl >/dev/null || skip "no etcd (the etcd-server and etcd-client packages; scripts/install-deps)"
-source "$here/../server_ports.sh"
+source "$(dirname "$0")/etcd_lib.sh" "$1"
 
 # etcd's ports are its own to bind: picked free here, tried again if taken meanwhile
-for attempt in 1 2 3; do
-  read -r client peer < <(python3 -c 'import socket
-s=[socket.socket() for _ in range(2)]
-[x.bind(("127.0.0.1",0)) for x in s]
-print(*[x.getsockname()[1] for x in s])')
-  etcd --name a --data-dir "$out/etcd-$attempt" --listen-client-urls "http://127.0.0.1:$client" \
-    --advertise-client-urls "http://127.0.0.1:$client" --listen-peer-urls "http://127.0.0.1:$peer" \
-    --initial-advertise-peer-urls "http://127.0.0.1:$peer" --initial-cluster "a=http://127.0.0.1:$peer" \
-    > "$out/etcd.log" 2>&1 &
-  pids+=($!)
-  ok=""
-  for _ in $(seq 50); do
-    curl -sf "http://127.0.0.1:$client/health" > /dev/null 2>&1 && { ok=1; break; }
-    kill -0 "${pids[-1]}" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$ok" ] && break
-done
-[ -n "$ok" ] || { echo "etcd did not start:"; cat "$out/etcd.log"; exit 1; }
+start_etcd http
 
 ctl() { ETCDCTL_API=3 etcdctl --endpoints "127.0.0.1:$client" "$@"; }
 prefix=/wrendal/servers/
@@ -76,10 +49,6 @@ game bad --config "$out/bad.json"
 game foreign --config "$out/good.json" --advertise 10.9.9.9
 sleep 3
 
-metric() {  # ADMIN_PORT NAME_AND_LABELS: the sample's value, 0 when absent
-  curl -s "http://127.0.0.1:$1/metrics" | awk -v m="$2" '$1 == m { print $2; found = 1 } END { if (!found) print 0 }'
-}
-fail() { echo "FAIL: $*"; for f in "$out"/*.log; do echo "== $f"; tail -5 "$f"; done; exit 1; }
 
 # the right user: in etcd under its key, and in the web host's list
 keys="$(root get --prefix "$prefix" --keys-only | grep . || true)"

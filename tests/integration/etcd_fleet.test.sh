@@ -208,9 +208,9 @@ if procs["g1-8500"].wait(timeout=40) != 0:
     fail("the stopped game server did not exit 0")
 print(f"a game server stopped with SIGTERM left both lists in {took:.2f} s")
 
-# more rounds, for medians
+# more rounds, for medians: ROUNDS of their own, so that ROUNDS=5 gives medians of 5
 times = {"listed": [], "kill": [], "term": []}
-for r in range(rounds - 1):
+for r in range(rounds if rounds > 1 else 0):
     port = 8600 + r
     me = (ip["g2"], port)
     t = time.monotonic()

@@ -5,17 +5,8 @@
 # is refused with a clear line and never listed; an untrusted etcd is counted under "tls", not
 # taken for one that is away. Skipped where etcd or openssl is missing.
 set -euo pipefail
-build="$1"
-here="$(cd "$(dirname "$0")" && pwd)"
-out="$(mktemp -d)"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; [ -n "${KEEP:-}" ] || rm -rf "$out"; }
-trap cleanup EXIT
-skip() { echo "SKIPPED: $*"; exit 77; }
-command -v etcd >/dev/null && command -v etcdctl >/dev/null || skip "no etcd (the etcd-server and etcd-client packages; scripts/install-deps)"
+source "$(dirname "$0")/etcd_lib.sh" "$1"
 command -v openssl >/dev/null || skip "no openssl"
-source "$here/../server_ports.sh"
 
 # a CA of our own, etcd's certificate for 127.0.0.1, a client's, and a second CA nobody uses
 pki="$out/pki"
@@ -33,27 +24,8 @@ signed etcd etcd "subjectAltName=IP:127.0.0.1
 extendedKeyUsage=serverAuth,clientAuth"
 signed game game "extendedKeyUsage=clientAuth"
 
-for attempt in 1 2 3; do
-  read -r client peer < <(python3 -c 'import socket
-s=[socket.socket() for _ in range(2)]
-[x.bind(("127.0.0.1",0)) for x in s]
-print(*[x.getsockname()[1] for x in s])')
-  etcd --name a --data-dir "$out/etcd-$attempt" --listen-client-urls "https://127.0.0.1:$client" \
-    --advertise-client-urls "https://127.0.0.1:$client" --listen-peer-urls "http://127.0.0.1:$peer" \
-    --initial-advertise-peer-urls "http://127.0.0.1:$peer" --initial-cluster "a=http://127.0.0.1:$peer" \
-    --cert-file "$pki/etcd.crt" --key-file "$pki/etcd.key" --trusted-ca-file "$pki/test-ca.crt" --client-cert-auth \
-    > "$out/etcd.log" 2>&1 &
-  pids+=($!)
-  ok=""
-  for _ in $(seq 50); do
-    curl -sf --cacert "$pki/test-ca.crt" --cert "$pki/game.crt" --key "$pki/game.key" \
-      "https://127.0.0.1:$client/health" > /dev/null 2>&1 && { ok=1; break; }
-    kill -0 "${pids[-1]}" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$ok" ] && break
-done
-[ -n "$ok" ] || { echo "etcd did not start:"; cat "$out/etcd.log"; exit 1; }
+start_etcd https --cert-file "$pki/etcd.crt" --key-file "$pki/etcd.key" --trusted-ca-file "$pki/test-ca.crt" \
+  --client-cert-auth -- --cacert "$pki/test-ca.crt" --cert "$pki/game.crt" --key "$pki/game.key"
 keys() {
   ETCDCTL_API=3 etcdctl --endpoints "https://127.0.0.1:$client" --cacert "$pki/test-ca.crt" --cert "$pki/game.crt" \
     --key "$pki/game.key" get --prefix /wrendal/servers/ --keys-only | grep . || true
@@ -83,10 +55,6 @@ for g in good wrong-ca no-cert; do game "$g"; done
 good_port="$(printed_port "$out/good.out" "game server")"
 sleep 2
 
-metric() {  # ADMIN_PORT NAME_AND_LABELS: the sample's value, 0 when absent
-  curl -s "http://127.0.0.1:$1/metrics" | awk -v m="$2" '$1 == m { print $2; found = 1 } END { if (!found) print 0 }'
-}
-fail() { echo "FAIL: $*"; for f in "$out"/*.log; do echo "== $f"; tail -5 "$f"; done; exit 1; }
 
 [ "$(keys)" = "/wrendal/servers/127.0.0.1/$good_port" ] || fail "etcd holds [$(keys)], not the good server's key alone"
 grep -q '"event":"registered"' "$out/good.log" || fail "the server with the right CA and certificate was not registered"

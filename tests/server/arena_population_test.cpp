@@ -104,6 +104,21 @@ TEST(ArenaSpawn, NewcomersStartFairAndHeadInwardsInAFullArena) {
   }
 }
 
+TEST(ArenaSpawn, NewcomersStartAwayFromACrowd) {
+  // players thick over the western half of the starting disc, nobody in the eastern half: there
+  // are fair starts among the crowd, but a newcomer is not put there
+  Arena a(wide(), 5);
+  int id = 100;
+  for (double x = kC - 12000; x <= kC - 1600; x += 1400)
+    for (double y = kC - 12000; y <= kC + 12000; y += 1400) a.placeSnake(id++, x, y, 0, trail(x, y, 0, 2), false);
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    double x = 0, y = 0, h = 0;
+    ASSERT_TRUE(a.findSpawn(2, x, y, h));
+    EXPECT_EQ(a.headsNear(x, y, 1500), 0) << x - kC << ", " << y - kC;
+  }
+}
+
 TEST(ArenaSpawn, APackedArenaMakesRoomOutOfEveryonesSight) {
   // far more snakes than the arena is sized for: hardly a place is fair as it stands
   ArenaParams p;
