@@ -10,6 +10,7 @@
 #include "gpu/scene.h"
 #include "host/host.h"
 #include "proto/wire.h"
+#include "net/net_client.h"
 #include "shell/main.h"
 
 namespace {
@@ -47,7 +48,7 @@ struct Game {
       m->snakes.front()->iiv = true;
     }
   }
-  void feed(const Bytes& f) { m->receiveGameFrame(f.data(), f.size()); }
+  void feed(const Bytes& f) { m->net.receiveGameFrame(f.data(), f.size()); }
 };
 
 // Each snake of a full view steps its head by a relative move and is told its heading.

@@ -11,6 +11,7 @@
 #include "gpu/scene.h"
 #include "host/host.h"
 #include "base/log.h"
+#include "net/net_client.h"
 #include "shell/main.h"
 
 namespace {
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t n = size_t(data[p]) << 8 | data[p + 1];
     p += 2;
     if (n > size - p) n = size - p;
-    m.receiveGameFrame(data + p, n);
+    m.net.receiveGameFrame(data + p, n);
     // some of the snakes are on screen, so their easing rings are used too
     if (!m.snakes.empty()) m.snakes.front()->iiv = (n & 1) != 0;
     p += n;

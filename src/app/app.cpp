@@ -10,6 +10,7 @@
 #include "host/bitmap.h"
 #include "base/log.h"
 #include "host/svg_asset.h"
+#include "net/net_client.h"
 #include "render/texture_cache.h"
 #include "shell/main.h"
 
@@ -156,7 +157,7 @@ void App::showAd() {
 }
 
 void App::loadInitialData() {
-  if (main_) main_->loadInitialData();
+  if (main_) main_->net.loadInitialData();
 }
 
 void App::drawLoadScreen(gpu::Container& into, int stageW, int stageH) {

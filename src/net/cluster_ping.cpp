@@ -1,8 +1,9 @@
 // Cluster pings: three sequential round trips to one host of every cluster, over the ping
 // service's framed socket. The server choice rests on these samples for the whole run.
 #include "base/log.h"
+#include "host/host.h"
 #include "net/mode4_socket.h"
-#include "shell/main.h"
+#include "net/net_client.h"
 
 namespace wrendal {
 
@@ -11,19 +12,19 @@ constexpr uint8_t kPing = 112;  // "p"
 constexpr size_t kSamples = 3;
 }  // namespace
 
-ClusterRecord* Main::clusterOfProbe(const Mode4Socket* ps) {
-  for (auto& c : net.clus)
+ClusterRecord* NetClient::clusterOfProbe(const Mode4Socket* ps) {
+  for (auto& c : clus)
     if (c && c->ps.get() == ps) return c.get();
   return nullptr;
 }
 
-void Main::startClusterPings() {
-  for (size_t n = net.clus.size(); n-- > 0;) {
-    ClusterRecord* c = net.clus[n].get();
+void NetClient::startClusterPings() {
+  for (size_t n = clus.size(); n-- > 0;) {
+    ClusterRecord* c = clus[n].get();
     if (!c || c->did_init_ping) continue;
     c->did_init_ping = true;
     if (c->sis.empty()) continue;
-    const std::string ip = c->sis[size_t(stg.random().below(int(c->sis.size())))].ip;
+    const std::string ip = c->sis[size_t(host_.random().below(int(c->sis.size())))].ip;
     auto ps = std::make_shared<Mode4Socket>(&tcpService());
     // No close or error handler of our own: a failed probe just leaves the cluster short of samples.
     ps->onConnect = [this](Mode4Socket& s) {
@@ -32,14 +33,14 @@ void Main::startClusterPings() {
         s.close();
         return;
       }
-      owner->stm = stg.nowMs();
+      owner->stm = host_.nowMs();
       s.sendBytes(&kPing, 1);
     };
     ps->receive = [this, n](Mode4Socket& s, const std::vector<uint8_t>& frame) {
       if (frame.empty() || frame[0] != kPing) return;
       ClusterRecord* owner = clusterOfProbe(&s);
       if (!owner) return;
-      double now = stg.nowMs();
+      double now = host_.nowMs();
       owner->ptms.push_back(now - owner->stm);
       base::logf(" ping time for cluster %zu: %g", n, owner->ptms.back());
       if (owner->ptms.size() < kSamples) {
@@ -52,7 +53,7 @@ void Main::startClusterPings() {
       owner->ps = nullptr;
     };
     c->ps = ps;
-    ps->connect(ip, net.ping_port);
+    ps->connect(ip, ping_port);
   }
 }
 

@@ -9,7 +9,8 @@
 #include <algorithm>
 
 #include "base/log.h"
-#include "shell/main.h"
+#include "net/net_client.h"
+#include "net/net_events.h"
 
 namespace wrendal {
 
@@ -27,53 +28,39 @@ const char* const kServerWentSilent = "The game server stopped answering.";
 
 }  // namespace
 
-void Main::stepConnectWatch() {
-  const double now = currentTime;
-  if (waiting_for_sos && net.sos.empty()) refetchServerListIfDue();
-  if (connectUnderWay() && now - net.connect_began_mtm > kGiveUpMs) {
-    base::logf("no game after %.0f ms; back to the menu", now - net.connect_began_mtm);
-    giveUpConnect(net.sos.empty() ? kNoServerList : kNoServerAnswered);
+void NetClient::stepConnectWatch(double now_ms) {
+  if (waiting_for_sos && sos.empty()) refetchServerListIfDue(now_ms);
+  if (connectUnderWay() && now_ms - connect_began_mtm > kGiveUpMs) {
+    base::logf("no game after %.0f ms; back to the menu", now_ms - connect_began_mtm);
+    giveUpConnect(sos.empty() ? kNoServerList : kNoServerAnswered);
     return;
   }
-  if (connected && net.cptm > 0 && now - net.cptm > kSilentGameMs) {
-    base::logf("no message from the game server for %.0f ms; the connection is given up", now - net.cptm);
+  if (connected && cptm > 0 && now_ms - cptm > kSilentGameMs) {
+    base::logf("no message from the game server for %.0f ms; the connection is given up", now_ms - cptm);
     connected = false;
-    resetGame();
-    menuAfterDrop();
-    showNotice(kServerWentSilent);
+    events_.gameDropped(kServerWentSilent);
   }
 }
 
-void Main::cancelConnect() {
+void NetClient::cancelConnect() {
   if (!connectUnderWay()) return;
   base::logf("connect cancelled");
   giveUpConnect("");
 }
 
-void Main::giveUpConnect(const std::string& why) {
+void NetClient::giveUpConnect(const std::string& why) {
   connecting = false;
   waiting_for_sos = false;
   sos_ready_after_mtm = -1;
-  net.wtfk = false;
-  net.dsba.reset();
-  resetGame();
-  if (minimap_ii) minimap_ii->visible = false;
-  if (myloc_ii) myloc_ii->visible = false;
-  // the menu never left the screen: only its buttons and the spinner changed
-  jcfr = 0;
-  applyPassage(1, 1);
-  if (connect_spinner_ii) connect_spinner_ii->visible = false;
-  showCancelConnect(false);
-  setMenuButtons(true, true);
-  setMenuButtonsAlpha(1);
-  if (sharebtn.ii) enableBtn(sharebtn);
-  showNotice(why);
+  wtfk = false;
+  dsba.reset();
+  events_.connectAbandoned(why);
 }
 
-void Main::refetchServerListIfDue() {
+void NetClient::refetchServerListIfDue(double now_ms) {
   // loadIPfile sets the back-off after each failure; the start-up request counts as in flight
   // from the start.
-  if (net.sos_fetch_in_flight || currentTime < net.next_sos_fetch_mtm) return;
+  if (sos_fetch_in_flight || now_ms < next_sos_fetch_mtm) return;
   base::logf("no server list yet; asking the web host again");
   loadIPfile();
 }

@@ -8,17 +8,22 @@
 //   receiveGameFrame     the challenge, then the common header and the lateness estimate
 //   onSetupMessage       "a": arena values, protocol version, the game starts
 //   gameSocketClosed     a drop during play empties the world
+//   dispatchGameMessage  every message type to its handler
 #include <algorithm>
 #include <cmath>
 
-#include "filter/censor.h"
 #include "base/log.h"
+#include "filter/censor.h"
+#include "filter/filter_state.h"
+#include "host/host.h"
 #include "net/mode4_socket.h"
+#include "net/net_client.h"
+#include "net/net_events.h"
 #include "net/text_units.h"
 #include "proto/challenge.h"
 #include "proto/messages.h"
 #include "proto/wire.h"
-#include "shell/main.h"
+#include "world/world.h"
 
 namespace wrendal {
 
@@ -46,15 +51,20 @@ bool lowerEquals(const std::string& s, const char* word) {
 
 }  // namespace
 
-void Main::connect() {
+NetClient::NetClient(host::Host& host, World& world, NetEvents& events, const FilterState& filter)
+    : host_(host), world_(world), events_(events), filter_(filter) {}
+
+NetClient::~NetClient() = default;
+
+void NetClient::connect() {
   // A fresh start (not a retry): the connect watch counts from here, and Cancel offers a way back.
   if (!connectUnderWay()) {
-    net.connect_began_mtm = stg.nowMs();
-    showCancelConnect(true);
+    connect_began_mtm = host_.nowMs();
+    events_.connectStarted();
   }
   // no servers yet: the frame loop asks again once the list is in
-  if (net.sos.empty()) {
-    refetchServerListIfDue();
+  if (sos.empty()) {
+    refetchServerListIfDue(host_.nowMs());
     if (!waiting_for_sos) {
       waiting_for_sos = true;
       sos_ready_after_mtm = -1;
@@ -64,14 +74,11 @@ void Main::connect() {
   // waiting is over: an empty world and a new attempt
   waiting_for_sos = false;
   sos_ready_after_mtm = -1;
-  resetGame();
+  events_.attemptStarting();
   connecting = true;
-  start_connect_mtm = stg.nowMs();
-  // (resetGame has dropped the old socket already; this is for a socket made since)
+  start_connect_mtm = host_.nowMs();
+  // (the reset has dropped the old socket already; this is for a socket made since)
   closeGameSocket();
-  // no music and no banner in a game
-  stopBgSound();
-  hideBannerAd();
   // a new socket, its callbacks bound to this game
   auto s = std::make_shared<Mode4Socket>(&tcpService());
   s->onConnect = [this](Mode4Socket& sock) { gameSocketConnected(sock); };
@@ -79,14 +86,14 @@ void Main::connect() {
   s->onError = [](Mode4Socket&, const std::string& what) { base::logf("what? %s", what.c_str()); };
   s->receive = [this](Mode4Socket& sock, const std::vector<uint8_t>& f) {
     // frames still queued in an arrival after we gave the socket up are not ours any more
-    if (&sock != net.ws.get()) return;
+    if (&sock != ws.get()) return;
     receiveGameFrame(f.data(), f.size());
   };
-  net.ws = s;
+  ws = s;
   // a server picked by hand wins over the automatic choice
-  net.picked_by_hand = false;
-  if (std::optional<PickedServer> picked = net.getSelectedServer()) {
-    net.picked_by_hand = true;
+  picked_by_hand = false;
+  if (std::optional<PickedServer> picked = getSelectedServer()) {
+    picked_by_hand = true;
     base::logf("connecting to %s:%d (picked by hand)", picked->ipAddress.c_str(), picked->port);
     s->connect(picked->ipAddress, picked->port);
     return;
@@ -95,19 +102,19 @@ void Main::connect() {
     base::logf("connect: the server list holds no usable server");
     return;
   }
-  base::logf("connecting to %s:%d (cluster %d)", net.gameServer->ip.c_str(), net.gameServer->po, net.gameServer->clu);
-  s->connect(net.gameServer->ip, net.gameServer->po);
+  base::logf("connecting to %s:%d (cluster %d)", gameServer->ip.c_str(), gameServer->po, gameServer->clu);
+  s->connect(gameServer->ip, gameServer->po);
 }
 
-bool Main::chooseGameServer() {
+bool NetClient::chooseGameServer() {
   // every server starts unmeasured
-  for (auto& so : net.sos)
+  for (auto& so : sos)
     if (so) so->ptm = kNoPing;
   // the estimate counts the fastest sample twice; on a tie the higher cluster number wins
   ClusterRecord* best = nullptr;
   double bestPtm = 99999999;
-  for (size_t n = net.clus.size(); n-- > 0;) {
-    ClusterRecord* c = net.clus[n].get();
+  for (size_t n = clus.size(); n-- > 0;) {
+    ClusterRecord* c = clus[n].get();
     if (!c || c->ptms.empty()) continue;
     double sum = 0, fastest = c->ptms.front();
     for (double t : c->ptms) {
@@ -115,7 +122,7 @@ bool Main::chooseGameServer() {
       fastest = std::min(fastest, t);
     }
     double est = (sum + fastest) / double(c->ptms.size() + 1);
-    for (auto& so : net.sos)
+    for (auto& so : sos)
       if (so && so->clu == int(n)) so->ptm = est;
     if (est < bestPtm) {
       bestPtm = est;
@@ -132,7 +139,7 @@ bool Main::chooseGameServer() {
         so->ptv = m;
       }
       best->sos.back()->ptv = 1;
-      double v = random();
+      double v = world_.random();
       std::shared_ptr<ServerRecord> cand = best->sos.front();
       for (auto& so : best->sos)
         if (!so->tainted && so->ptv < v) cand = so;
@@ -141,149 +148,133 @@ bool Main::chooseGameServer() {
   }
   // the weighted draw found one
   if (chosen) {
-    net.gameServer = chosen;
+    gameServer = chosen;
     return true;
   }
   // fallback: a random server, bettered by any untainted busy one with a ping no worse
-  std::erase(net.sos, nullptr);
-  if (net.sos.empty()) return false;
-  std::stable_sort(net.sos.begin(), net.sos.end(), [](const auto& a, const auto& b) { return a->po < b->po; });
-  size_t k = std::min(net.sos.size() - 1, size_t(random() * double(net.sos.size())));
-  net.gameServer = net.sos[k];
-  for (size_t i = net.sos.size(); i-- > 0;) {
-    const auto& so = net.sos[i];
-    if (!so->tainted && so->ptm <= net.gameServer->ptm && so->ac > 20) net.gameServer = so;
+  std::erase(sos, nullptr);
+  if (sos.empty()) return false;
+  std::stable_sort(sos.begin(), sos.end(), [](const auto& a, const auto& b) { return a->po < b->po; });
+  size_t k = std::min(sos.size() - 1, size_t(world_.random() * double(sos.size())));
+  gameServer = sos[k];
+  for (size_t i = sos.size(); i-- > 0;) {
+    const auto& so = sos[i];
+    if (!so->tainted && so->ptm <= gameServer->ptm && so->ac > 20) gameServer = so;
   }
   return true;
 }
 
-void Main::markGameServerTainted() {
-  if (net.gameServer) {
-    net.gameServer->tainted = true;
-    base::logf("no game after 2700 ms from %s:%d; trying another server", net.gameServer->ip.c_str(), net.gameServer->po);
+std::string NetClient::shownServerAddress() const {
+  if (std::optional<PickedServer> picked = getSelectedServer()) return picked->ipAddress;
+  return gameServer ? gameServer->ip : std::string();
+}
+
+void NetClient::markGameServerTainted() {
+  if (gameServer) {
+    gameServer->tainted = true;
+    base::logf("no game after 2700 ms from %s:%d; trying another server", gameServer->ip.c_str(), gameServer->po);
   }
 }
 
-bool Main::closeGameSocket() {
-  if (!net.ws) return false;
+bool NetClient::closeGameSocket() {
+  if (!ws) return false;
   // forget it first: its close handler then sees a socket that is no longer ours
-  std::shared_ptr<Mode4Socket> s = std::move(net.ws);
-  net.ws.reset();
+  std::shared_ptr<Mode4Socket> s = std::move(ws);
+  ws.reset();
   s->close();
   return true;
 }
 
-void Main::resetNetGameState() {
-  net.cptm = 0;
-  net.snake_md = false;
+void NetClient::resetGameState() {
+  cptm = 0;
+  snake_md = false;
 }
 
-std::vector<uint8_t> Main::buildLoginPacket(std::string nick) {
+std::vector<uint8_t> NetClient::buildLoginPacket(std::string nick) {
   // the nickname: placeholder, the Android skin word, the length cap
   if (nick == "Nickname") nick.clear();
-  if (is_android && lowerEquals(nick, "lanterns1987")) {
-    setSo("snakercv", "42");
+  if (device.android && lowerEquals(nick, "lanterns1987")) {
+    events_.storeSetting("snakercv", "42");
     nick.clear();
   }
   std::u16string units = utf16Units(nick);
   if (units.size() > kMaxNickUnits) units.resize(kMaxNickUnits);
-  my_nick = utf8FromUnits(units);
+  world_.my_nick = utf8FromUnits(units);
   // a name the filter refuses goes out empty
-  if (!gdnm(my_nick)) {
+  if (!filter_.gdnm(world_.my_nick)) {
     units.clear();
-    if (is_ios) {
-      my_nick.clear();
-      want_erase_nick_tf = true;
+    if (device.ios) {
+      world_.my_nick.clear();
+      events_.nicknameRefused();
     }
   }
   std::vector<uint8_t> name = lowBytes(units);
-  if (is_ios && Censor::ultraSafeHasBadWord(utf8FromUnits(units))) {
-    my_nick.clear();
-    want_erase_nick_tf = true;
+  if (device.ios && Censor::ultraSafeHasBadWord(utf8FromUnits(units))) {
+    world_.my_nick.clear();
+    events_.nicknameRefused();
   }
   // the skin: the stored one, else one of the first nine
-  int skin = std::min(8, int(random() * 9));
-  long long stored = 0;
-  if (storedNumber("snakercv", stored)) skin = int(stored & 0xFF);
+  int skin = std::min(8, int(world_.random() * 9));
+  if (std::optional<long long> stored = events_.storedNumber("snakercv")) skin = int(*stored & 0xFF);
   // the packet: "s", version 8, skin, name
-  return proto::encode(proto::LoginMessage{skin, std::string(name.begin(), name.end())}, protocol_version);
+  return proto::encode(proto::LoginMessage{skin, std::string(name.begin(), name.end())}, world_.protocol_version);
 }
 
-void Main::gameSocketConnected(Mode4Socket& s) {
-  if (&s != net.ws.get()) return;
-  net.dsba = buildLoginPacket(nicknameText());
+void NetClient::gameSocketConnected(Mode4Socket& s) {
+  if (&s != ws.get()) return;
+  dsba = buildLoginPacket(events_.nicknameEntered());
   // say "c" and wait for the challenge
-  s.sendBytes(proto::encode(proto::HelloMessage{}, protocol_version));
-  net.wtfk = true;
-  showGame();
+  s.sendBytes(proto::encode(proto::HelloMessage{}, world_.protocol_version));
+  wtfk = true;
+  events_.connectionOpened();
 }
 
-void Main::gameSocketClosed(Mode4Socket& s) {
-  if (&s != net.ws.get()) return;
+void NetClient::gameSocketClosed(Mode4Socket& s) {
+  if (&s != ws.get()) return;
   if (!connected) {
     // A full server closes at once: move on to another on the next frame instead of waiting out
     // the time-out. Only once per server, so a list of full servers is not hammered; a server
     // picked by hand is simply tried again after the usual wait.
-    if (connecting && !net.picked_by_hand && net.gameServer && !net.gameServer->tainted) {
-      base::logf("%s:%d closed the connection before the game; trying another server", net.gameServer->ip.c_str(),
-                 net.gameServer->po);
-      start_connect_mtm = stg.nowMs() - kConnectTimeoutMs - 1;
+    if (connecting && !picked_by_hand && gameServer && !gameServer->tainted) {
+      base::logf("%s:%d closed the connection before the game; trying another server", gameServer->ip.c_str(),
+                 gameServer->po);
+      start_connect_mtm = host_.nowMs() - kConnectTimeoutMs - 1;
     }
     return;
   }
   base::logf("the game server closed the connection");
   connected = false;
-  resetGame();
-  menuAfterDrop();
+  events_.gameDropped("");
 }
 
-void Main::menuAfterDrop() {
-  // A champion's message can no longer be sent: the field fades out and the menu back in, as
-  // when the server confirms it.
-  if (want_victory_message) {
-    want_victory_message = false;
-    want_hide_victory = 1;
-    hvfr = 0;
-    disableBtn(savemsgbtn);
-    return;
-  }
-  // Nothing else would bring the menu back: let the game's exit passage run at once, without
-  // an advert, and the deferred close tidy up after it.
-  if (dead_mtm != -1) return;
-  dead_mtm = stg.nowMs() - 1601;
-  if (dead_mtm == -1) dead_mtm = -2;
-  want_ad = false;
-  endingScreens(false);
-}
-
-void Main::logRefusedMessage(const uint8_t* f, size_t n) {
+void NetClient::logRefusedMessage(const uint8_t* f, size_t n) {
   uint8_t t = n > 2 ? f[2] : 0;
-  if (!net.short_logged[t]) {
-    net.short_logged[t] = true;
+  if (!short_logged[t]) {
+    short_logged[t] = true;
     base::logf("ignored a short \"%c\" message: %zu bytes", t >= 32 && t < 127 ? char(t) : '?', n);
   }
 }
 
-void Main::receiveGameFrame(const uint8_t* f, size_t n) {
+void NetClient::receiveGameFrame(const uint8_t* f, size_t n) {
   // the challenge
-  if (net.wtfk && n >= 4) {
+  if (wtfk && n >= 4) {
     uint32_t caseBits = 0;
     for (int i = 0; i < 8; ++i)
-      if (random() < 0.5) caseBits |= 1u << i;
+      if (world_.random() < 0.5) caseBits |= 1u << i;
     std::string answer = proto::challengeAnswer(f, n, caseBits);
-    if (net.ws) net.ws->send(answer);
-    if (net.dsba) net.sendGameBytes(*net.dsba);
-    net.dsba.reset();
-    net.wtfk = false;
+    if (ws) ws->send(answer);
+    if (dsba) sendGameBytes(*dsba);
+    dsba.reset();
+    wtfk = false;
     return;
   }
   // a frame too short for the common header is ignored
   if (n < 2) return;
   // common header and the lateness estimate
   double stamp = proto::readU16(f);
-  net.lptm = net.cptm;
-  net.cptm = stg.nowMs();
-  double d = net.lptm == 0 ? 0 : net.cptm - net.lptm;
+  lptm = cptm;
+  cptm = host_.nowMs();
+  double d = lptm == 0 ? 0 : cptm - lptm;
   etm += std::clamp(d - stamp, -50.0, 50.0);
   // Stamps are the server's word: hostile ones must not drag the world seconds away.
   etm = std::clamp(etm, kEarliestLateness, kLatestLateness);
@@ -291,7 +282,7 @@ void Main::receiveGameFrame(const uint8_t* f, size_t n) {
   dispatchGameMessage(f, n);
 }
 
-void Main::dispatchGameMessage(const uint8_t* f, size_t n) {
+void NetClient::dispatchGameMessage(const uint8_t* f, size_t n) {
   switch (f[2]) {
     case 'a': onSetupMessage(f, n); break;
     case 'e': case 'E': case '3': case '4': case '5': onTurnMessage(f, n); break;
@@ -314,32 +305,34 @@ void Main::dispatchGameMessage(const uint8_t* f, size_t n) {
   }
 }
 
-void Main::onSetupMessage(const uint8_t* f, size_t n) {
+int NetClient::protocolVersion() const { return world_.protocol_version; }
+
+void NetClient::onSetupMessage(const uint8_t* f, size_t n) {
   proto::SetupMessage m;
   if (!decodeInbound(f, n, m)) return;
   connecting = false;
   connected = true;
   playing = true;
-  showGameControls();  // the joystick goes back to its centre too
   // Values the world divides by or indexes with are kept at least 1.
-  gameRadius = std::max(1u, m.gameRadius);
-  gameRadius98 = gameRadius * 0.98;
+  World& w = world_;
+  w.gameRadius = std::max(1u, m.gameRadius);
+  w.gameRadius98 = w.gameRadius * 0.98;
   int parts = int(std::max(1u, m.mscps));
-  sector_size = int(std::max(1u, m.sectorSize));
-  spangdv = std::max(0.1, m.spangdv);
-  normalSpeed1 = m.normalSpeed1;
-  normalSpeed2 = m.normalSpeed2;
-  normalSpeed3 = m.normalSpeed3;
-  mamu = m.mamu;
-  mamu2 = m.mamu2;
-  cst = m.cst;
+  w.sector_size = int(std::max(1u, m.sectorSize));
+  w.spangdv = std::max(0.1, m.spangdv);
+  w.normalSpeed1 = m.normalSpeed1;
+  w.normalSpeed2 = m.normalSpeed2;
+  w.normalSpeed3 = m.normalSpeed3;
+  w.mamu = m.mamu;
+  w.mamu2 = m.mamu2;
+  w.cst = m.cst;
   if (m.version >= 0) {
-    protocol_version = m.version;
-    if (protocol_version >= proto::kShortHeaderFromVersion && net.ws) net.ws->hbc = 2;
+    w.protocol_version = m.version;
+    if (w.protocol_version >= proto::kShortHeaderFromVersion && ws) ws->hbc = 2;
   }
-  setMscps(parts);
-  showCancelConnect(false);
-  base::logf("game on: arena radius %g, protocol %d", gameRadius, protocol_version);
+  w.setGrowthSteps(parts);
+  events_.gameStarted();  // the joystick goes back to its centre too
+  base::logf("game on: arena radius %g, protocol %d", w.gameRadius, w.protocol_version);
 }
 
 }  // namespace wrendal

@@ -7,7 +7,8 @@
 //   onSectorDropMessage  "w"
 //   onPreyMessage        "y": a prey added, removed or eaten
 //   onPreyMoveMessage    "j"
-#include "shell/main.h"
+#include "net/net_client.h"
+#include "world/world.h"
 
 namespace wrendal {
 
@@ -26,80 +27,82 @@ int preyIndex(const std::vector<PreyRef>& preys, int id) {
 
 }  // namespace
 
-void Main::onFoodBatchMessage(const uint8_t* f, size_t n) {
-  proto::FoodBatchMessage& m = net.in_foods;
+void NetClient::onFoodBatchMessage(const uint8_t* f, size_t n) {
+  proto::FoodBatchMessage& m = in_foods;
   if (!decodeInbound(f, n, m) || m.pellets.empty()) return;
-  const int sx = cellOf(m.pellets.front().x), sy = cellOf(m.pellets.front().y);
+  const int sx = world_.cellOf(m.pellets.front().x), sy = world_.cellOf(m.pellets.front().y);
   for (const proto::Pellet& p : m.pellets) {
-    Food* fd = newFood(p.x, p.y, p.size, true, p.colour);
+    Food* fd = world_.newFood(p.x, p.y, p.size, true, p.colour);
     fd->sx = sx;
     fd->sy = sy;
   }
 }
 
-void Main::onFoodMessage(const uint8_t* f, size_t n) {
+void NetClient::onFoodMessage(const uint8_t* f, size_t n) {
   proto::FoodMessage m;
   if (!decodeInbound(f, n, m) || !m.pellet) return;
-  addFoodInCell(m.pellet->x, m.pellet->y, m.pellet->size, m.fast, m.pellet->colour);
+  world_.addFoodInCell(m.pellet->x, m.pellet->y, m.pellet->size, m.fast, m.pellet->colour);
 }
 
-void Main::onFoodEatenMessage(const uint8_t* f, size_t n) {
+void NetClient::onFoodEatenMessage(const uint8_t* f, size_t n) {
   proto::FoodEatenMessage m;
   if (!decodeInbound(f, n, m)) return;
+  std::vector<FoodRef>& foods = world_.foods;
   for (size_t i = foods.size(); i-- > 0;) {
     Food& fd = *foods[i];
     if (fd.xx != m.x || fd.yy != m.y) continue;
     fd.eaten = true;
-    detachFood(fd);
+    world_.detachFood(fd);
     if (m.eater) {
       // it slides into the eater's mouth; with no such eater it goes on the next frame
-      fd.eaten_by = snakeById(os, *m.eater);
+      fd.eaten_by = snakeById(world_.os, *m.eater);
       fd.eaten_fr = 0;
     } else {
-      removeFood(int(i));
+      world_.removeFood(int(i));
     }
     return;
   }
 }
 
-void Main::onSectorDropMessage(const uint8_t* f, size_t n) {
+void NetClient::onSectorDropMessage(const uint8_t* f, size_t n) {
   proto::SectorDropMessage m;
   if (!decodeInbound(f, n, m) || m.mode == 1) return;
+  const std::vector<FoodRef>& foods = world_.foods;
   for (size_t i = foods.size(); i-- > 0;) {
     if (i >= foods.size()) continue;
     const Food& fd = *foods[i];
-    if (fd.sx == m.sx && fd.sy == m.sy) removeFood(int(i));
+    if (fd.sx == m.sx && fd.sy == m.sy) world_.removeFood(int(i));
   }
 }
 
-void Main::onPreyMessage(const uint8_t* f, size_t n) {
+void NetClient::onPreyMessage(const uint8_t* f, size_t n) {
   using Kind = proto::PreyMessage::Kind;
   proto::PreyMessage m;
   if (!decodeInbound(f, n, m)) return;
   if (m.kind == Kind::Added) {
-    newPrey(m.id, m.x, m.y, m.size, m.colour, m.dir, m.wang, m.ang, m.sp);
+    world_.newPrey(m.id, m.x, m.y, m.size, m.colour, m.dir, m.wang, m.ang, m.sp);
     return;
   }
-  const int i = preyIndex(preys, m.id);
+  const int i = preyIndex(world_.preys, m.id);
   if (i < 0) return;
   if (m.kind == Kind::Removed) {
-    removePrey(i);
+    world_.removePrey(i);
     return;
   }
-  Prey& p = *preys[size_t(i)];
+  Prey& p = *world_.preys[size_t(i)];
   p.eaten = true;
-  p.eaten_by = snakeById(os, m.eater);
+  p.eaten_by = snakeById(world_.os, m.eater);
   if (p.eaten_by)
     p.eaten_fr = 0;
   else
-    removePrey(i);
+    world_.removePrey(i);
 }
 
-void Main::onPreyMoveMessage(const uint8_t* f, size_t n) {
+void NetClient::onPreyMoveMessage(const uint8_t* f, size_t n) {
   proto::PreyMoveMessage m;
   if (!decodeInbound(f, n, m)) return;
-  const int i = preyIndex(preys, m.id);
-  if (i >= 0) applyServerPreyMove(*preys[size_t(i)], m);
+  const int i = preyIndex(world_.preys, m.id);
+  if (i >= 0) world_.applyServerPreyMove(*world_.preys[size_t(i)], m, etm, lag_mult);
 }
 
 }  // namespace wrendal

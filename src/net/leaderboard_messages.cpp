@@ -1,7 +1,7 @@
 // The scoreboard and the end of an online game: the leaderboard with our rank, today's longest
 // snake with its owner's message, our own death (or the day's victory), and the loop-detection
 // diagnostics that only go to the log. The leaderboard becomes rows the HUD draws; today's
-// longest panel is drawn here, once per message.
+// longest becomes the panel's lines, drawn once per message.
 //
 //   onLeaderboardMessage    "l"
 //   onTodaysLongestMessage  "m"
@@ -11,9 +11,12 @@
 #include <string>
 
 #include "base/log.h"
+#include "filter/filter_state.h"
+#include "net/net_client.h"
+#include "net/net_events.h"
 #include "net/text_units.h"
 #include "proto/text_clean.h"
-#include "shell/main.h"
+#include "world/world.h"
 
 namespace wrendal {
 
@@ -31,99 +34,77 @@ const char* youText(const std::string& lang) {
 
 }  // namespace
 
-void Main::onLeaderboardMessage(const uint8_t* f, size_t n) {
-  proto::LeaderboardMessage& m = net.in_board;
+void NetClient::onLeaderboardMessage(const uint8_t* f, size_t n) {
+  proto::LeaderboardMessage& m = in_board;
   if (!decodeInbound(f, n, m)) return;
-  wumsts = true;
-  rank = m.rank;
-  snake_count = m.count;
-  leaderboard_rows.clear();
+  World& w = world_;
+  w.wumsts = true;
+  w.rank = m.rank;
+  w.snake_count = m.count;
+  w.leaderboard_rows.clear();
+  const std::string lang = events_.language();
   for (size_t k = 0; k < m.rows.size(); ++k) {
     const proto::LeaderRowMessage& r = m.rows[k];
     const int place = int(k) + 1;
     const bool own = place == m.ownRow;
     std::string name = proto::cleanText(textOfBytes(r.name));
     if (own)
-      name = my_nick.empty() ? std::string(youText(lang)) : my_nick;
-    else if (!gdnm(name))
+      name = w.my_nick.empty() ? std::string(youText(lang)) : w.my_nick;
+    else if (!filter_.gdnm(name))
       name.clear();
-    leaderboard_rows.push_back(leaderboardRow(place, name, lengthScore(r.sct, r.fam), r.colour % palette_size, own));
+    w.leaderboard_rows.push_back(
+        w.leaderboardRow(place, name, w.lengthScore(r.sct, r.fam), r.colour % World::palette_size, own));
   }
-  leaderboard_changed = true;
+  w.leaderboard_changed = true;
 }
 
-void Main::onTodaysLongestMessage(const uint8_t* f, size_t n) {
+void NetClient::onTodaysLongestMessage(const uint8_t* f, size_t n) {
   proto::TodaysLongestMessage m;
   if (!decodeInbound(f, n, m)) return;
-  const int score = lengthScore(int(std::min<uint32_t>(m.sct, 0x7FFFFFFF)), m.fam);
+  const int score = world_.lengthScore(int(std::min<uint32_t>(m.sct, 0x7FFFFFFF)), m.fam);
   std::string name = proto::cleanText(textOfBytes(m.name));
   std::string message = proto::cleanText(textOfBytes(m.message));
-  if (!gdnm(name)) name.clear();
-  if (!gdnm(message)) message.clear();
-  if (victor_batch) victor_batch->clear();
-  net.victor_lines.clear();
-  if (score <= 0) return;
-  const std::string length = "with a length of " + std::to_string(score);
-  double y = 10;
-  if (!message.empty()) {
-    net.victor_lines.push_back("\"" + message + "\"");
-    const TextExtent e = drawText(net.victor_lines.back(), victor_batch, 10, y,
-                                  {.colour = 0xFFFFFF, .alpha = 0.75, .maxWidth = 230, .wrap = true});
-    y += e.h + 8;
+  if (!filter_.gdnm(name)) name.clear();
+  if (!filter_.gdnm(message)) message.clear();
+  std::vector<TodaysLongestLine> panel;
+  if (score > 0) {
+    const std::string length = "with a length of " + std::to_string(score);
+    if (!message.empty()) panel.push_back({"\"" + message + "\"", true});
+    auto line = [&](const std::string& text, double max_width = 240) { panel.push_back({text, false, max_width}); };
+    if (!name.empty() && !message.empty()) {
+      line("- " + name + ", today's longest");
+      line(length);
+    } else if (!name.empty()) {
+      line("Today's longest was " + name);
+      line(length);
+    } else if (!message.empty()) {
+      line("- today's longest", 200);
+      line(length);
+    } else {
+      line("Today's longest: " + std::to_string(score));
+    }
   }
-  auto line = [&](const std::string& text, double maxWidth = 240) {
-    net.victor_lines.push_back(text);
-    const TextStyle style{.size = 11, .colour = 0xFFFFFF, .alpha = 0.35, .maxWidth = maxWidth, .wrap = true};
-    y += drawText(text, victor_batch, 13, y, style).h;
-  };
-  if (!name.empty() && !message.empty()) {
-    line("- " + name + ", today's longest");
-    line(length);
-  } else if (!name.empty()) {
-    line("Today's longest was " + name);
-    line(length);
-  } else if (!message.empty()) {
-    line("- today's longest", 200);
-    line(length);
-  } else {
-    line("Today's longest: " + std::to_string(score));
-  }
+  victor_lines.clear();
+  for (const TodaysLongestLine& l : panel) victor_lines.push_back(l.text);
+  events_.todaysLongestChanged(panel);
 }
 
-void Main::onDeathMessage(const uint8_t* f, size_t n) {
+void NetClient::onDeathMessage(const uint8_t* f, size_t n) {
   proto::DeathMessage m;
   if (!decodeInbound(f, n, m)) return;
   const int value = m.value;
   if (value == 2) {
-    // the server has stored the victory message: fade its field out, the menu back in
+    // the server has stored the victory message: its field fades out, the menu back in
     want_close_socket = true;
-    want_victory_message = false;
-    want_hide_victory = 1;
-    hvfr = 0;
-    disableBtn(savemsgbtn);
+    events_.victoryMessageStored();
     return;
   }
-  // the final length
-  final_score = snake ? lengthScore(snake->sct, snake->fam) : 0;
-  const long long score = (long long)final_score;
-  // the two death texts, with the best length kept
-  std::string first = "Your final length was " + std::to_string(score) + "!";
-  std::string second;
-  long long best = 0;
-  if (storedNumber("best_score", best) && score <= best) {
-    second = "Your best length ever was " + std::to_string(best);
-  } else {
-    setSo("best_score", std::to_string(score));
-    second = "That is your best score so far!";
-  }
-  // the ending set-up; the day's champion is asked for a message first
-  dead_mtm = stg.nowMs();
-  if (dead_mtm == -1) dead_mtm = -2;
-  want_ad = true;
-  showDeathScreen(first, second, value == 1);
+  // the final length; the ending (and, for the day's champion, the message field) follows
+  const Snake* own = world_.snake.get();
+  events_.ownSnakeDied(own ? world_.lengthScore(own->sct, own->fam) : 0, value == 1);
 }
 
-void Main::onLoopMessage(const uint8_t* f, size_t n) {
+void NetClient::onLoopMessage(const uint8_t* f, size_t n) {
   proto::LoopMessage m;
   if (!decodeInbound(f, n, m)) return;
   base::logf(" ");
@@ -132,7 +113,7 @@ void Main::onLoopMessage(const uint8_t* f, size_t n) {
   base::logf("height: %u", m.height);
   base::logf("   csd: %u", m.csd);
   base::logf("  vang: %u", m.vang);
-  base::logf("   sct: %d", snake ? snake->sct : 0);
+  base::logf("   sct: %d", world_.snake ? world_.snake->sct : 0);
   base::logf(" ");
 }
 

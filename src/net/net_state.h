@@ -72,8 +72,22 @@ struct NetState {
   std::function<void(const std::vector<std::shared_ptr<ServerRecord>>&, bool)> addServerInfo =
       [](const std::vector<std::shared_ptr<ServerRecord>>&, bool) {};
 
-  // --- the game connection. Its gates (connecting, connected, playing, the retry times) live with
-  // the frame loop's other gates in ShellState.
+  // --- the game connection's gates (the frame loop and the menus read them)
+  bool playing = false;             // a game runs (online, or the offline one)
+  bool connecting = false;
+  bool connected = false;
+  bool waiting_for_sos = false;     // Play was pressed before the server list arrived
+  double sos_ready_after_mtm = 0;   // -1 while waiting; then when connect may retry
+  double start_connect_mtm = 0;     // when connect last started an attempt
+  bool want_close_socket = false;   // close the connection once no death pause runs
+  // --- lateness and lag
+  double etm = 0;                   // ms we run behind the server's message clock
+  bool lagging = false;             // the answer to our ping is overdue
+  double lag_mult = 1;              // slow motion while lagging, 0.01..1
+  bool wfpr = false;                // a ping is out and unanswered
+  double last_ping_mtm = 0;         // when the last ping went out
+
+  // --- the game connection
   std::shared_ptr<Mode4Socket> ws;           // replaced by every connect
   // The last automatic choice of connect; shown in the HUD unless the dialog holds a pick.
   std::shared_ptr<ServerRecord> gameServer;

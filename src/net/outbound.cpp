@@ -7,15 +7,15 @@
 //   NetClient::sendHeading         a heading, quantised, when it differs from the last one sent
 //   NetClient::sendBoostWish       the boost wish, when it changed
 //   NetClient::sendVictoryMessage  the Save Message button
-//   sendPingIfDue                  every connected frame outside the skin chooser (the frame's lag)
-//   onPong                         "p"
+//   NetClient::sendPingIfDue       every connected frame outside the skin chooser (the frame's lag)
+//   NetClient::onPong              "p"
 #include <cmath>
 
 #include "net/mode4_socket.h"
+#include "net/net_client.h"
 #include "net/text_units.h"
 #include "proto/messages.h"
-#include "net/net_client.h"
-#include "shell/main.h"
+#include "world/world.h"
 
 namespace wrendal {
 
@@ -60,14 +60,14 @@ void NetClient::sendVictoryMessage(const std::string& text, int protocol_version
   ws->sendBytes(proto::encode(m, protocol_version));
 }
 
-void Main::sendPingIfDue() {
-  if (choosing_skin || !connected || wfpr || currentTime - last_ping_mtm <= 300) return;
-  last_ping_mtm = currentTime;
+void NetClient::sendPingIfDue(double now_ms, bool choosing_skin) {
+  if (choosing_skin || !connected || wfpr || now_ms - last_ping_mtm <= 300) return;
+  last_ping_mtm = now_ms;
   wfpr = true;
-  net.sendGameBytes(proto::encode(proto::PingMessage{}, protocol_version));
+  sendGameBytes(proto::encode(proto::PingMessage{}, world_.protocol_version));
 }
 
-void Main::onPong() {
+void NetClient::onPong() {
   wfpr = false;
   if (lagging) {
     etm *= lag_mult;

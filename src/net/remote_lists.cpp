@@ -5,7 +5,9 @@
 #include "net/remote_lists.h"
 
 #include "base/log.h"
-#include "shell/main.h"
+#include "host/http.h"
+#include "net/net_client.h"
+#include "net/net_events.h"
 
 namespace wrendal {
 
@@ -41,39 +43,35 @@ std::vector<std::pair<std::string, std::string>> extraButtonPairs(const std::str
   return pairs;
 }
 
-void Main::loadWordFilters() {
+void NetClient::loadWordFilters() {
   webGet(proto::kFiltersPath, [this](const host::HttpResponse& r) {
     if (r.ok) gotFilters(r.body);
     else ipe(r);
   });
 }
 
-void Main::gotFilters(const std::string& text) {
+void NetClient::gotFilters(const std::string& text) {
   if (text.empty()) return;
-  WordLists lists = splitWordLists(text);
-  flt_a.insert(flt_a.end(), lists.flt_a.begin(), lists.flt_a.end());
-  flt_g.insert(flt_g.end(), lists.flt_g.begin(), lists.flt_g.end());
-  flt_w.insert(flt_w.end(), lists.flt_w.begin(), lists.flt_w.end());
-  base::logf("word lists: %zu flt_a, %zu flt_g, %zu flt_w", flt_a.size(), flt_g.size(), flt_w.size());
+  events_.wordListsArrived(splitWordLists(text));
 }
 
-void Main::loadExtraButtons() {
+void NetClient::loadExtraButtons() {
   std::string path = proto::kButtonsPath;
-  path += is_kindle ? "&o=k" : is_android ? "&o=a" : "&o=i";
+  path += device.kindle ? "&o=k" : device.android ? "&o=a" : "&o=i";
   // A missing button list is normal (cae ignores it): the login screen simply has no extra button.
   webGet(path, [this](const host::HttpResponse& r) {
     if (r.ok) gotExtraButtonData(r.body);
   });
 }
 
-void Main::gotExtraButtonData(const std::string& text) {
+void NetClient::gotExtraButtonData(const std::string& text) {
   for (const auto& [image, link] : extraButtonPairs(text)) {
     // The last pair's link is kept, whichever picture turns out to load.
-    net.extrabtn_click_url = link;
+    extrabtn_click_url = link;
     host::getPicture(httpClient(), webUrl(image), [this](const host::PictureResponse& p) {
       if (p.ok) {
         base::logf("extra button picture %d x %d from %s", p.picture.width, p.picture.height, p.http.url.c_str());
-        loadedExtraButton(p.picture);
+        events_.extraButtonPictureArrived(p.picture);
       } else if (p.http.ok) {
         base::logf("uh ohh, %s", p.error.c_str());  // it arrived but is no picture we can draw
       }

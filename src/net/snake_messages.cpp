@@ -8,9 +8,12 @@
 //   onMoveMessage      "g" "n" "G" "N": a new head point
 #include <algorithm>
 
+#include "filter/filter_state.h"
+#include "net/net_client.h"
+#include "net/net_events.h"
 #include "net/text_units.h"
 #include "proto/text_clean.h"
-#include "shell/main.h"
+#include "world/world.h"
 
 namespace wrendal {
 
@@ -23,32 +26,32 @@ Snake* known(std::unordered_map<int, SnakeRef>& os, int id) {
 
 }  // namespace
 
-void Main::onTurnMessage(const uint8_t* f, size_t n) {
+void NetClient::onTurnMessage(const uint8_t* f, size_t n) {
   proto::TurnMessage m;
   if (!decodeInbound(f, n, m)) return;
-  if (Snake* o = known(os, m.id)) applyServerTurn(*o, m);
+  if (Snake* o = known(world_.os, m.id)) world_.applyServerTurn(*o, m);
 }
 
-void Main::onFullnessMessage(const uint8_t* f, size_t n) {
+void NetClient::onFullnessMessage(const uint8_t* f, size_t n) {
   proto::FullnessMessage m;
   if (!decodeInbound(f, n, m)) return;
-  Snake* o = known(os, m.id);
+  Snake* o = known(world_.os, m.id);
   if (!o) return;
   o->fam = m.fam;
-  snl(*o);
+  world_.updateShownLength(*o);
 }
 
-void Main::onTailMessage(const uint8_t* f, size_t n) {
+void NetClient::onTailMessage(const uint8_t* f, size_t n) {
   proto::TailMessage m;
   if (!decodeInbound(f, n, m)) return;
-  if (Snake* o = known(os, m.id)) applyServerTail(*o, m.fam);
+  if (Snake* o = known(world_.os, m.id)) world_.applyServerTail(*o, m.fam);
 }
 
-void Main::onMoveMessage(const uint8_t* f, size_t n) {
+void NetClient::onMoveMessage(const uint8_t* f, size_t n) {
   if (!playing) return;
   proto::MoveMessage m;
   if (!decodeInbound(f, n, m)) return;
-  Snake* o = known(os, m.id);
+  Snake* o = known(world_.os, m.id);
   if (!o) return;
   double x = m.x, y = m.y;
   if (m.relative) {
@@ -56,22 +59,23 @@ void Main::onMoveMessage(const uint8_t* f, size_t n) {
     x += o->pts.back()->xx;
     y += o->pts.back()->yy;
   }
-  applyServerMove(*o, x, y, m.grew, m.fam);
+  world_.applyServerMove(*o, x, y, m.grew, m.fam, etm, lag_mult);
 }
 
-void Main::onSnakeMessage(const uint8_t* f, size_t n) {
-  proto::SnakeMessage& m = net.in_snake;
+void NetClient::onSnakeMessage(const uint8_t* f, size_t n) {
+  proto::SnakeMessage& m = in_snake;
   if (!decodeInbound(f, n, m)) return;
   if (m.removal) {
     // 1: the snake died (it fades out); anything else: it left the view
+    std::vector<SnakeRef>& snakes = world_.snakes;
     for (size_t i = snakes.size(); i-- > 0;) {
       Snake& o = *snakes[i];
       if (o.id != m.id) continue;
       if (m.died) {
-        killSnake(o);
+        world_.killSnake(o);
       } else {
         SnakeRef keep = snakes[i];
-        removeSnakeNow(o);
+        world_.removeSnakeNow(o);
         o.id = -1234;
       }
       break;
@@ -82,7 +86,7 @@ void Main::onSnakeMessage(const uint8_t* f, size_t n) {
   PointList pts;
   pts.reserve(m.pts.size());
   for (size_t k = 0; k < m.pts.size(); ++k) {
-    auto p = takePoint(m.pts[k].x, m.pts[k].y);
+    auto p = world_.takePoint(m.pts[k].x, m.pts[k].y);
     if (k > 0) {
       p->ebx = m.pts[k].x - m.pts[k - 1].x;
       p->eby = m.pts[k].y - m.pts[k - 1].y;
@@ -91,26 +95,28 @@ void Main::onSnakeMessage(const uint8_t* f, size_t n) {
     pts.push_back(std::move(p));
   }
   const proto::Point newest = m.pts.back();
-  SnakeRef o = newSnake(m.id, m.x, m.y, m.skin, m.ang, std::move(pts));
+  SnakeRef o = world_.newSnake(m.id, m.x, m.y, m.skin, m.ang, std::move(pts));
   o->cpid = int(m.pts.size());
-  if (!snake) {
+  World& w = world_;
+  const bool own = !w.snake;
+  if (own) {
     // the first snake after the setup message is ours
-    snake = o;
-    view_xx = lvx = newest.x;
-    view_yy = lvy = newest.y;
-    input.twang = m.ang;
-    o->nick = my_nick;
+    w.snake = o;
+    w.view_xx = w.lvx = newest.x;
+    w.view_yy = w.lvy = newest.y;
+    o->nick = w.my_nick;
   } else {
     std::string nick = proto::cleanText(textOfBytes(m.nick));
-    o->nick = gdnm(nick) ? nick : std::string();
+    o->nick = filter_.gdnm(nick) ? nick : std::string();
   }
   o->eang = o->wang = m.wang;
   o->sp = m.sp;
-  o->spang = std::min(1.0, m.sp / spangdv);
+  o->spang = std::min(1.0, m.sp / w.spangdv);
   o->fam = m.fam;
-  sizeRefresh(*o);
+  w.sizeRefresh(*o);
   o->sep = o->wsep;
-  snl(*o);
+  w.updateShownLength(*o);
+  if (own) events_.ownSnakeAppeared(m.ang);
 }
 
 }  // namespace wrendal

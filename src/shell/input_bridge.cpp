@@ -2,6 +2,7 @@
 // gates, where the controls sit), the host's desk devices routed to it after the menus had their
 // say, and what it asks back: a flip of the controls, Back and Start from the pad.
 #include "input/input.h"
+#include "net/net_client.h"
 #include "shell/main.h"
 #include "ui/select_server.h"
 #include "world/entities.h"

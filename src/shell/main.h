@@ -16,7 +16,6 @@
 #include "host/http.h"
 #include "host/svg_asset.h"
 #include "input/input.h"
-#include "net/net_client.h"
 #include "proto/messages.h"
 #include "render/hud_renderer.h"
 #include "render/interface_art_state.h"
@@ -26,7 +25,14 @@
 #include "ui/ui_state.h"
 #include "world/world.h"
 
+namespace host {
+class TcpService;
+}
+
 namespace wrendal {
+
+class NetBridge;
+class NetClient;
 
 // The game's language from a system language code: its first two letters, lower-cased.
 std::string languageFromCode(const std::string& code);
@@ -306,90 +312,36 @@ class Main : public ShellState, public RenderState, public InterfaceArtState, pu
   void easeBodySpacing() { world_.easeBodySpacing(); }
   bool inBodyBox(double x, double y) const { return world_.inBodyBox(x, y); }
 
-  // ===== net (net/*.cpp)
-  NetClient net;  // the connection's state and the outbound messages; the handlers below apply what arrives
-  // platform services, made on first use and polled every frame (net/web_requests.cpp)
+  // ===== net: the NetClient component and the game's side of it (shell/net_bridge.cpp)
+  std::unique_ptr<NetBridge> net_bridge_;  // what the client asks of the game
+  std::unique_ptr<NetClient> net_;
+  NetClient& net;
+  // the connection's gates and lateness, under their old names until the callers read net's
+  bool& playing;
+  bool& connecting;
+  bool& connected;
+  bool& waiting_for_sos;
+  double& sos_ready_after_mtm;
+  double& start_connect_mtm;
+  bool& want_close_socket;
+  double& etm;
+  bool& lagging;
+  double& lag_mult;
+  bool& wfpr;
+  double& last_ping_mtm;
+  // forwarders while their callers move to NetClient
+  void connect();
+  void cancelConnect();
+  bool connectUnderWay() const;
   host::TcpService& tcpService();
-  host::HttpClient& httpClient();
-  std::string webUrl(const std::string& pathOrUrl) const;  // a path or relative address on web_host_url
-  // GET from the web host, started on the next frame so that web_host_url set after the
-  // constructor applies to the constructor's downloads too
-  void webGet(const std::string& pathOrUrl, std::function<void(const host::HttpResponse&)> done);
-  void ipe(const host::HttpResponse& event);  // a failed list download: debug log only
-  // server list and initial data (net/server_list.cpp)
-  void loadIPfile();
-  void gotIPfile(const std::string& text);
-  void internalGotIPfile(const std::string& text, bool ipv6);
-  void loadInitialData();
-  void gotInitialData(const std::string& text);
-  // cluster pings (net/cluster_ping.cpp)
-  void startClusterPings();
-  ClusterRecord* clusterOfProbe(const Mode4Socket* ps);
-  // word lists and extra buttons (net/remote_lists.cpp)
-  void loadWordFilters();
-  void gotFilters(const std::string& text);
-  void loadExtraButtons();
-  void gotExtraButtonData(const std::string& text);
+  bool closeGameSocket();
+  void resetNetGameState();
+  void markGameServerTainted();
+  void stepConnectWatch();
+  void sendPingIfDue();
   // Each extra-button picture that loaded, in arrival order; the ui makes and draws the extra
   // button from the first suitable one.
   void loadedExtraButton(const host::DecodedPicture& picture);
-  // the game connection (net/connection.cpp)
-  void connect();
-  // The automatic server choice: best cluster by ping, weighted draw, then the fallback scan.
-  // Sets gameServer; false when sos holds no server at all.
-  bool chooseGameServer();
-  void markGameServerTainted();
-  bool closeGameSocket();    // true when a socket existed
-  void resetNetGameState();  // resetGame: the connection's per-game values (cptm, snake_md, ...)
-  void gameSocketConnected(Mode4Socket& s);
-  void gameSocketClosed(Mode4Socket& s);
-  // The login packet for the nickname field's text; also settles my_nick.
-  std::vector<uint8_t> buildLoginPacket(std::string nick);
-  // One inbound frame of the game connection: the challenge, or a message through the common header.
-  void receiveGameFrame(const uint8_t* f, size_t n);
-  void dispatchGameMessage(const uint8_t* f, size_t n);
-  // Decodes the message in frame f (after its stamp) into out. A message its decoder refuses is
-  // ignored, with one log line per type.
-  template <class M>
-  bool decodeInbound(const uint8_t* f, size_t n, M& out) {
-    if (n >= 3 && proto::decode(f + 2, n - 2, protocol_version, out)) return true;
-    logRefusedMessage(f, n);
-    return false;
-  }
-  void logRefusedMessage(const uint8_t* f, size_t n);
-  void onSetupMessage(const uint8_t* f, size_t n);          // "a"
-  // The player is back at the menu after the server dropped a running game.
-  void menuAfterDrop();
-  // Never stuck (net/connect_watch.cpp): the frame loop's watch over a connect that takes too
-  // long and a game server gone silent, and the server list fetched again when it is missing.
-  void stepConnectWatch();
-  // Esc or Cancel while connecting: the attempt ends and the menu is usable again.
-  void cancelConnect();
-  // The attempt ends as cancelConnect does, and the menu says why.
-  void giveUpConnect(const std::string& why);
-  bool connectUnderWay() const { return connecting || waiting_for_sos; }
-  void refetchServerListIfDue();
-  // snake messages (net/snake_messages.cpp)
-  void onSnakeMessage(const uint8_t* f, size_t n);     // "s": a snake comes into view, or goes
-  void onTurnMessage(const uint8_t* f, size_t n);      // "e", "E", "3", "4", "5"
-  void onFullnessMessage(const uint8_t* f, size_t n);  // "h"
-  void onTailMessage(const uint8_t* f, size_t n);      // "r"
-  void onMoveMessage(const uint8_t* f, size_t n);      // "g", "n", "G", "N"
-  // food and prey messages (net/food_messages.cpp)
-  void onFoodBatchMessage(const uint8_t* f, size_t n);  // "F"
-  void onFoodMessage(const uint8_t* f, size_t n);       // "b", "f"
-  void onFoodEatenMessage(const uint8_t* f, size_t n);  // "c"
-  void onSectorDropMessage(const uint8_t* f, size_t n); // "w"
-  void onPreyMessage(const uint8_t* f, size_t n);       // "y"
-  void onPreyMoveMessage(const uint8_t* f, size_t n);   // "j"
-  // leaderboard, today's longest, death (net/leaderboard_messages.cpp)
-  void onLeaderboardMessage(const uint8_t* f, size_t n);   // "l"
-  void onTodaysLongestMessage(const uint8_t* f, size_t n); // "m"
-  void onDeathMessage(const uint8_t* f, size_t n);         // "v"
-  void onLoopMessage(const uint8_t* f, size_t n);          // "z"
-  // outbound control messages (net/outbound.cpp)
-  void sendPingIfDue();
-  void onPong();
   // Input's heading and boost wish to the server through NetClient (shell/input_bridge.cpp)
   void sendSteeringAndBoost();
 

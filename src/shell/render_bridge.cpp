@@ -1,17 +1,13 @@
 // The game's side of the renderers: what the frame loop does around them, and what the HUD shows
 // of the connection and the menus.
+#include "net/net_client.h"
 #include "shell/main.h"
 
 namespace wrendal {
 
 void Main::drawHud() {
   HudFacts facts{.lang = lang, .offline = single_player};
-  if (!single_player && hud_renderer.ownStatsDue()) {
-    if (auto picked = net.getSelectedServer())
-      facts.server = picked->ipAddress;
-    else if (net.gameServer)
-      facts.server = net.gameServer->ip;
-  }
+  if (!single_player && hud_renderer.ownStatsDue()) facts.server = net.shownServerAddress();
   const HudDrawn drawn = hud_renderer.draw(facts);
   if (drawn.leaderboard) world_.leaderboard_changed = false;
   if (drawn.own_stats) world_.wumsts = false;

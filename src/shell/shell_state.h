@@ -111,16 +111,10 @@ struct ShellState {
   double fr2 = 0, lfr2 = 0;        // the same at twice the rate
   int vfrb2 = 0;                   // whole ticks of fr2 in this frame
   int ccfr = 0;                    // frames run, stopping at 8; touches wait for it
-  bool lagging = false;            // the answer to our ping is overdue
-  double lag_mult = 1;             // slow motion while lagging, 0.01..1
-  bool wfpr = false;               // a ping is out and unanswered
-  double last_ping_mtm = 0;        // when the last ping went out
-  double etm = 0;                  // ms we run behind the server's message clock
   double jcfr = 0;                 // menu-to-game passage: 0 menu, 1 game fully shown
   double dead_mtm = -1;            // when the own snake died; -1 while not dying (-1 itself is kept as -2)
   bool want_ad = false;            // an advert is due when the death pause ends
   double final_score = 0;          // length score at death
-  bool want_close_socket = false;  // close the connection once no death pause runs
   double locu_mtm = 0;             // when the minimap dot last moved
   bool rendering_paused = false;   // the app is in the background: fades only, no drawing
   int ip_file_timer = 0;        // the server list download waits 666 ms after start-up
@@ -129,14 +123,8 @@ struct ShellState {
   uint64_t frame_count = 0;  // frames run since the first one (for the script driver and dumps)
 
   // --- game-state gates (written by the online and offline games)
-  bool playing = false;
   bool single_player = false;  // the offline game is running
   bool choosing_skin = false;
-  bool connecting = false;
-  bool connected = false;
-  bool waiting_for_sos = false;     // Play was pressed before the server list arrived
-  double sos_ready_after_mtm = 0;   // -1 while waiting; then when connect may retry
-  double start_connect_mtm = 0;     // when connect last started an attempt
   bool want_erase_nick_tf = false;  // empty the nickname field once the game has faded in
 };
 

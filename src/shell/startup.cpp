@@ -3,7 +3,9 @@
 #include <cctype>
 
 #include "base/log.h"
+#include "net/net_client.h"
 #include "shell/main.h"
+#include "shell/net_bridge.h"
 #include "shell/settings_store.h"
 #include "world/entities.h"
 
@@ -21,7 +23,23 @@ std::string languageFromCode(const std::string& code) {
 
 Main::Main(host::Host& stg_, bool has_ads_, bool is_android_, bool is_kindle_, bool final_build_,
            gpu::Scene& scene_)
-    : stg(stg_), scene(scene_) {
+    : stg(stg_),
+      scene(scene_),
+      net_bridge_(std::make_unique<NetBridge>(*this)),
+      net_(std::make_unique<NetClient>(stg, world_, *net_bridge_, *this)),
+      net(*net_),
+      playing(net.playing),
+      connecting(net.connecting),
+      connected(net.connected),
+      waiting_for_sos(net.waiting_for_sos),
+      sos_ready_after_mtm(net.sos_ready_after_mtm),
+      start_connect_mtm(net.start_connect_mtm),
+      want_close_socket(net.want_close_socket),
+      etm(net.etm),
+      lagging(net.lagging),
+      lag_mult(net.lag_mult),
+      wfpr(net.wfpr),
+      last_ping_mtm(net.last_ping_mtm) {
   // collections exist as members; the frame clock starts now
   ltm = stg.nowMs();
   // hook slots start as functions that do nothing (ShellState's defaults)
@@ -35,6 +53,7 @@ Main::Main(host::Host& stg_, bool has_ads_, bool is_android_, bool is_kindle_, b
   is_kindle = is_kindle_;
   final_build = final_build_;
   is_ios = !is_android && !is_kindle;
+  net.device = NetDevice{is_android, is_ios, is_kindle};
   if (!isPhone()) bsep = 6.5;
   // a device without working storage behaves like a fresh installation
   sso = SettingsStore::open(stg.dataDir(), "game");
@@ -64,10 +83,10 @@ Main::Main(host::Host& stg_, bool has_ads_, bool is_android_, bool is_kindle_, b
   // the scene calls rootCreated once its root exists
   scene.onRootCreated = [this] { rootCreated(); };
   // word lists and extra buttons now, the server list after 666 ms
-  loadWordFilters();
-  loadExtraButtons();
+  net.loadWordFilters();
+  net.loadExtraButtons();
   net.sos_fetch_in_flight = true;  // from now: the request below is as good as made
-  ip_file_timer = stg.setTimeout(666, [this] { loadIPfile(); });
+  ip_file_timer = stg.setTimeout(666, [this] { net.loadIPfile(); });
 }
 
 Main::~Main() {

@@ -2,6 +2,7 @@
 // as the game grows; the documented ones are never renamed.
 #include <nlohmann/json.hpp>
 
+#include "net/net_client.h"
 #include "shell/main.h"
 
 namespace wrendal {

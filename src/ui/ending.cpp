@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "net/net_client.h"
 #include "shell/main.h"
 
 namespace wrendal {

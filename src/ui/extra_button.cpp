@@ -5,6 +5,7 @@
 
 #include "host/http.h"
 #include "base/log.h"
+#include "net/net_client.h"
 #include "shell/main.h"
 
 namespace wrendal {

@@ -18,6 +18,7 @@
 #include "host/bitmap.h"
 #include "base/log.h"
 #include "net/mode4_socket.h"
+#include "net/net_client.h"
 #include "net/net_state.h"
 #include "render/render_state.h"
 #include "shell/main.h"

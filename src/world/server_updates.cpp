@@ -9,12 +9,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/main.h"
+#include "proto/messages.h"
 #include "world/easing.h"
+#include "world/world.h"
 
 namespace wrendal {
 
-void Main::applyServerTurn(Snake& o, const proto::TurnMessage& t) {
+void World::applyServerTurn(Snake& o, const proto::TurnMessage& t) {
   if (t.dir) o.dir = *t.dir;
   if (t.ang) {
     if (o.iiv) {
@@ -38,7 +39,7 @@ void Main::applyServerTurn(Snake& o, const proto::TurnMessage& t) {
   }
 }
 
-void Main::applyServerMove(Snake& o, double x, double y, bool grew, double fam) {
+void World::applyServerMove(Snake& o, double x, double y, bool grew, double fam, double etm, double lag_mult) {
   if (grew) o.fam = fam;
   // the tail or the growth, the point itself, the tightened body
   SnakePoint* np = appendHeadPoint(o, x, y, grew);
@@ -67,7 +68,7 @@ void Main::applyServerMove(Snake& o, double x, double y, bool grew, double fam) 
   if (own) followOwnHead(ovxx, ovyy);
 }
 
-void Main::applyServerTail(Snake& o, std::optional<double> fam) {
+void World::applyServerTail(Snake& o, std::optional<double> fam) {
   if (fam) o.fam = *fam;
   for (auto& p : o.pts) {
     if (p->dying) continue;
@@ -76,10 +77,10 @@ void Main::applyServerTail(Snake& o, std::optional<double> fam) {
     sizeRefresh(o);
     break;
   }
-  snl(o);
+  updateShownLength(o);
 }
 
-void Main::applyServerPreyMove(Prey& p, const proto::PreyMoveMessage& m) {
+void World::applyServerPreyMove(Prey& p, const proto::PreyMoveMessage& m, double etm, double lag_mult) {
   // how far it has gone since the server sent this, at the speed it had
   const double csp = p.sp * (etm / 8) / 4 * lag_mult;
   const double ox = p.xx, oy = p.yy;

@@ -19,6 +19,11 @@
 #include "world/frame.h"
 #include "world/world_state.h"
 
+namespace proto {
+struct TurnMessage;
+struct PreyMoveMessage;
+}  // namespace proto
+
 namespace wrendal {
 
 // Told during updateSnakes, at the moment it happens, so that what the owner does (the score,
@@ -139,6 +144,17 @@ class World : public WorldState {
   // A row with the leaderboard's look: our own row opaque, the others fading down the list, in
   // the palette colour cv.
   LeaderboardRow leaderboardRow(int place, const std::string& name, int score, int cv, bool own) const;
+
+  // ----- what the server tells of snakes and prey (world/server_updates.cpp), applied with the
+  // smoothing that keeps the drawn world from jumping. etm: how many ms we run behind the
+  // server's message clock; lag_mult: the lag slow-down. A moved head or prey is pushed on by as
+  // far as it has gone since the server sent it.
+  void applyServerTurn(Snake& o, const proto::TurnMessage& t);
+  // The head laid (x, y): the new point, then the pushed head, and the view along with the own
+  // snake. fam is the new fullness when the snake grew.
+  void applyServerMove(Snake& o, double x, double y, bool grew, double fam, double etm, double lag_mult);
+  void applyServerTail(Snake& o, std::optional<double> fam);  // the oldest live point starts dying
+  void applyServerPreyMove(Prey& p, const proto::PreyMoveMessage& m, double etm, double lag_mult);
 
   double random() { return random_.next(); }  // the client's generator: a real in [0, 1)
 

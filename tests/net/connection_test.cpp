@@ -98,7 +98,7 @@ TEST_F(Connection, BestClusterCountsItsFastestSampleTwice) {
   auto a = addServer(1001, 0, {40, 100});  // (140 + 40) / 3 = 60
   auto b = addServer(1002, 1, {70});       // (70 + 70) / 2 = 70
   auto c = addServer(1003, 2, {});
-  ASSERT_TRUE(m->chooseGameServer());
+  ASSERT_TRUE(m->net.chooseGameServer());
   EXPECT_EQ(m->net.gameServer, a);
   EXPECT_DOUBLE_EQ(a->ptm, 60);
   EXPECT_DOUBLE_EQ(b->ptm, 70);
@@ -108,7 +108,7 @@ TEST_F(Connection, BestClusterCountsItsFastestSampleTwice) {
 TEST_F(Connection, EqualEstimatesGoToTheHigherCluster) {
   addServer(1001, 0, {50});
   auto b = addServer(1002, 1, {50});
-  ASSERT_TRUE(m->chooseGameServer());
+  ASSERT_TRUE(m->net.chooseGameServer());
   EXPECT_EQ(m->net.gameServer, b);
 }
 
@@ -119,7 +119,7 @@ TEST_F(Connection, WeightedDrawInsideTheClusterSkipsTaintedServers) {
   auto draws = [&] {
     std::map<ServerRecord*, int> n;
     for (int i = 0; i < 400; ++i) {
-      EXPECT_TRUE(m->chooseGameServer());
+      EXPECT_TRUE(m->net.chooseGameServer());
       ++n[m->net.gameServer.get()];
     }
     return n;
@@ -146,7 +146,7 @@ TEST_F(Connection, FallbackScanTakesTheFirstBusyUntaintedServerNoSlowerThanARand
   auto busier = addServer(2400, 0, {30}, 80);
   std::map<ServerRecord*, int> n;
   for (int i = 0; i < 100; ++i) {
-    ASSERT_TRUE(m->chooseGameServer());
+    ASSERT_TRUE(m->net.chooseGameServer());
     ++n[m->net.gameServer.get()];
   }
   // the best cluster's only server is tainted: sos sorted by port, then the scan from the end
@@ -194,7 +194,7 @@ class LoginPacket : public Connection, public ::testing::WithParamInterface<Logi
 TEST_P(LoginPacket, NameCutToItsLowBytesAndSkinFromTheStore) {
   const LoginCase& c = GetParam();
   if (!c.stored_skin.empty()) m->setSo("snakercv", c.stored_skin);
-  Bytes p = m->buildLoginPacket(c.field);
+  Bytes p = m->net.buildLoginPacket(c.field);
   ASSERT_GE(p.size(), 3u);
   EXPECT_EQ(p[0], 115);
   EXPECT_EQ(p[1], 8);
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Connection, RejectedNameGoesOutEmptyAndIsClearedOnIos) {
   ASSERT_TRUE(m->is_ios);  // what the headless host reports
-  Bytes p = m->buildLoginPacket("call 5551234567");
+  Bytes p = m->net.buildLoginPacket("call 5551234567");
   EXPECT_EQ(p.size(), 3u);
   EXPECT_EQ(m->my_nick, "");
   EXPECT_TRUE(m->want_erase_nick_tf);
@@ -228,10 +228,10 @@ struct AndroidConnection : Connection {
 };
 
 TEST_F(AndroidConnection, SpecialNameStoresTheSecretSkinForEveryLaterLogin) {
-  Bytes p = m->buildLoginPacket("LaNtErNs1987");
+  Bytes p = m->net.buildLoginPacket("LaNtErNs1987");
   EXPECT_EQ(p, (Bytes{115, 8, 42}));
   EXPECT_EQ(m->getSo("snakercv"), "42");
-  EXPECT_EQ(m->buildLoginPacket("Coil")[2], 42);
+  EXPECT_EQ(m->net.buildLoginPacket("Coil")[2], 42);
 }
 
 // ---- the connection itself

@@ -1,12 +1,15 @@
-// The inbound game messages, decoded into the world by a headless Main (no socket): the setup
-// message, the lateness estimate, snakes, food and prey, the leaderboard and the ending.
+// The inbound game messages, decoded into the world by a NetClient on its own (no socket): the
+// setup message, the lateness estimate, snakes, food and prey, the leaderboard, today's longest
+// and the loop diagnostics. What the ending does to the screens is in messages_in_game_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <optional>
 
-#include "online_fixture.h"
+#include "net_client_fixture.h"
+#include "net_test_util.h"
+#include "server_messages.h"
 
 using namespace onlinetest;
 using wrendal::Snake;
@@ -15,7 +18,18 @@ namespace {
 
 constexpr double kPi2 = 2 * std::numbers::pi;
 
-struct GameMessages : OnlineFixture {
+struct GameMessages : ::testing::Test, nettest::NetClientAlone {
+  nettest::LogCapture log;
+
+  // The game as it stands after the setup message, without a socket.
+  void startGame(int version = 11) {
+    world.protocol_version = 2;
+    feed(setupMessage(version));
+  }
+  Snake* snakeById(int id) {
+    auto it = world.os.find(id);
+    return it == world.os.end() ? nullptr : it->second.get();
+  }
   // An own snake (id 1) and another one (id 7), both 3 points along +x.
   void twoSnakes() {
     startGame();
@@ -27,34 +41,34 @@ struct GameMessages : OnlineFixture {
 }  // namespace
 
 TEST_F(GameMessages, SetupMessageStartsTheGameWithTheServersArena) {
-  m->connecting = true;
+  net.connecting = true;
   feed(setupMessage(11, 21600, 411, 300));
-  EXPECT_FALSE(m->connecting);
-  EXPECT_TRUE(m->connected);
-  EXPECT_TRUE(m->playing);
-  EXPECT_EQ(m->gameRadius, 21600);
-  EXPECT_DOUBLE_EQ(m->gameRadius98, 21600 * 0.98);
-  EXPECT_EQ(m->mscps, 411);
-  EXPECT_EQ(m->sector_size, 300);
-  EXPECT_DOUBLE_EQ(m->spangdv, 4.8);
-  EXPECT_DOUBLE_EQ(m->normalSpeed1, 5.39);
-  EXPECT_DOUBLE_EQ(m->normalSpeed2, 0.4);
-  EXPECT_DOUBLE_EQ(m->normalSpeed3, 14);
-  EXPECT_DOUBLE_EQ(m->mamu, 0.033);
-  EXPECT_DOUBLE_EQ(m->mamu2, 0.028);
-  EXPECT_DOUBLE_EQ(m->cst, 0.43);
-  EXPECT_EQ(m->protocol_version, 11);
+  EXPECT_FALSE(net.connecting);
+  EXPECT_TRUE(net.connected);
+  EXPECT_TRUE(net.playing);
+  EXPECT_EQ(world.gameRadius, 21600);
+  EXPECT_DOUBLE_EQ(world.gameRadius98, 21600 * 0.98);
+  EXPECT_EQ(world.mscps, 411);
+  EXPECT_EQ(world.sector_size, 300);
+  EXPECT_DOUBLE_EQ(world.spangdv, 4.8);
+  EXPECT_DOUBLE_EQ(world.normalSpeed1, 5.39);
+  EXPECT_DOUBLE_EQ(world.normalSpeed2, 0.4);
+  EXPECT_DOUBLE_EQ(world.normalSpeed3, 14);
+  EXPECT_DOUBLE_EQ(world.mamu, 0.033);
+  EXPECT_DOUBLE_EQ(world.mamu2, 0.028);
+  EXPECT_DOUBLE_EQ(world.cst, 0.43);
+  EXPECT_EQ(world.protocol_version, 11);
 
   // without the version byte the version stays what it was
-  m->protocol_version = 6;
+  world.protocol_version = 6;
   feed(setupMessage(-1));
-  EXPECT_EQ(m->protocol_version, 6);
+  EXPECT_EQ(world.protocol_version, 6);
 
   // values the world divides by stay at least 1
   feed(setupMessage(11, 0, 0, 0));
-  EXPECT_EQ(m->gameRadius, 1);
-  EXPECT_EQ(m->sector_size, 1);
-  EXPECT_EQ(m->mscps, 1);
+  EXPECT_EQ(world.gameRadius, 1);
+  EXPECT_EQ(world.sector_size, 1);
+  EXPECT_EQ(world.mscps, 1);
 }
 
 TEST_F(GameMessages, ShortSetupMessageIsIgnoredWithOneLogLine) {
@@ -62,8 +76,8 @@ TEST_F(GameMessages, ShortSetupMessageIsIgnoredWithOneLogLine) {
   a.resize(24);
   feed(a);
   feed(a);
-  EXPECT_FALSE(m->connected);
-  EXPECT_FALSE(m->playing);
+  EXPECT_FALSE(net.connected);
+  EXPECT_FALSE(net.playing);
   std::string text = log.text();
   size_t first = text.find("short \"a\"");
   ASSERT_NE(first, std::string::npos);
@@ -71,21 +85,21 @@ TEST_F(GameMessages, ShortSetupMessageIsIgnoredWithOneLogLine) {
 }
 
 TEST_F(GameMessages, LatenessEstimateAddsTheArrivalGapMinusTheStampClamped) {
-  m->etm = 0;
-  m->net.cptm = 0;
+  net.etm = 0;
+  net.cptm = 0;
   feed(message('W', {}, 30));  // the first message after a reset counts its gap as 0
-  EXPECT_DOUBLE_EQ(m->etm, -30);
+  EXPECT_DOUBLE_EQ(net.etm, -30);
   host.advance(100);
   feed(message('W', {}, 70));  // 100 ms after the last, stamped 70: 30 late
-  EXPECT_DOUBLE_EQ(m->etm, 0);
+  EXPECT_DOUBLE_EQ(net.etm, 0);
   host.advance(400);
   feed(Bytes{0, 10});  // too short for a type letter, still counted: +50 at most
-  EXPECT_DOUBLE_EQ(m->etm, 50);
+  EXPECT_DOUBLE_EQ(net.etm, 50);
   host.advance(0);
   feed(message('W', {}, 500));  // -50 at most
-  EXPECT_DOUBLE_EQ(m->etm, 0);
+  EXPECT_DOUBLE_EQ(net.etm, 0);
   feed(Bytes{7});  // one byte: not a message
-  EXPECT_DOUBLE_EQ(m->etm, 0);
+  EXPECT_DOUBLE_EQ(net.etm, 0);
 }
 
 // ---- "e", "E", "3", "4", "5"
@@ -103,7 +117,7 @@ class TurnMessages : public GameMessages, public ::testing::WithParamInterface<T
 TEST_P(TurnMessages, SetExactlyTheFieldsTheLengthCarries) {
   const TurnCase& c = GetParam();
   twoSnakes();
-  m->protocol_version = c.protocol;
+  world.protocol_version = c.protocol;
   Snake& o = *snakeById(7);
   o.dir = 0;
   o.ang = 0.1;
@@ -117,7 +131,9 @@ TEST_P(TurnMessages, SetExactlyTheFieldsTheLengthCarries) {
   EXPECT_NEAR(o.wang, c.wang.value_or(0.2), 1e-9);
   EXPECT_NEAR(o.eang, c.wang.value_or(0.2), 1e-9);
   EXPECT_NEAR(o.sp, c.sp.value_or(1), 1e-9);
-  if (c.sp) EXPECT_NEAR(o.spang, std::min(1.0, *c.sp / 4.8), 1e-9);
+  if (c.sp) {
+    EXPECT_NEAR(o.spang, std::min(1.0, *c.sp / 4.8), 1e-9);
+  }
 }
 
 const double a8_64 = 64 * kPi2 / 256, a8_128 = 128 * kPi2 / 256;
@@ -162,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GameMessages, TurnsOfTheOwnSnakeLeaveItsEyesAndEaseOnlyInView) {
   twoSnakes();
-  Snake& own = *m->snake;
+  Snake& own = *world.snake;
   own.eang = 1.5;
   feed(message('e', {0, 1, 64, 128, 90}));
   EXPECT_NEAR(own.wang, a8_128, 1e-9);
@@ -173,8 +189,8 @@ TEST_F(GameMessages, TurnsOfTheOwnSnakeLeaveItsEyesAndEaseOnlyInView) {
   o.iiv = true;
   o.ang = 0.2;
   feed(message('e', {0, 7, 0, 0, 0}));  // turns to 0: by -0.2
-  EXPECT_EQ(o.fatg, wrendal::Main::afc);
-  EXPECT_NEAR(o.fas[size_t(o.fapos)], 0.2 * m->afas[0], 1e-9);
+  EXPECT_EQ(o.fatg, wrendal::World::afc);
+  EXPECT_NEAR(o.fas[size_t(o.fapos)], 0.2 * world.afas[0], 1e-9);
   EXPECT_DOUBLE_EQ(o.ang, 0);
 }
 
@@ -182,11 +198,11 @@ TEST_F(GameMessages, TurnsOfTheOwnSnakeLeaveItsEyesAndEaseOnlyInView) {
 
 TEST_F(GameMessages, FirstSnakeAfterSetupIsOursWithItsWholeBody) {
   startGame();
-  m->my_nick = "Coil";
+  world.my_nick = "Coil";
   // tail (100, 200), then steps of +1.5 and -0.5
   feed(snakeAddMessage(5, {{100, 200}, {101.5, 199.5}, {103, 199}}, "ignored", 1.0, 2.0, 4.5, 0.25, 12));
-  ASSERT_TRUE(m->snake);
-  Snake& o = *m->snake;
+  ASSERT_TRUE(world.snake);
+  Snake& o = *world.snake;
   EXPECT_EQ(o.id, 5);
   EXPECT_EQ(o.nick, "Coil");
   ASSERT_EQ(o.pts.size(), 3u);
@@ -205,10 +221,10 @@ TEST_F(GameMessages, FirstSnakeAfterSetupIsOursWithItsWholeBody) {
   EXPECT_NEAR(o.fam, 0.25, 1e-6);
   EXPECT_DOUBLE_EQ(o.sep, o.wsep);
   // the view jumps to the newest point; the arrows start along the heading
-  EXPECT_DOUBLE_EQ(m->view_xx, 103);
-  EXPECT_DOUBLE_EQ(m->view_yy, 199);
-  EXPECT_DOUBLE_EQ(m->lvx, 103);
-  EXPECT_NEAR(m->input.twang, 1.0, 1e-6);
+  EXPECT_DOUBLE_EQ(world.view_xx, 103);
+  EXPECT_DOUBLE_EQ(world.view_yy, 199);
+  EXPECT_DOUBLE_EQ(world.lvx, 103);
+  EXPECT_NEAR(events.own_heading, 1.0, 1e-6);
 }
 
 TEST_F(GameMessages, LaterSnakesKeepTheirFilteredNamesAndNeverReplaceOurs) {
@@ -218,27 +234,27 @@ TEST_F(GameMessages, LaterSnakesKeepTheirFilteredNamesAndNeverReplaceOurs) {
   feed(snakeAddMessage(3, straightBody(2, 900, 600), "call 5551234567"));
   feed(snakeAddMessage(4, straightBody(2, 900, 700), "Ze\x1B\x07" "d"));  // control bytes dropped
   feed(snakeAddMessage(1, straightBody(2, 700, 500), "again"));  // our own id once more
-  EXPECT_EQ(m->snake->id, 1);
-  EXPECT_DOUBLE_EQ(m->snake->xx, 500);
+  EXPECT_EQ(world.snake->id, 1);
+  EXPECT_DOUBLE_EQ(world.snake->xx, 500);
   EXPECT_EQ(snakeById(2)->nick, "Zed");
   EXPECT_EQ(snakeById(3)->nick, "");
   EXPECT_EQ(snakeById(4)->nick, "Zed");
-  EXPECT_EQ(m->snakes.size(), 5u);
-  EXPECT_EQ(m->snakes.front()->nick, "again");  // new ones go to the front
+  EXPECT_EQ(world.snakes.size(), 5u);
+  EXPECT_EQ(world.snakes.front()->nick, "again");  // new ones go to the front
 }
 
 TEST_F(GameMessages, RemovalFadesADeadSnakeAndDropsOneThatLeft) {
   twoSnakes();
   feed(snakeAddMessage(8, straightBody(3, 3000, 1000), "gone"));
-  std::shared_ptr<Snake> dying = m->os.at(7);
+  std::shared_ptr<Snake> dying = world.os.at(7);
   feed(message('s', {0, 7, 1}));
   EXPECT_TRUE(dying->dead);
   EXPECT_EQ(dying->id, -1234);
-  EXPECT_EQ(m->os.count(7), 0u);
-  EXPECT_EQ(m->snakes.size(), 3u);  // still drawn while it fades
+  EXPECT_EQ(world.os.count(7), 0u);
+  EXPECT_EQ(world.snakes.size(), 3u);  // still drawn while it fades
   feed(message('s', {0, 8, 0}));
-  EXPECT_EQ(m->os.count(8), 0u);
-  EXPECT_EQ(m->snakes.size(), 2u);
+  EXPECT_EQ(world.os.count(8), 0u);
+  EXPECT_EQ(world.snakes.size(), 2u);
   feed(message('e', {0, 7, 64}));  // nothing holds id 7 any more
   EXPECT_DOUBLE_EQ(dying->ang, 0);
 }
@@ -248,10 +264,10 @@ TEST_F(GameMessages, RemovalFadesADeadSnakeAndDropsOneThatLeft) {
 TEST_F(GameMessages, HeadAdvancesOnlyWhilePlaying) {
   twoSnakes();
   Snake& o = *snakeById(7);
-  m->playing = false;
+  net.playing = false;
   feed(message('g', {0, 7, 0x07, 0xD0, 0x03, 0xE8}));
   EXPECT_EQ(o.pts.size(), 3u);
-  m->playing = true;
+  net.playing = true;
   feed(message('g', {0, 7, 0x07, 0xE4, 0x03, 0xE8}));  // (2020, 1000)
   ASSERT_EQ(o.pts.size(), 4u);
   EXPECT_DOUBLE_EQ(o.pts.back()->xx, 2020);
@@ -274,7 +290,7 @@ TEST_F(GameMessages, RelativeMovesStepFromTheNewestPointAndGrowWithFullness) {
   EXPECT_NEAR(o.fam, 0.5, 1e-6);
   EXPECT_NEAR(o.tl, 4.5, 1e-6);
   // the old protocol sends absolute 24-bit positions for every letter
-  m->protocol_version = 2;
+  world.protocol_version = 2;
   proto::WireWriter w;
   w.u16(7).coord24(2040.4).coord24(985.2);
   feed(message('G', w.bytes));
@@ -288,8 +304,8 @@ TEST_F(GameMessages, HeadIsPushedAheadByTheLatenessAndTheDrawnPointsCatchUp) {
   o.iiv = true;
   o.ang = 0;
   o.sp = 4;
-  m->etm = 80;      // 80 ms late: 10 frame units
-  m->lag_mult = 1;
+  net.etm = 80;      // 80 ms late: 10 frame units
+  net.lag_mult = 1;
   const double drawnX = o.xx + o.fx;
   feed(message('g', {0, 7, 0x07, 0xE4, 0x03, 0xE8}));  // (2020, 1000)
   const double csp = 4 * (80.0 / 8) / 4;                // 10 units
@@ -299,20 +315,20 @@ TEST_F(GameMessages, HeadIsPushedAheadByTheLatenessAndTheDrawnPointsCatchUp) {
   // the new point is first drawn where the head was drawn
   EXPECT_DOUBLE_EQ(o.pts.back()->xx + o.pts.back()->fx, drawnX);
   EXPECT_EQ(o.pts.back()->eiu, 1);
-  EXPECT_EQ(o.ftg, wrendal::Main::rfc);
+  EXPECT_EQ(o.ftg, wrendal::World::rfc);
   // and the head does not jump where it is drawn
   EXPECT_NEAR(o.xx + o.fx, 2000, 1e-9);
 }
 
 TEST_F(GameMessages, OwnMovesTakeTheViewAlong) {
   twoSnakes();
-  Snake& own = *m->snake;
-  m->etm = 0;
+  Snake& own = *world.snake;
+  net.etm = 0;
   feed(message('G', {0, 1, 148, 128}));
   EXPECT_DOUBLE_EQ(own.xx, 1020);
-  EXPECT_DOUBLE_EQ(m->view_xx, own.xx + own.fx);
-  EXPECT_DOUBLE_EQ(m->lvx, 1000);
-  EXPECT_EQ(m->fvtg, wrendal::Main::vfc);
+  EXPECT_DOUBLE_EQ(world.view_xx, own.xx + own.fx);
+  EXPECT_DOUBLE_EQ(world.lvx, 1000);
+  EXPECT_EQ(world.fvtg, wrendal::World::vfc);
 }
 
 TEST_F(GameMessages, TailAndFullness) {
@@ -339,18 +355,18 @@ TEST_F(GameMessages, TailAndFullness) {
 TEST_F(GameMessages, FoodBatchFilesEveryPelletUnderTheFirstOnesSector) {
   startGame();  // sectors of 300
   feed(message('F'));
-  EXPECT_EQ(m->totalFoods, -1);
+  EXPECT_EQ(world.totalFoods, -1);
   feed(message('F', {3, 0x02, 0x58, 0x01, 0x2C, 50,  /* (600, 300) */
                      30, 0x04, 0xB0, 0x00, 0x0A, 10, /* (1200, 10), colour 30 */
                      9, 9}));                        // a cut-off record
-  ASSERT_EQ(m->totalFoods, 1);
-  for (const auto& f : m->foods) {
+  ASSERT_EQ(world.totalFoods, 1);
+  for (const auto& f : world.foods) {
     EXPECT_EQ(f->sx, 2);
     EXPECT_EQ(f->sy, 1);
     EXPECT_DOUBLE_EQ(f->rsp, 2);  // batches grow in fast
   }
-  EXPECT_DOUBLE_EQ(m->foods[0]->sz, 10);
-  EXPECT_EQ(m->foods[1]->cv, 1);  // colours beyond the palette wrap
+  EXPECT_DOUBLE_EQ(world.foods[0]->sz, 10);
+  EXPECT_EQ(world.foods[1]->cv, 1);  // colours beyond the palette wrap
 }
 
 TEST_F(GameMessages, SinglePelletsGrowInAtTheirOwnSpeedInTheirOwnSector) {
@@ -358,13 +374,13 @@ TEST_F(GameMessages, SinglePelletsGrowInAtTheirOwnSpeedInTheirOwnSector) {
   feed(message('b', {4, 0x02, 0x58, 0x01, 0x2C, 50}));
   feed(message('f', {4, 0x04, 0xB0, 0x00, 0x0A, 25}));
   feed(message('f', {4, 0x04, 0xB0, 0x00}));  // no whole position: nothing
-  ASSERT_EQ(m->totalFoods, 1);
-  EXPECT_DOUBLE_EQ(m->foods[0]->rsp, 2);
-  EXPECT_EQ(m->foods[0]->sx, 2);
-  EXPECT_DOUBLE_EQ(m->foods[1]->rsp, 1);
-  EXPECT_EQ(m->foods[1]->sx, 4);
-  EXPECT_EQ(m->foods[1]->sy, 0);
-  EXPECT_DOUBLE_EQ(m->foods[1]->sz, 5);
+  ASSERT_EQ(world.totalFoods, 1);
+  EXPECT_DOUBLE_EQ(world.foods[0]->rsp, 2);
+  EXPECT_EQ(world.foods[0]->sx, 2);
+  EXPECT_DOUBLE_EQ(world.foods[1]->rsp, 1);
+  EXPECT_EQ(world.foods[1]->sx, 4);
+  EXPECT_EQ(world.foods[1]->sy, 0);
+  EXPECT_DOUBLE_EQ(world.foods[1]->sz, 5);
 }
 
 TEST_F(GameMessages, EatenPelletIsFoundByExactPositionFromTheTop) {
@@ -374,31 +390,31 @@ TEST_F(GameMessages, EatenPelletIsFoundByExactPositionFromTheTop) {
   feed(message('F', pellet));
   feed(message('F', {1, 0x01, 0x01, 0x01, 0x00, 20}));
   feed(message('c', {0x01, 0x00, 0x01, 0x00, 0, 7}));  // eaten by snake 7
-  EXPECT_FALSE(m->foods[0]->eaten);
-  EXPECT_TRUE(m->foods[1]->eaten);
-  EXPECT_EQ(m->foods[1]->eaten_by.get(), snakeById(7));
+  EXPECT_FALSE(world.foods[0]->eaten);
+  EXPECT_TRUE(world.foods[1]->eaten);
+  EXPECT_EQ(world.foods[1]->eaten_by.get(), snakeById(7));
   feed(message('c', {0x01, 0x01, 0x01, 0x00, 0, 99}));  // an eater nobody knows: marked, kept for a frame
-  EXPECT_TRUE(m->foods[2]->eaten);
-  EXPECT_FALSE(m->foods[2]->eaten_by);
-  EXPECT_EQ(m->totalFoods, 2);
+  EXPECT_TRUE(world.foods[2]->eaten);
+  EXPECT_FALSE(world.foods[2]->eaten_by);
+  EXPECT_EQ(world.totalFoods, 2);
   feed(message('c', {0x01, 0x00, 0x01, 0x00}));  // no eater: gone at once
-  EXPECT_EQ(m->totalFoods, 1);
+  EXPECT_EQ(world.totalFoods, 1);
   feed(message('c', {0x05, 0x01, 0x01, 0x00}));  // nothing there
-  EXPECT_EQ(m->totalFoods, 1);
+  EXPECT_EQ(world.totalFoods, 1);
 }
 
 TEST_F(GameMessages, SectorDropByProtocol) {
   startGame();
   feed(message('F', {1, 0x02, 0x58, 0x01, 0x2C, 20, 1, 0x02, 0x59, 0x01, 0x2C, 20}));  // sector (2, 1)
   feed(message('F', {1, 0x00, 0x10, 0x00, 0x10, 20}));                                 // sector (0, 0)
-  m->protocol_version = 7;
+  world.protocol_version = 7;
   feed(message('w', {1, 0, 2, 0, 1}));  // mode 1 leaves them
-  EXPECT_EQ(m->totalFoods, 2);
+  EXPECT_EQ(world.totalFoods, 2);
   feed(message('w', {0, 0, 2, 0, 1}));
-  EXPECT_EQ(m->totalFoods, 0);
-  m->protocol_version = 8;
+  EXPECT_EQ(world.totalFoods, 0);
+  world.protocol_version = 8;
   feed(message('w', {0, 0}));
-  EXPECT_EQ(m->totalFoods, -1);
+  EXPECT_EQ(world.totalFoods, -1);
 }
 
 TEST_F(GameMessages, PreyAreAddedEatenRemovedAndGlide) {
@@ -406,8 +422,8 @@ TEST_F(GameMessages, PreyAreAddedEatenRemovedAndGlide) {
   proto::WireWriter w;
   w.u16(40).u8(5).coord24(300).coord24(400).u8(50).digit8(2).angle24(1.0).angle24(0).speed16(6);
   feed(message('y', w.bytes));
-  ASSERT_EQ(m->preys_cm1, 0);
-  wrendal::Prey& p = *m->preys[0];
+  ASSERT_EQ(world.preys_cm1, 0);
+  wrendal::Prey& p = *world.preys[0];
   EXPECT_EQ(p.id, 40);
   EXPECT_DOUBLE_EQ(p.xx, 300);
   EXPECT_DOUBLE_EQ(p.sz, 10);
@@ -417,12 +433,12 @@ TEST_F(GameMessages, PreyAreAddedEatenRemovedAndGlide) {
   EXPECT_DOUBLE_EQ(p.sp, 6);
 
   // a move of payload 6 only moves it, pushed on along its old heading at its old speed
-  m->etm = 32;
-  m->lag_mult = 1;
+  net.etm = 32;
+  net.lag_mult = 1;
   feed(message('j', {0, 40, 0, 100, 0, 133}));  // (301, 400)
   EXPECT_NEAR(p.xx, 301 + 6 * 4.0 / 4, 1e-9);
   EXPECT_NEAR(p.yy, 400, 1e-9);
-  EXPECT_EQ(p.ftg, wrendal::Main::rfc);
+  EXPECT_EQ(p.ftg, wrendal::World::rfc);
   EXPECT_NEAR(p.xx + p.fx, 300, 1e-9);  // drawn where it was
   // a new speed only counts from the next move
   feed(message('j', {0, 40, 0, 100, 0, 133, 0x03, 0xE8}));
@@ -434,57 +450,44 @@ TEST_F(GameMessages, PreyAreAddedEatenRemovedAndGlide) {
   EXPECT_EQ(p.eaten_by.get(), snakeById(7));
   feed(message('y', w.bytes));
   feed(message('y', {0, 40, 0, 99}));  // eaten by someone unknown: gone at once
-  EXPECT_EQ(m->preys_cm1, 0);
+  EXPECT_EQ(world.preys_cm1, 0);
   feed(message('y', {0, 40}));
-  EXPECT_EQ(m->preys_cm1, -1);
+  EXPECT_EQ(world.preys_cm1, -1);
 }
 
 // ---- leaderboard, today's longest, death
 
-namespace {
-Bytes leaderboardMessage(int ownRow, int rows) {
-  proto::WireWriter w;
-  w.u8(uint32_t(ownRow)).u16(3).u16(120);
-  for (int i = 1; i <= rows; ++i) {
-    std::string name = "P" + std::to_string(i);
-    w.u16(10).frac24(0.5).u8(uint32_t(i)).u8(uint32_t(name.size()));
-    w.raw(name.data(), name.size());
-  }
-  return message('l', w.bytes);
-}
-}  // namespace
-
 TEST_F(GameMessages, LeaderboardRowsFadeDownTheListAndTheOwnRowShowsUs) {
   startGame();
   feed(leaderboardMessage(0, 11));
-  EXPECT_EQ(m->rank, 3);
-  EXPECT_EQ(m->snake_count, 120);
-  EXPECT_TRUE(m->wumsts);
-  ASSERT_EQ(m->leaderboard_rows.size(), 11u);
-  EXPECT_EQ(m->leaderboard_rows[0].name, "P1");
-  EXPECT_EQ(m->leaderboard_rows[0].score, 141);  // 10 parts, half full
-  EXPECT_NEAR(m->leaderboard_rows[0].alpha, 0.9 * (0.2 + 0.8 * 0.81), 1e-12);
-  EXPECT_NEAR(m->leaderboard_rows[9].alpha, 0.18, 1e-12);
-  EXPECT_GT(m->leaderboard_rows[10].alpha, 0.18);
+  EXPECT_EQ(world.rank, 3);
+  EXPECT_EQ(world.snake_count, 120);
+  EXPECT_TRUE(world.wumsts);
+  ASSERT_EQ(world.leaderboard_rows.size(), 11u);
+  EXPECT_EQ(world.leaderboard_rows[0].name, "P1");
+  EXPECT_EQ(world.leaderboard_rows[0].score, 141);  // 10 parts, half full
+  EXPECT_NEAR(world.leaderboard_rows[0].alpha, 0.9 * (0.2 + 0.8 * 0.81), 1e-12);
+  EXPECT_NEAR(world.leaderboard_rows[9].alpha, 0.18, 1e-12);
+  EXPECT_GT(world.leaderboard_rows[10].alpha, 0.18);
 
-  m->my_nick = "Coil";
+  world.my_nick = "Coil";
   feed(leaderboardMessage(2, 3));
-  EXPECT_EQ(m->leaderboard_rows[1].name, "Coil");
-  EXPECT_DOUBLE_EQ(m->leaderboard_rows[1].alpha, 1);
-  m->my_nick = "";
+  EXPECT_EQ(world.leaderboard_rows[1].name, "Coil");
+  EXPECT_DOUBLE_EQ(world.leaderboard_rows[1].alpha, 1);
+  world.my_nick = "";
   feed(leaderboardMessage(2, 3));
-  EXPECT_EQ(m->leaderboard_rows[1].name, "(You!)");
-  m->lang = "fr";
+  EXPECT_EQ(world.leaderboard_rows[1].name, "(You!)");
+  events.lang = "fr";
   feed(leaderboardMessage(2, 3));
-  EXPECT_EQ(m->leaderboard_rows[1].name, "(Toi!)");
-  m->lang = "it";  // only languages other than the five have no word for us
+  EXPECT_EQ(world.leaderboard_rows[1].name, "(Toi!)");
+  events.lang = "it";  // only languages other than the five have no word for us
   feed(leaderboardMessage(2, 3));
-  EXPECT_EQ(m->leaderboard_rows[1].name, "");
+  EXPECT_EQ(world.leaderboard_rows[1].name, "");
   // a row cut short ends the list
   Bytes cut = leaderboardMessage(0, 3);
   cut.pop_back();
   feed(cut);
-  EXPECT_EQ(m->leaderboard_rows.size(), 2u);
+  EXPECT_EQ(world.leaderboard_rows.size(), 2u);
 }
 
 struct LongestCase {
@@ -502,7 +505,7 @@ TEST_P(TodaysLongest, PanelWordsByWhatIsGiven) {
   w.raw(c.name.data(), c.name.size());
   w.raw(c.message.data(), c.message.size());
   feed(message('m', w.bytes));
-  EXPECT_EQ(m->net.victor_lines, c.lines);
+  EXPECT_EQ(net.victor_lines, c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -517,60 +520,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GameMessages, TodaysLongestWithNoLengthEmptiesThePanel) {
   startGame();
   feed(message('m', {0, 0, 10, 0, 0, 0, 3, 'A', 'n', 'a'}));
-  EXPECT_EQ(m->net.victor_lines.size(), 2u);
+  EXPECT_EQ(net.victor_lines.size(), 2u);
   feed(message('m', {0, 0, 2, 0, 0, 0, 3, 'A', 'n', 'a'}));  // 2 parts: a length of 10
-  EXPECT_EQ(m->net.victor_lines.back(), "with a length of 10");
+  EXPECT_EQ(net.victor_lines.back(), "with a length of 10");
   feed(message('m', {0, 0, 0, 0, 0, 0, 3, 'A', 'n', 'a'}));
-  EXPECT_TRUE(m->net.victor_lines.empty());
-}
-
-struct BestCase {
-  std::string stored;
-  std::string second;
-  std::string storedAfter;
-};
-
-class DeathMessage : public GameMessages, public ::testing::WithParamInterface<BestCase> {};
-
-TEST_P(DeathMessage, TellsTheFinalLengthAndKeepsTheBest) {
-  const BestCase& c = GetParam();
-  twoSnakes();
-  if (!c.stored.empty()) m->setSo("best_score", c.stored);
-  m->snake->sct = 10;
-  m->snake->fam = 0.5;
-  feed(message('v', {0}));
-  EXPECT_EQ(m->final_score, 141);
-  EXPECT_EQ(m->final_text_1, "Your final length was 141!");
-  EXPECT_EQ(m->final_text_2, c.second);
-  EXPECT_EQ(m->getSo("best_score"), c.storedAfter);
-  EXPECT_DOUBLE_EQ(m->dead_mtm, host.nowMs());
-  EXPECT_TRUE(m->want_ad);
-  EXPECT_TRUE(m->want_close_socket);  // closed once the death screen has run
-  EXPECT_FALSE(m->want_victory_message);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    StoredBest, DeathMessage,
-    ::testing::Values(BestCase{"", "That is your best score so far!", "141"},
-                      BestCase{"100", "That is your best score so far!", "141"},
-                      BestCase{"141", "Your best length ever was 141", "141"},
-                      BestCase{"900", "Your best length ever was 900", "900"},
-                      BestCase{"0900", "That is your best score so far!", "141"},
-                      BestCase{"12a", "That is your best score so far!", "141"}));
-
-TEST_F(GameMessages, ChampionKeepsTheConnectionForItsMessageUntilConfirmed) {
-  twoSnakes();
-  feed(message('v', {1}));
-  EXPECT_TRUE(m->want_victory_message);
-  EXPECT_FALSE(m->want_close_socket);
-  EXPECT_NE(m->dead_mtm, -1);
-  m->hvfr = 0.7;
-  feed(message('v', {2}));
-  EXPECT_TRUE(m->want_close_socket);
-  EXPECT_FALSE(m->want_victory_message);
-  EXPECT_EQ(m->want_hide_victory, 1);
-  EXPECT_DOUBLE_EQ(m->hvfr, 0);
-  EXPECT_TRUE(m->savemsgbtn.disabled);
+  EXPECT_TRUE(net.victor_lines.empty());
 }
 
 TEST_F(GameMessages, LoopDiagnosticsOnlyGoToTheLog) {
@@ -581,42 +535,3 @@ TEST_F(GameMessages, LoopDiagnosticsOnlyGoToTheLog) {
   EXPECT_TRUE(log.has("   sct: 3"));
 }
 
-// Every message cut at every length, for ids we hold and ids we do not: nothing reads past the
-// frame (the sanitizers would say) and nothing half-read reaches the world.
-TEST_F(GameMessages, TruncatedMessagesAreIgnored) {
-  std::vector<Bytes> whole = {
-      setupMessage(11),
-      snakeAddMessage(7, straightBody(4, 2000, 1000), "cut"),
-      message('s', {0, 7, 1}),
-      message('e', {0, 7, 64, 128, 90}),
-      message('g', {0, 7, 0x07, 0xE4, 0x03, 0xE8}),
-      message('n', {0, 7, 0x07, 0xE4, 0x03, 0xE8, 0x80, 0, 0}),
-      message('N', {0, 7, 148, 118, 0x80, 0, 0}),
-      message('r', {0, 7, 0x40, 0, 0}),
-      message('h', {0, 7, 0x40, 0, 0}),
-      message('F', {3, 0x02, 0x58, 0x01, 0x2C, 50}),
-      message('b', {4, 0x02, 0x58, 0x01, 0x2C, 50}),
-      message('c', {0x02, 0x58, 0x01, 0x2C, 0, 7}),
-      message('w', {0, 0, 2, 0, 1}),
-      message('y', {0, 40, 5, 0, 5, 0xDC, 0, 7, 0xD0, 50, '2', 0, 0, 0, 0, 0, 0, 0x17, 0x70}),
-      message('j', {0, 40, 0, 100, 0, 133, '1', 0, 0, 0, 0, 0, 0, 0x03, 0xE8}),
-      leaderboardMessage(1, 2),
-      message('m', {0, 0, 10, 0, 0, 0, 3, 'A', 'n', 'a', 'h', 'i'}),
-      message('v', {1}),
-      message('z', {0, 0, 0, 9, 0, 0, 1, 0, 0, 0, 2, 0, 0, 3, 0, 4}),
-  };
-  for (int version : {2, 4, 6, 11}) {
-    twoSnakes();
-    m->protocol_version = version;
-    for (const Bytes& msg : whole) {
-      for (size_t len = 0; len < msg.size(); ++len) {
-        Bytes cut(msg.begin(), msg.begin() + long(len));
-        feed(cut);
-        ASSERT_TRUE(m->snake);
-        if (m->snake) ASSERT_FALSE(m->snake->pts.empty());
-      }
-    }
-    m->resetGame();
-  }
-  EXPECT_TRUE(log.has("short \"s\""));
-}

@@ -8,6 +8,7 @@
 
 #include "gpu/scene.h"
 #include "host/host.h"
+#include "net/net_client.h"
 #include "shell/main.h"
 
 namespace nettest {

@@ -1,6 +1,7 @@
 #pragma once
 // A headless Main for the online-play tests: settings in a fresh folder, no web host, frames run
-// by the test (sockets polled, timers, the frame loop), and builders of the server's messages.
+// by the test (sockets polled, timers, the frame loop); the server's messages come from
+// server_messages.h.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,56 +12,13 @@
 
 #include "../shell/main_fixture.h"
 #include "net_test_util.h"
+#include "server_messages.h"
 #include "proto/frame.h"
 #include "proto/wire.h"
+#include "net/net_client.h"
 #include "shell/main.h"
 
 namespace onlinetest {
-
-using Bytes = std::vector<uint8_t>;
-using proto::WireWriter;
-
-// A message as the server sends it: the 2-byte interval, the type letter, the payload.
-inline Bytes message(char type, const Bytes& payload = {}, int stamp = 0) {
-  WireWriter w;
-  w.u16(uint32_t(stamp)).u8(uint8_t(type));
-  w.raw(payload.data(), payload.size());
-  return w.bytes;
-}
-
-// The setup message with the server's usual arena; `version` < 0 leaves the version byte out.
-inline Bytes setupMessage(int version = 11, int radius = 21600, int mscps = 411, int sector = 300) {
-  WireWriter w;
-  w.u24(uint32_t(radius)).u16(uint32_t(mscps)).u16(uint32_t(sector)).u16(0);
-  w.u8(48);                         // spangdv 4.8
-  w.u16(539).u16(40).u16(1400);     // speeds 5.39, 0.4, 14
-  w.u16(33).u16(28).u16(430);       // mamu, mamu2, cst
-  if (version >= 0) w.u8(uint32_t(version));
-  return message('a', w.bytes);
-}
-
-// "s" adding a snake; its body points are given tail first.
-inline Bytes snakeAddMessage(int id, const std::vector<std::pair<double, double>>& pts, const std::string& nick = "",
-                             double ang = 0, double wang = 0, double sp = 5.39, double fam = 0, int skin = 3) {
-  WireWriter w;
-  const auto& head = pts.back();
-  w.u16(uint32_t(id)).angle24(ang).digit8(1).angle24(wang).speed16(sp).frac24(fam).u8(uint32_t(skin));
-  w.coord24(head.first).coord24(head.second).u8(uint32_t(nick.size()));
-  w.raw(nick.data(), nick.size());
-  w.coord24(pts.front().first).coord24(pts.front().second);
-  for (size_t i = 1; i < pts.size(); ++i) {
-    w.u8(uint32_t(std::lround((pts[i].first - pts[i - 1].first) * 2 + 127)));
-    w.u8(uint32_t(std::lround((pts[i].second - pts[i - 1].second) * 2 + 127)));
-  }
-  return message('s', w.bytes);
-}
-
-// n points along +x, 20 apart, ending at (x, y).
-inline std::vector<std::pair<double, double>> straightBody(int n, double x, double y) {
-  std::vector<std::pair<double, double>> v;
-  for (int k = n - 1; k >= 0; --k) v.push_back({x - 20.0 * k, y});
-  return v;
-}
 
 struct OnlineFixture : ::testing::Test {
   host::HeadlessHost host;
@@ -76,7 +34,7 @@ struct OnlineFixture : ::testing::Test {
     m->buildRendererTables();
   }
 
-  void feed(const Bytes& f) { m->receiveGameFrame(f.data(), f.size()); }
+  void feed(const Bytes& f) { m->net.receiveGameFrame(f.data(), f.size()); }
   // The game as it stands after the setup message, without a socket.
   void startGame(int version = 11) {
     m->protocol_version = 2;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "main_harness.h"
+#include "net_client_fixture.h"
 
 using Lists = std::vector<std::string>;
 
@@ -17,12 +18,12 @@ class FilterLines : public ::testing::TestWithParam<FilterCase> {};
 }  // namespace
 
 TEST_P(FilterLines, FillTheThreeLists) {
-  nettest::MainHarness h;
+  nettest::NetClientAlone h;
   const FilterCase& c = GetParam();
-  h.m->gotFilters(c.text);
-  EXPECT_EQ(h.m->flt_a, c.a);
-  EXPECT_EQ(h.m->flt_g, c.g);
-  EXPECT_EQ(h.m->flt_w, c.w);
+  h.net.gotFilters(c.text);
+  EXPECT_EQ(h.events.words.flt_a, c.a);
+  EXPECT_EQ(h.events.words.flt_g, c.g);
+  EXPECT_EQ(h.events.words.flt_w, c.w);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -37,10 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"empty", "", {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The game adds each download to the name filter's lists.
 TEST(RemoteLists, ListsOnlyGrow) {
   nettest::MainHarness h;
-  h.m->gotFilters("a1\nflt_g:\ng1");
-  h.m->gotFilters("a2");
+  h.m->net.gotFilters("a1\nflt_g:\ng1");
+  h.m->net.gotFilters("a2");
   EXPECT_EQ(h.m->flt_a, (Lists{"a1", "a2"}));
   EXPECT_EQ(h.m->flt_g, (Lists{"g1"}));
 }

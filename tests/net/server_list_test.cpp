@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main_harness.h"
+#include "net_client_fixture.h"
 #include "proto/server_list.h"
 
 using proto::ServerListRecord;
@@ -16,12 +16,11 @@ std::string list(const std::vector<ServerListRecord>& r, bool ipv6 = false) {
 }  // namespace
 
 TEST(ServerList, RecordsClustersAndDistinctHosts) {
-  nettest::MainHarness h;
-  h.m->net.ping_port = 1;  // loopback addresses only; nothing listens on that port
+  nettest::NetClientAlone m;
+  m.net.ping_port = 1;  // loopback addresses only; nothing listens on that port
   std::vector<std::string> added;
-  h.m->net.addServerInfo = [&](const auto& sos, bool ipv6) { added.push_back(std::to_string(sos.size()) + (ipv6 ? "v6" : "v4")); };
-  h.m->internalGotIPfile(list({{"127.0.0.11", 485, 300, 230}, {"127.0.0.11", 486, 10, 230}, {"127.0.0.12", 600, 0, 4}, {"127.0.0.11", 700, 1, 4}}), false);
-  auto& m = *h.m;
+  m.net.addServerInfo = [&](const auto& sos, bool ipv6) { added.push_back(std::to_string(sos.size()) + (ipv6 ? "v6" : "v4")); };
+  m.net.internalGotIPfile(list({{"127.0.0.11", 485, 300, 230}, {"127.0.0.11", 486, 10, 230}, {"127.0.0.12", 600, 0, 4}, {"127.0.0.11", 700, 1, 4}}), false);
   ASSERT_EQ(m.net.sos.size(), 4u);
   EXPECT_EQ(m.net.sos[0]->po, 485);
   EXPECT_EQ(m.net.sos[0]->wg, 305);
@@ -38,15 +37,15 @@ TEST(ServerList, RecordsClustersAndDistinctHosts) {
   EXPECT_EQ(m.net.sos[2]->cluo, m.net.clus[4].get());
   EXPECT_TRUE(c230.did_init_ping);
   // An IPv6 record with cluster byte 8 joins cluster 230; the host already known there stays single.
-  m.internalGotIPfile(list({{"[0:0:0:0:0:0:0:1]", 100, 5, 230}}, true), true);
-  m.internalGotIPfile(list({{"127.0.0.11", 485, 300, 230}}), false);
+  m.net.internalGotIPfile(list({{"[0:0:0:0:0:0:0:1]", 100, 5, 230}}, true), true);
+  m.net.internalGotIPfile(list({{"127.0.0.11", 485, 300, 230}}), false);
   EXPECT_EQ(m.net.sos.size(), 6u);
   EXPECT_EQ(c230.sos.size(), 4u);
   ASSERT_EQ(c230.sis.size(), 2u);
   EXPECT_EQ(c230.sis[1].ip, "[0:0:0:0:0:0:0:1]");
   EXPECT_EQ(added, (std::vector<std::string>{"4v4", "5v6", "6v4"}));
   // An empty body changes nothing at all.
-  m.internalGotIPfile("", false);
+  m.net.internalGotIPfile("", false);
   EXPECT_EQ(m.net.sos.size(), 6u);
   EXPECT_EQ(added.size(), 3u);
 }
@@ -56,26 +55,27 @@ TEST(ServerList, InitialDataSectionsPerDevice) {
   auto other = proto::encodeItemList("3*y").value();
   std::string body = proto::encodeSections({items, other, list({{"127.0.0.13", 900, 1, 2}}),
                                             list({{"[0:0:0:0:0:0:0:1]", 901, 2, 222}}, true), "ignored"});
-  for (auto [android, kindle, want] : {std::tuple{false, false, 13}, std::tuple{true, false, 3}, std::tuple{false, true, -1}}) {
-    nettest::MainHarness h(android, kindle);
-    h.m->net.ping_port = 1;
-    int got = -1;
-    h.m->gamtd = [&](const std::vector<std::string>& v) { got = int(v.size()); };
-    h.m->gotInitialData(body);
-    EXPECT_EQ(got, want) << android << kindle;
-    ASSERT_EQ(h.m->net.sos.size(), 2u);
-    EXPECT_EQ(h.m->net.sos[0]->clu, 2);
-    EXPECT_EQ(h.m->net.sos[1]->ip, "[0:0:0:0:0:0:0:1]");
-    EXPECT_EQ(h.m->net.sos[1]->clu, 222);
+  // iOS takes the first section, Android the second, a Kindle none
+  for (auto [device, want] : {std::tuple{wrendal::NetDevice{false, true, false}, 13},
+                              std::tuple{wrendal::NetDevice{true, false, false}, 3},
+                              std::tuple{wrendal::NetDevice{false, false, true}, -1}}) {
+    nettest::NetClientAlone h;
+    h.net.device = device;
+    h.net.ping_port = 1;
+    h.net.gotInitialData(body);
+    EXPECT_EQ(h.events.item_lines, want) << device.android << device.kindle;
+    ASSERT_EQ(h.net.sos.size(), 2u);
+    EXPECT_EQ(h.net.sos[0]->clu, 2);
+    EXPECT_EQ(h.net.sos[1]->ip, "[0:0:0:0:0:0:0:1]");
+    EXPECT_EQ(h.net.sos[1]->clu, 222);
   }
   // A bad checksum drops the item list but not the server lists.
-  nettest::MainHarness h;
-  h.m->net.ping_port = 1;
-  bool called = false;
-  h.m->gamtd = [&](const std::vector<std::string>&) { called = true; };
+  nettest::NetClientAlone h;
+  h.net.device.ios = true;
+  h.net.ping_port = 1;
   std::string broken = items;
   broken[0] = broken[0] == '0' ? '1' : '0';
-  h.m->gotInitialData(proto::encodeSections({broken, "", list({{"127.0.0.13", 900, 1, 2}})}));
-  EXPECT_FALSE(called);
-  EXPECT_EQ(h.m->net.sos.size(), 1u);
+  h.net.gotInitialData(proto::encodeSections({broken, "", list({{"127.0.0.13", 900, 1, 2}})}));
+  EXPECT_EQ(h.events.item_lines, -1);
+  EXPECT_EQ(h.net.sos.size(), 1u);
 }

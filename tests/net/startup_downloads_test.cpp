@@ -57,7 +57,7 @@ TEST(StartupDownloads, ListsArriveAndEveryClusterIsPingedThreeTimes) {
   m.net.ping_port = pings.port();
   std::vector<std::string> items;
   m.gamtd = [&](const std::vector<std::string>& v) { items = v; };
-  h.host.setTimeout(666, [&] { m.loadInitialData(); });  // App's start-up step
+  h.host.setTimeout(666, [&] { m.net.loadInitialData(); });  // App's start-up step
   // Someone pressed play before the list was there.
   m.waiting_for_sos = true;
   m.sos_ready_after_mtm = -1;
@@ -96,7 +96,7 @@ TEST(StartupDownloads, WithoutAWebHostTheClientCarriesOn) {
   nettest::LogCapture log;
   nettest::MainHarness h;
   h.m->net.web_host_url = "http://127.0.0.1:" + std::to_string(nettest::closedPort());
-  h.host.setTimeout(666, [&] { h.m->loadInitialData(); });
+  h.host.setTimeout(666, [&] { h.m->net.loadInitialData(); });
   // Filters, server list and initial data each log their failure; the button list is just absent.
   ASSERT_TRUE(h.runUntil([&] {
     std::string t = log.text();

@@ -3,6 +3,7 @@
 #include "world_renderer_fixture.h"
 
 #include "host/random.h"
+#include "net/net_client.h"
 #include "render/hud_renderer.h"
 #include "world/world.h"
 

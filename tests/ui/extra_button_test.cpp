@@ -10,6 +10,7 @@
 #include "../net/web_host_fixture.h"
 #include "host/http.h"
 #include "host/png_writer.h"
+#include "net/net_client.h"
 #include "ui_fixture.h"
 
 namespace wrendal {
@@ -137,7 +138,7 @@ TEST(ExtraButton, FromTheWebHostTheSuitablePictureAndTheLastLink) {
   Menu g;
   Main& m = *g.m;
   m.net.web_host_url = web.url();
-  m.loadExtraButtons();
+  m.net.loadExtraButtons();
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
   while (!(m.extrabtn1 && web.requests().size() >= 4) && std::chrono::steady_clock::now() < end) {
     g.frame(16);

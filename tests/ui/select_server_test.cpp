@@ -17,6 +17,7 @@
 
 #include "../net/net_test_util.h"
 #include "net/mode4_socket.h"
+#include "net/net_client.h"
 #include "net/net_state.h"
 #include "ui/select_server.h"
 #include "ui_fixture.h"
