@@ -175,7 +175,7 @@ void Main::layoutBackground(double world_zoom) {
   // Half the view in the layer's units at this zoom, plus the scroll's range (half a tile either
   // way) and a unit to spare, so the quad covers the view wherever the scroll has got to.
   const double zoom = world_zoom > 0 ? world_zoom : 1;
-  const double hx = mww2 / zoom + bgw2 + 1, hy = mhh2 / zoom + bgh2 + 1;
+  const double hx = mww2 / zoom + world_.bgw2 + 1, hy = mhh2 / zoom + world_.bgh2 + 1;
   // Texture coordinates run on past the tile and repeat it; a tile's corner sits on the layer's
   // origin. The stand-in tile is small and drawn enlarged, evenly in both directions.
   const double s = bg_tile_scale > 0 ? bg_tile_scale : 1;
