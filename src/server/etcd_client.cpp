@@ -181,7 +181,8 @@ std::optional<httplib::Headers> EtcdClient::headers(size_t i, Clock::time_point 
   }
   // the password is never written; etcd's own words say what was wrong
   json j = json::parse(res->second, nullptr, false);
-  const std::string said = j.is_object() && j.contains("error") && j["error"].is_string() ? j["error"].get<std::string>() : "";
+  const std::string said =
+      j.is_object() && j.contains("error") && j["error"].is_string() ? j["error"].get<std::string>() : "";
   logEvent("etcd_login_refused").level(LogLevel::Error).kv("endpoint", s_.endpoints[i]).kv("user", s_.user)
       .kv("status", res->first).kv("etcd", said);
   loginRefused_ = true;

@@ -32,14 +32,18 @@ Bytes setup(const ArenaParams& p, int protocol) {
 
 Bytes snakeAdd(const ArenaSnake& s) {
   proto::SnakeMessage m{.id = s.id, .ang = s.ang, .wang = s.wang, .sp = s.sp, .fam = s.fam, .dir = s.dir,
-                        .skin = s.skin, .x = s.xx, .y = s.yy, .nick = s.nick};
+                        .skin = s.skin, .x = s.xx, .y = s.yy, .nick = s.nick, .pts = {}};
   m.pts.reserve(s.pts.size());
   for (const ArenaPoint& p : s.pts) m.pts.push_back({p.xx, p.yy});
   return proto::encode(m, kAnyVersion);
 }
 
 Bytes snakeRemove(int id, bool died) {
-  return proto::encode(proto::SnakeMessage{.id = id, .removal = true, .died = died}, kAnyVersion);
+  proto::SnakeMessage m;
+  m.id = id;
+  m.removal = true;
+  m.died = died;
+  return proto::encode(m, kAnyVersion);
 }
 
 Bytes heading(const ArenaSnake& s, int protocol) {

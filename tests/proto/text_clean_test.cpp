@@ -19,9 +19,9 @@ TEST(TextClean, Utf8CasesFromTheWild) {
   } cases[] = {
       {"Plain name", 24, "Plain name"},
       {"caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x90\x8D", 64, "caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x90\x8D"},  // kept whole
-      {std::string(23, 'x') + "\xC3\xA9", 24, std::string(23, 'x')},   // no half character at the cut
-      {std::string(22, 'x') + "\xE2\x9C\x93", 24, std::string(22, 'x')},
-      {std::string(23, 'x') + "\xC3", 24, std::string(23, 'x')},       // cut short: replaced, then too long
+      {std::string(23, 'x').append("\xC3\xA9"), 24, std::string(23, 'x')},   // no half character at the cut
+      {std::string(22, 'x').append("\xE2\x9C\x93"), 24, std::string(22, 'x')},
+      {std::string(23, 'x').append("\xC3"), 24, std::string(23, 'x')},       // cut short: replaced, then too long
       {"a\xC3" "b", 24, "a" + fffd + "b"},                              // stray lead byte
       {"a\x80\xBF" "b", 24, "a" + fffd + fffd + "b"},                   // stray continuation bytes
       {"\xC0\xAF", 24, fffd + fffd},                                    // overlong "/"
@@ -49,7 +49,7 @@ TEST(TextClean, WireTextIsOneByteACharacter) {
   EXPECT_EQ(cleanWireText("Ren\xE9\xC3", 24), "Ren\xE9\xC3");
   EXPECT_EQ(cleanWireText(std::string("a\0b\x1B\x85\x7F" "c", 7), 24), "abc");
   EXPECT_EQ(cleanWireText(std::string(30, 'x'), 24), std::string(24, 'x'));
-  EXPECT_EQ(cleanWireText(std::string("\x01\x02") + std::string(24, 'y'), 24), std::string(24, 'y'));
+  EXPECT_EQ(cleanWireText(std::string("\x01\x02").append(24, 'y'), 24), std::string(24, 'y'));
   std::string every;
   for (int b = 0; b < 256; ++b) every += char(b);
   const std::string out = cleanWireText(every, 1000);

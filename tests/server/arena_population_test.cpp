@@ -195,7 +195,7 @@ TEST(ArenaFood, PelletsLieAtASteadyDensityAroundTheSnakes) {
   ASSERT_GT(id, 0);
   a.step(16, 16);
   // every sector wholly inside the arena starts with its pellets
-  const int size = a.params().sectorSize, mid = a.sectorOf(a.params().gameRadius);
+  const int mid = a.sectorOf(a.params().gameRadius);
   auto lying = [&](int sx, int sy) {
     int n = 0;
     if (const auto* v = a.sectorFood(sx, sy))

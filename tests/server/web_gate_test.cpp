@@ -96,7 +96,7 @@ TEST_F(Served, ServerListAnsweredWhileHundredsOfIdleAndSlowSocketsAreOpen) {
 TEST_F(Served, OneResponsePerRequestAndA413ForAnOversizeBody) {
   WebHost web(cfg, makeWebContent(cfg), std::make_shared<ServerRegistry>());
   ASSERT_TRUE(web.start());
-  const std::string nulPath = std::string("GET /i33") + '\0' + "628.txt HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string nulPath = std::string("GET /i33").append(1, '\0').append("628.txt HTTP/1.1\r\nHost: x\r\n\r\n");
   for (const std::string& bad : {std::string("BREW / HTTP/1.1\r\nHost: x\r\nAccept: */*\r\n\r\n"), nulPath}) {
     SCOPED_TRACE(bad);
     int fd = connectTo(web.port());
