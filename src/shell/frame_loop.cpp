@@ -158,7 +158,7 @@ void Main::applyPassage(double menuScale, double menuAlpha) {
     connect_spinner_ii->setScale(float(0.6 + 0.9 * jcfr * jcfr));
     connect_spinner_ii->alpha = float((1 - jcfr) * (1 - jcfr));
   }
-  scaleTextHolders(menuScale * menu_scale / force_game_scale, menuAlpha);
+  menus.scaleTextHolders(menuScale * menu_scale / force_game_scale, menuAlpha);
 }
 
 void Main::turnConnectSpinner(double radians) {

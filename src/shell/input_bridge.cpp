@@ -4,7 +4,6 @@
 #include "input/input.h"
 #include "net/net_client.h"
 #include "shell/main.h"
-#include "ui/select_server.h"
 #include "world/entities.h"
 
 namespace wrendal {
@@ -33,7 +32,7 @@ InputContext Main::inputContext() {
   c.bsy = bsy;
   c.jsx = jsx;
   c.jsy = jsy;
-  c.first_pad_choice = &playbtn;
+  c.first_pad_choice = &menus.playbtn;
   c.starting_up = ccfr < 8;
   return c;
 }
@@ -70,17 +69,15 @@ void Main::onHostKey(const host::KeyEvent& e) {
     toggleFullscreen();
     return;
   }
-  host::TextField* typing = nick_tf && nick_tf->focused()           ? nick_tf.get()
-                            : victory_tf && victory_tf->focused() ? victory_tf.get()
-                                                                  : nullptr;
+  host::TextField* typing = menus.focusedField();
   if (e.down && typing) {
     // typing never steers; Esc backs out of a connect (or else leaves the field), Enter in the
     // nickname is Play
     if (sameKeyName(k, "Escape") && !connectUnderWay()) {
-      releaseTextFocus();
+      menus.releaseTextFocus();
     } else {
-      onTextKey(k);
-      if (enter && typing == nick_tf.get()) clickPlayOnline();
+      menus.onTextKey(k);
+      if (enter && typing == menus.nick_tf.get()) menus.clickPlayOnline();
     }
     return;
   }
@@ -101,28 +98,13 @@ void Main::onPadButton(const std::string& button, bool down) {
       escape();
       break;
     case PadRequest::Start:
-      if (!playing && dead_mtm == -1 && !choosing_skin) clickPlayOnline();
+      if (!playing && dead_mtm == -1 && !choosing_skin) menus.clickPlayOnline();
       break;
   }
 }
 
 bool Main::escape() {
-  if (settings_shown && !hiding_settings) {
-    clickSettingsOk();
-    return true;
-  }
-  if (select_server_shown && !hiding_select_server) {
-    if (select_server) select_server->clickClose();
-    return true;
-  }
-  if (play_offline_shown && !hiding_play_offline) {
-    hiding_play_offline = true;  // the dialog's fade puts its buttons away
-    return true;
-  }
-  if (choosing_skin && !ending_skin) {
-    clickSkinOk();  // the chooser's only way out keeps the skin shown
-    return true;
-  }
+  if (menus.backOut()) return true;  // a dialog, or the skin chooser
   if (dead_mtm != -1 && !choosing_skin && currentTime - dead_mtm <= 1600) {
     dead_mtm = currentTime - 1601;  // the passage back to the menu starts with the next frame
     return true;

@@ -87,8 +87,8 @@ void Main::buildLayers() {
   settings_layer = addSprite(*this, all_layer, "settings_layer");
   settings_layer->visible = false;
   // the two dialog layers are classes of their own (ui/select_server.h, ui/play_offline_dialog.h)
-  select_server_layer = select_server = all_layer->addChild(std::make_unique<SelectServer>(*this));
-  play_offline_layer = play_offline = all_layer->addChild(std::make_unique<PlayOffline>(*this));
+  select_server_layer = menus.select_server = all_layer->addChild(std::make_unique<SelectServer>(menus));
+  play_offline_layer = menus.play_offline = all_layer->addChild(std::make_unique<PlayOffline>(menus));
   arrow_batch = add<gpu::QuadBatch>(all_layer, "arrow_batch");
   arrow_add_batch = add<gpu::QuadBatch>(all_layer, "arrow_add_batch");
   arrow_add_batch->additive = true;
@@ -158,7 +158,7 @@ void Main::onStageResize() {
   // the same steps as a start at this size: the layout scale, then everything laid out anew
   force_game_scale = 480.0 / stg.stageHeight();
   starfield->setScale(float(1.0 / force_game_scale));
-  if (native_overlay) native_overlay->setScale(float(force_game_scale));
+  menus.setOverlayScale(force_game_scale);
   fitMenuArt();
   resize();
   locu_mtm = 0;  // the minimap dot follows the minimap at the next frame

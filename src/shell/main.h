@@ -22,7 +22,7 @@
 #include "render/render_state.h"
 #include "render/world_render_state.h"
 #include "shell/shell_state.h"
-#include "ui/ui_state.h"
+#include "ui/menus.h"
 #include "world/world.h"
 
 namespace host {
@@ -37,7 +37,7 @@ class NetClient;
 // The game's language from a system language code: its first two letters, lower-cased.
 std::string languageFromCode(const std::string& code);
 
-class Main : public ShellState, public RenderState, public InterfaceArtState, public WorldRenderState, public UiState,
+class Main : public ShellState, public RenderState, public InterfaceArtState, public WorldRenderState,
              public FilterState {
  public:
   // stage, has_ads, is_android, is_kindle, final_build
@@ -371,92 +371,43 @@ class Main : public ShellState, public RenderState, public InterfaceArtState, pu
   TouchRect touchAreaOf(const Button& b) const { return Input::touchAreaOf(b); }
   TouchRect boundsInLayout(const gpu::DisplayObject& o) const { return Input::boundsInLayout(o); }
 
-  // ===== ui (ui/*.cpp)
-  void buildMenus();             // rootCreated: buttons, login screen, dialogs, end-of-game texts
-  void stepInterfaceFades();     // extra button, boost button and fingers, and the four dialog layers
-  void stepSkinChooserPreview();
-  void stepPressedButtons();
-  void stepTextLimits();         // victory message to 140, nickname to 24 while the menu shows
-  void stepVictoryHide();
-  void gameFullyShown();         // the game has faded in: nickname field out of the overlay
-  void scaleTextHolders(double scale, double alpha);
+  // ===== ui: the Menus component and the game's side of it (shell/menus_bridge.cpp)
+  struct MenusBridge final : MenuHost {
+    explicit MenusBridge(Main& m) : m(m) {}
+    Main& m;
+    GameGates gates() const override;
+    void playOffline(int parts, Button* from) override;
+    bool rewardedVideoReady() override;
+    void showRewardedVideo() override;
+    void hideBannerAd() override;
+    void share(const std::string& subject, const std::string& text) override;
+    void controlModeChosen(int mode) override;
+    void skinChosen(int skin) override;
+    std::optional<int> storedSkin() override;
+    void clearWorld() override;
+    void showSkinPreview() override;
+    void leaveSkinPreview() override;
+    void skinChooserClosed() override;
+    void menusChanged() override;
+  };
+  MenusBridge menus_bridge{*this};
+  Menus menus{stg, world_, input, net, *this, *this, menus_bridge};
+  void buildMenus();  // rootCreated: the menus into the layers buildLayers made
+  MenuLayout menuLayout() const;
+  void stepInterfaceFades();  // extra button, boost button and fingers, skin chooser, the dialog layers
+  void stepSkinChooserPreview() { menus.stepSkinChooserPreview(fr); }
+  void stepPressedButtons() { menus.stepPressedButtons(frame()); }
+  void stepTextLimits() { menus.stepTextLimits(jcfr); }
+  void stepVictoryHide() { menus.stepVictoryHide(frame()); }
+  void gameFullyShown();  // the game has faded in: nickname field out of the overlay
   // The end-of-game screen once dead_mtm and want_ad are set: logo, the two result lines, and the
   // menu back under the fading game, or, for the day's champion, the victory-message field.
   void showDeathScreen(const std::string& first_line, const std::string& second_line, bool victory = false);
-  // call points of the fades whose screens are built elsewhere
-  void stepExtraButtonFade();
-  void stepSkinChooserFade();
-  // buttons (ui/buttons.cpp)
-  void makeBtn(Button& b);
-  // An image button: `tex` at `scale` in `layer`. A texture-less SubTexture with a size still
-  // gives the button its touch area; it then draws nothing.
-  void makeImageBtn(Button& b, const char* name, gpu::Container* layer, const gpu::SubTexture& tex,
-                    double scale = 0.5);
-  // A text button: a rounded gradient bar with a bitmap-font caption (set b.name first).
-  void makeTextBtn(Button& b, gpu::Container* layer, const std::string& caption, uint32_t text_colour = 0xFFFFFF,
-                   double text_size = 21, uint32_t top_colour = 0x76DCA1, uint32_t bottom_colour = 0x387155,
-                   double height = 52, double text_margin = 35, double caption_offset = 0);
-  void enableBtn(Button& b);
-  void disableBtn(Button& b);    // a held button lets go without a click
-  void killBtn(Button& b);
-  gpu::DisplayObject* btnView(Button& b);  // what screens move and show: holder, or the picture
-  void setBtnVisible(Button& b, bool v);
-  void setBtnAlpha(Button& b, double a);
-  void dumpButtons(std::vector<ButtonInfo>& out);
-  // login screen and main menu (ui/login_screen.cpp)
-  void buildLoginScreen();
-  void clickPlayOnline();
-  void clickPlayOffline();
-  void clickSelectServer();
-  void clickRate();
-  std::string reviewUrl() const;  // the store's review page for this device; "" where there is none
-  // A game starts from the menu: the menu buttons are disabled and the spinner shows at 0.6.
-  void menuToGame();
-  bool offlineStartBlocked();  // the settings or the server-select dialog is shown
-  // The menu buttons (the extra one too) shown or hidden, enabled or not; their opacity.
-  void setMenuButtons(bool visible, bool enabled);
-  void setMenuButtonsAlpha(double a);
-  // The short message under the play buttons; "" takes it away (ui/login_screen.cpp).
-  void showNotice(const std::string& text);
-  void showCancelConnect(bool shown);
-  void stepDialogFades();
-  void fadeDialog(bool& shown, bool& hiding, double& fade, gpu::Container* layer, DialogHooks& hooks);
-  // text-entry fields (ui/text_fields.cpp)
-  void buildTextFields();
-  std::string nicknameText();  // the field's text as it stands ("Nickname" when left empty)
-  void releaseTextFocus();       // takes the keyboard focus away (closes an on-screen keyboard)
-  // Touch begin: a field under the touch takes the focus, any other loses it. The touch goes on
-  // to the game as well.
-  void touchTextFields(double stage_x, double stage_y);
-  void onTextKey(const std::string& name);
-  void onTextInput(const std::string& text);
-  void updateTextFields();
-  void addToOverlay(gpu::Container* holder);
-  void removeFromOverlay(gpu::Container* holder);
-  bool inOverlay(const gpu::Container* holder) const;
-  // the dialogs over the menu and the extra button (ui/play_offline_dialog.cpp,
-  // ui/settings_dialog.cpp, ui/select_server.cpp, ui/skin_chooser.cpp, ui/extra_button.cpp)
-  void buildDialogs();           // after the login screen: every dialog's contents, hidden
-  void layoutDialogs();          // resize: the dialogs' backgrounds and buttons
-  void buildPlayOfflineDialog();
-  void buildSettingsDialog();
-  void clickSettings();
-  void pickControlMode(int mode);
-  void showControlModeChoice();  // the current mode's picture at full opacity, the others faint
-  void clickSettingsOk();
-  void buildSelectServerDialog();
-  void buildSkinChooser();
-  void clickChangeSkin();
-  void stepSkin(int by);         // the preview snake's skin, by one either way, wrapping
-  void clickSkinOk();
-  void clickExtraButton();
-  // end of a game (ui/ending.cpp)
   // The ending starts (dead_mtm, want_ad) and the menu comes back under the fading game, or, for
   // the day's champion, the victory-message field.
   void endingSetUp(bool victory);
   void endingScreens(bool victory);  // the part after dead_mtm and want_ad: which screen comes back
-  void clickShare();
-  void clickSaveMessage();
+  void dumpButtons(std::vector<ButtonInfo>& out) { menus.dumpButtons(stage(), out); }
 };
 
 }  // namespace wrendal

@@ -11,7 +11,7 @@
 
 namespace wrendal {
 
-void NetBridge::connectStarted() { m_.showCancelConnect(true); }
+void NetBridge::connectStarted() { m_.menus.showCancelConnect(true); }
 
 void NetBridge::attemptStarting() {
   m_.resetGame();
@@ -24,7 +24,7 @@ void NetBridge::connectionOpened() { m_.showGame(); }
 
 void NetBridge::gameStarted() {
   m_.showGameControls();  // the joystick goes back to its centre too
-  m_.showCancelConnect(false);
+  m_.menus.showCancelConnect(false);
 }
 
 void NetBridge::connectAbandoned(const std::string& why) {
@@ -36,24 +36,24 @@ void NetBridge::connectAbandoned(const std::string& why) {
   m.jcfr = 0;
   m.applyPassage(1, 1);
   if (m.connect_spinner_ii) m.connect_spinner_ii->visible = false;
-  m.showCancelConnect(false);
-  m.setMenuButtons(true, true);
-  m.setMenuButtonsAlpha(1);
-  if (m.sharebtn.ii) m.enableBtn(m.sharebtn);
-  m.showNotice(why);
+  m.menus.showCancelConnect(false);
+  m.menus.setMenuButtons(true, true);
+  m.menus.setMenuButtonsAlpha(1);
+  if (m.menus.sharebtn.ii) m.menus.enableBtn(m.menus.sharebtn);
+  m.menus.showNotice(why);
 }
 
 void NetBridge::gameDropped(const std::string& why) {
   m_.resetGame();
   menuAfterDrop();
-  if (!why.empty()) m_.showNotice(why);
+  if (!why.empty()) m_.menus.showNotice(why);
 }
 
 void NetBridge::menuAfterDrop() {
   Main& m = m_;
   // A champion's message can no longer be sent: the field fades out and the menu back in, as
   // when the server confirms it.
-  if (m.want_victory_message) {
+  if (m.menus.want_victory_message) {
     victoryMessageStored();
     return;
   }
@@ -89,13 +89,7 @@ void NetBridge::ownSnakeDied(double final_score, bool champion) {
   m.showDeathScreen(first, second, champion);
 }
 
-void NetBridge::victoryMessageStored() {
-  Main& m = m_;
-  m.want_victory_message = false;
-  m.want_hide_victory = 1;
-  m.hvfr = 0;
-  m.disableBtn(m.savemsgbtn);
-}
+void NetBridge::victoryMessageStored() { m_.menus.victoryMessageDone(); }
 
 void NetBridge::todaysLongestChanged(const std::vector<TodaysLongestLine>& lines) {
   Main& m = m_;
@@ -113,7 +107,7 @@ void NetBridge::todaysLongestChanged(const std::vector<TodaysLongestLine>& lines
   }
 }
 
-std::string NetBridge::nicknameEntered() { return m_.nicknameText(); }
+std::string NetBridge::nicknameEntered() { return m_.menus.nicknameText(); }
 
 std::string NetBridge::language() { return m_.lang; }
 

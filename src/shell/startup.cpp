@@ -167,7 +167,7 @@ void Main::onHostTouch(const host::TouchEvent& e) {
     case host::TouchPhase::Begin:
       if (e.id != host::kMouseTouchId) input.steerWith(SteerSource::Touch);
       // the text fields float above the scene: a touch focuses the one it lands on
-      touchTextFields(e.x, e.y);
+      menus.touchTextFields(e.x, e.y);
       if (input.touchBegin(e.id, e.x, e.y, stg.nowMs(), inputContext(), stage()) ==
           TouchOutcome::FlipControls)
         flipControls();

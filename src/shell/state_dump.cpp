@@ -16,7 +16,7 @@ std::string Main::dumpState() {
   d["playing"] = playing;
   d["connecting"] = connecting;
   d["connected"] = connected;
-  d["notice"] = notice.empty() ? json(nullptr) : json(notice);
+  d["notice"] = menus.notice.empty() ? json(nullptr) : json(menus.notice);
   d["single_player"] = single_player;
   d["choosing_skin"] = choosing_skin;
   d["jcfr"] = jcfr;
@@ -63,7 +63,7 @@ std::string Main::dumpState() {
       TouchRect r = Input::boundsInLayout(*o);
       return json::array({r.x * toStage, r.y * toStage, r.w * toStage, r.h * toStage});
     };
-    d["menu"] = {{"scale", menu_scale}, {"logo", rect(logo_ii)}, {"nick", rect(nick_input_mc)}};
+    d["menu"] = {{"scale", menu_scale}, {"logo", rect(logo_ii)}, {"nick", rect(menus.nick_input_mc)}};
   }
   d["rendering_paused"] = rendering_paused;
   d["vfr_last"] = last_vfr;
@@ -99,7 +99,7 @@ std::string Main::dumpState() {
   for (const ButtonInfo& b : infos)
     buttons_json[b.name] = {{"enabled", b.enabled}, {"visible", b.visible}, {"rect", {b.x, b.y, b.w, b.h}}};
   d["buttons"] = buttons_json;
-  d["final_texts"] = {final_text_1, final_text_2};
+  d["final_texts"] = {menus.final_text_1, menus.final_text_2};
   json rows = json::array();
   for (const LeaderboardRow& r : world_.leaderboard_rows)
     rows.push_back({{"place", r.place}, {"name", r.name}, {"score", r.score}, {"alpha", r.alpha}, {"own", r.own}});

@@ -122,17 +122,17 @@ void Main::endSinglePlayer() {
 }
 
 void Main::playOffline(int parts, Button* b) {
-  releaseTextFocus();
-  if (offlineStartBlocked() || playing || dead_mtm != -1 || (b && b->disabled)) return;
+  menus.releaseTextFocus();
+  if (menus.offlineStartBlocked() || playing || dead_mtm != -1 || (b && b->disabled)) return;
   hideBannerAd();
-  menuToGame();
+  menus.menuToGame();
   resetGame();
   world_.useOfflineArena();
   playing = true;
   single_player = true;
   showGameControls();
   // the nickname
-  std::string nick = nicknameText();
+  std::string nick = menus.nicknameText();
   if (nick == "Nickname") nick = "";
   if (is_android && lower(nick) == "lanterns1987") {
     setSo("snakercv", "42");

@@ -6,7 +6,8 @@
 
 #include "host/bitmap.h"
 #include "host/filters.h"
-#include "shell/main.h"
+#include "input/input.h"
+#include "ui/menus.h"
 
 namespace wrendal {
 
@@ -41,8 +42,8 @@ host::Path roundedRect(double w, double h, double r) {
 
 }  // namespace
 
-void Main::makeBtn(Button& b) {
-  input.buttons.push_back(&b);
+void Menus::makeBtn(Button& b) {
+  input_.buttons.push_back(&b);
   b.uv = b.wuv = 1;
   if (!b.clicked) b.clicked = [] {};
   if (!b.killed) b.killed = [] {};
@@ -66,7 +67,7 @@ void Main::makeBtn(Button& b) {
   };
 }
 
-void Main::makeImageBtn(Button& b, const char* name, gpu::Container* layer, const gpu::SubTexture& tex, double scale) {
+void Menus::makeImageBtn(Button& b, const char* name, gpu::Container* layer, const gpu::SubTexture& tex, double scale) {
   auto img = std::make_unique<gpu::Image>(tex);
   img->name = name;
   img->setScale(float(scale));
@@ -76,14 +77,14 @@ void Main::makeImageBtn(Button& b, const char* name, gpu::Container* layer, cons
   makeBtn(b);
 }
 
-void Main::makeTextBtn(Button& b, gpu::Container* layer, const std::string& caption, uint32_t text_colour,
-                       double text_size, uint32_t top_colour, uint32_t bottom_colour, double height,
-                       double text_margin, double caption_offset) {
+void Menus::makeTextBtn(Button& b, gpu::Container* layer, const std::string& caption, uint32_t text_colour,
+                        double text_size, uint32_t top_colour, uint32_t bottom_colour, double height,
+                        double text_margin, double caption_offset) {
   // the caption, centred on x = 0
   auto qb = std::make_unique<gpu::QuadBatch>();
   qb->name = b.name.empty() ? "text_qb" : b.name + "_text";
-  auto ext = drawText(caption, qb.get(), 0, 0,
-                      {.size = text_size, .colour = text_colour, .align = TextAlign::centre});
+  auto ext =
+      font.drawText(caption, qb.get(), 0, 0, {.size = text_size, .colour = text_colour, .align = TextAlign::centre});
   // the bar is drawn at double resolution
   const double tw = std::ceil(ext.w + text_margin);
   const int cbw = int(2 * tw), cbh = int(std::round(2 * height));
@@ -131,12 +132,18 @@ void Main::makeTextBtn(Button& b, gpu::Container* layer, const std::string& capt
   makeBtn(b);
 }
 
-void Main::enableBtn(Button& b) { b.disabled = false; }
+std::unique_ptr<gpu::Container> Menus::newSprite() {
+  auto c = std::make_unique<gpu::Container>();
+  c->touchable = false;
+  return c;
+}
 
-void Main::disableBtn(Button& b) {
+void Menus::enableBtn(Button& b) { b.disabled = false; }
+
+void Menus::disableBtn(Button& b) {
   if (b.disabled) return;
   b.disabled = true;
-  input.clearTouchRegion(&b);
+  input_.clearTouchRegion(&b);
   // With its region gone the held touch can never release it; let go now, without a click, or the
   // button would stay dark and refuse every later touch.
   if (b.down) {
@@ -145,28 +152,28 @@ void Main::disableBtn(Button& b) {
   }
 }
 
-void Main::killBtn(Button& b) {
-  input.clearTouchRegion(&b);
-  std::erase(input.buttons, &b);
+void Menus::killBtn(Button& b) {
+  input_.clearTouchRegion(&b);
+  std::erase(input_.buttons, &b);
   std::erase(down_btns, &b);
   b.down = false;
   if (b.killed) b.killed();
 }
 
-gpu::DisplayObject* Main::btnView(Button& b) { return b.holder ? static_cast<gpu::DisplayObject*>(b.holder) : b.ii; }
+gpu::DisplayObject* Menus::btnView(Button& b) { return b.holder ? static_cast<gpu::DisplayObject*>(b.holder) : b.ii; }
 
-void Main::setBtnVisible(Button& b, bool v) {
+void Menus::setBtnVisible(Button& b, bool v) {
   if (gpu::DisplayObject* o = btnView(b)) o->visible = v;
 }
 
-void Main::setBtnAlpha(Button& b, double a) {
+void Menus::setBtnAlpha(Button& b, double a) {
   if (gpu::DisplayObject* o = btnView(b)) o->alpha = float(a);
 }
 
-void Main::stepPressedButtons() {
+void Menus::stepPressedButtons(const Frame& f) {
   for (size_t i = down_btns.size(); i-- > 0;) {
     Button* b = down_btns[i];
-    double step = vfr / 40;
+    double step = f.units / 40;
     if (b->uv < b->wuv) b->uv = std::min(b->wuv, b->uv + step);
     else if (b->uv > b->wuv) b->uv = std::max(b->wuv, b->uv - step);
     int g = std::clamp(int(std::lround(b->uv * 256)), 0, 255);
@@ -180,9 +187,9 @@ void Main::stepPressedButtons() {
   }
 }
 
-void Main::dumpButtons(std::vector<ButtonInfo>& out) {
-  const double toStage = 1 / (force_game_scale > 0 ? force_game_scale : 1) / (is_mac ? 2 : 1);
-  for (Button* b : input.buttons) {
+void Menus::dumpButtons(const Stage& stage, std::vector<ButtonInfo>& out) {
+  const double toStage = 1 / (stage.force_game_scale > 0 ? stage.force_game_scale : 1) / (stage.is_mac ? 2 : 1);
+  for (Button* b : input_.buttons) {
     ButtonInfo info;
     info.name = b->name;
     info.enabled = !b->disabled;

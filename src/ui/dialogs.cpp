@@ -2,7 +2,7 @@
 // skin chooser's buttons, the settings dialog, the server-select dialog and the play-offline
 // dialog. Each lives in its own layer of the scene (shell/layout.cpp) and starts hidden.
 #include "host/http.h"
-#include "shell/main.h"
+#include "ui/menus.h"
 #include "ui/play_offline_dialog.h"
 #include "ui/select_server.h"
 
@@ -16,7 +16,7 @@ float heightOf(const Button& b) {
 
 }  // namespace
 
-void Main::buildDialogs() {
+void Menus::buildDialogs() {
   buildSkinChooser();
   buildSettingsDialog();
   buildSelectServerDialog();
@@ -24,9 +24,9 @@ void Main::buildDialogs() {
   if (auto waiting = std::move(extrabtn_waiting)) loadedExtraButton(*waiting);
 }
 
-void Main::layoutDialogs() {
+void Menus::layoutDialogs(const MenuLayout& l) {
   // the menu's size (the screen's, or the 4:3 one a narrow screen scales down from)
-  const double mww = menu_ww, mhh = menu_hh;
+  const double mww = l.menu_ww, mhh = l.menu_hh;
   // 7. the dialogs' backgrounds cover the screen with 320 units to spare on every side
   for (gpu::Image* bg : {sbg_ii, select_server ? select_server->ssbg_ii : nullptr, pobg_ii}) {
     if (!bg || bg->texture.w <= 0 || bg->texture.h <= 0) continue;

@@ -5,7 +5,8 @@
 #include <cstdio>
 
 #include "net/net_client.h"
-#include "shell/main.h"
+#include "ui/menus.h"
+#include "world/world.h"
 
 namespace wrendal {
 
@@ -27,8 +28,10 @@ std::string numberText(double v) {
 
 }  // namespace
 
-void Main::showDeathScreen(const std::string& first_line, const std::string& second_line, bool victory) {
+void Menus::showDeathScreen(const std::string& first_line, const std::string& second_line) {
   // room for the two lines under a smaller logo, from now until the program ends
+  gpu::Image* logo_ii = layers_.logo;
+  gpu::QuadBatch* final_text_batch = layers_.final_text;
   if (logo_ii) {
     logo_ii->setScale(0.5f);
     logo_ii->y = -120;
@@ -37,26 +40,16 @@ void Main::showDeathScreen(const std::string& first_line, const std::string& sec
   final_text_2 = second_line;
   if (final_text_batch) {
     final_text_batch->clear();
-    drawText(first_line, final_text_batch, 0, -111,
-             {.size = 18, .colour = 0xFFFFFF, .align = TextAlign::centre});
-    drawText(second_line, final_text_batch, 0, -84,
-             {.size = 13, .colour = 0xFFFFFF, .alpha = 0.5, .align = TextAlign::centre});
+    font.drawText(first_line, final_text_batch, 0, -111, {.size = 18, .colour = 0xFFFFFF, .align = TextAlign::centre});
+    font.drawText(second_line, final_text_batch, 0, -84,
+                  {.size = 13, .colour = 0xFFFFFF, .alpha = 0.5, .align = TextAlign::centre});
   }
-  // the caller has set dead_mtm and want_ad
-  endingScreens(victory);
 }
 
-void Main::endingSetUp(bool victory) {
-  // the death pause starts now
-  dead_mtm = stg.nowMs();
-  if (dead_mtm == -1) dead_mtm = -2;  // -1 means "no ending"
-  want_ad = true;
-  endingScreens(victory);
-}
-
-void Main::endingScreens(bool victory) {
+bool Menus::endingScreens(bool victory) {
   // 2. the menu comes back underneath, invisible until the passage fades it in
-  if (connect_spinner_ii) connect_spinner_ii->visible = false;
+  gpu::Container* login_layer = layers_.login;
+  if (connect_spinner_) connect_spinner_->visible = false;
   if (login_layer) {
     login_layer->visible = true;
     login_layer->alpha = 0;
@@ -74,23 +67,30 @@ void Main::endingScreens(bool victory) {
     setBtnVisible(sharebtn, has_generic_share);
     enableBtn(sharebtn);
     setBtnVisible(savemsgbtn, false);
-    if (!single_player) want_close_socket = true;
-  } else {
-    // 4. victory variant: the field and its save button instead of the menu
-    if (victory_input_mc) victory_input_mc->visible = true;
-    addToOverlay(victory_input_mc);
-    setMenuButtons(false, false);
-    setBtnVisible(sharebtn, false);
-    setBtnAlpha(savemsgbtn, 1);
-    setBtnVisible(savemsgbtn, true);
-    enableBtn(savemsgbtn);
-    want_victory_message = true;
+    return true;
   }
+  // 4. victory variant: the field and its save button instead of the menu
+  if (victory_input_mc) victory_input_mc->visible = true;
+  addToOverlay(victory_input_mc);
+  setMenuButtons(false, false);
+  setBtnVisible(sharebtn, false);
+  setBtnAlpha(savemsgbtn, 1);
+  setBtnVisible(savemsgbtn, true);
+  enableBtn(savemsgbtn);
+  want_victory_message = true;
+  return false;
 }
 
-void Main::stepVictoryHide() {
+void Menus::victoryMessageDone() {
+  want_victory_message = false;
+  want_hide_victory = 1;
+  hvfr = 0;
+  disableBtn(savemsgbtn);
+}
+
+void Menus::stepVictoryHide(const Frame& f) {
   if (want_hide_victory == 0) return;
-  hvfr += vfr * 0.02;
+  hvfr += f.units * 0.02;
   if (want_hide_victory == 1) {
     double a = 1 - std::min(hvfr, 1.0);
     if (victory_input_mc) victory_input_mc->alpha = float(a);
@@ -126,19 +126,20 @@ void Main::stepVictoryHide() {
   }
 }
 
-void Main::clickShare() {
-  if (playing || sharebtn.disabled || !has_generic_share) return;
-  share(kShareSubject, std::string("I just played Wrendal and got a length of ") + numberText(final_score) +
-                           "! Can you beat that? " + kGameWebAddress);
+void Menus::clickShare() {
+  const GameGates g = host.gates();
+  if (g.playing || sharebtn.disabled || !has_generic_share) return;
+  host.share(kShareSubject, std::string("I just played Wrendal and got a length of ") + numberText(g.final_score) +
+                                "! Can you beat that? " + kGameWebAddress);
 }
 
-void Main::clickSaveMessage() {
+void Menus::clickSaveMessage() {
   if (savemsgbtn.disabled) return;
   disableBtn(savemsgbtn);
   std::string msg = victory_tf ? victory_tf->text() : std::string();
   if (msg.size() > 140) msg.resize(140);
   // the placeholder goes out as it stands when nothing was typed
-  net.sendVictoryMessage(msg, protocol_version);
+  net.sendVictoryMessage(msg, world.protocol_version);
 }
 
 }  // namespace wrendal

@@ -3,14 +3,14 @@
 // goes with the other menu buttons.
 #include <algorithm>
 
-#include "host/http.h"
 #include "base/log.h"
+#include "host/http.h"
 #include "net/net_client.h"
-#include "shell/main.h"
+#include "ui/menus.h"
 
 namespace wrendal {
 
-void Main::loadedExtraButton(const host::DecodedPicture& picture) {
+void Menus::loadedExtraButton(const host::DecodedPicture& picture) {
   // one button per run, and only from a picture big enough to be one
   if (extrabtn1 || extrabtn_waiting) return;
   if (picture.width <= 16 || picture.height <= 16) return;
@@ -19,7 +19,7 @@ void Main::loadedExtraButton(const host::DecodedPicture& picture) {
                picture.pixels.size());
     return;
   }
-  if (!login_layer) {
+  if (!layers_.login) {
     // The GPU scene can come up after the download: the menu makes the button once it exists.
     extrabtn_waiting = std::make_shared<host::DecodedPicture>(picture);
     return;
@@ -28,7 +28,7 @@ void Main::loadedExtraButton(const host::DecodedPicture& picture) {
   extrabtn1 = std::make_unique<Button>();
   Button& b = *extrabtn1;
   b.txr = std::make_shared<gpu::Texture>(picture.width, picture.height, picture.pixels, false);
-  makeImageBtn(b, "extrabtn1", login_layer, gpu::SubTexture(b.txr), 0.5);
+  makeImageBtn(b, "extrabtn1", layers_.login, gpu::SubTexture(b.txr), 0.5);
   b.clicked = [this] { clickExtraButton(); };
   b.killed = [&b] {
     if (b.layer && b.ii) b.layer->disposeChild(b.ii);
@@ -41,18 +41,19 @@ void Main::loadedExtraButton(const host::DecodedPicture& picture) {
   setBtnVisible(b, skinbtn.ii && skinbtn.ii->visible);
   if (skinbtn.disabled) disableBtn(b);
   // lay the menu out again with the new button in it
-  resize();
+  host.menusChanged();
 }
 
-void Main::stepExtraButtonFade() {
+void Menus::stepExtraButtonFade(const Frame& f) {
   if (!extrabtn1 || extrabtn1_a >= 1) return;
-  extrabtn1_a = std::min(1.0, extrabtn1_a + std::min(0.04, vfr * 0.01));
+  extrabtn1_a = std::min(1.0, extrabtn1_a + std::min(0.04, f.units * 0.01));
   setBtnAlpha(*extrabtn1, extrabtn1_a);
 }
 
-void Main::clickExtraButton() {
+void Menus::clickExtraButton() {
   if (want_hide_victory != 0 || settings_shown) return;
-  if (playing || dead_mtm != -1) return;
+  const GameGates g = host.gates();
+  if (g.playing || g.dead_mtm != -1) return;
   stg.openUrl(net.extrabtn_click_url);
 }
 

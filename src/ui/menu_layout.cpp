@@ -1,6 +1,6 @@
 // Placing the main menu for the screen size seen at start-up (positions relative to the screen
 // centre, in layout units), and the text-entry holders, which live in device pixels.
-#include "shell/main.h"
+#include "ui/menus.h"
 
 namespace wrendal {
 
@@ -18,19 +18,19 @@ double heightOf(const Button& b) {
 
 }  // namespace
 
-void Main::layoutMenus() {
+void Menus::layout(const MenuLayout& l) {
   // The menu's own size: the screen's, or on a narrow screen the 4:3 one it is scaled down from.
-  const double mww = menu_ww, mhh = menu_hh;
+  const double mww = l.menu_ww, mhh = l.menu_hh;
   // 2. the text holders: the stage's horizontal centre, 20 units above its vertical centre
-  const double fgs = force_game_scale > 0 ? force_game_scale : 1;
+  const double fgs = l.force_game_scale > 0 ? l.force_game_scale : 1;
   for (gpu::Container* h : {nick_input_mc, victory_input_mc}) {
     if (!h) continue;
-    h->setScale(float(menu_passage_scale * menu_scale / fgs));  // the passages swell them too
-    h->setPosition(float(ww / 2 / fgs), float((hh / 2 - 20 * menu_scale) / fgs));
+    h->setScale(float(l.menu_passage_scale * l.menu_scale / fgs));  // the passages swell them too
+    h->setPosition(float(l.ww / 2 / fgs), float((l.hh / 2 - 20 * l.menu_scale) / fgs));
   }
   // the fields rasterise at the size they are seen
-  if (nick_tf) nick_tf->setPixelScale(menu_scale / fgs);
-  if (victory_tf) victory_tf->setPixelScale(menu_scale / fgs);
+  if (nick_tf) nick_tf->setPixelScale(l.menu_scale / fgs);
+  if (victory_tf) victory_tf->setPixelScale(l.menu_scale / fgs);
 
   // 3. extra button, bottom left
   if (extrabtn1 && extrabtn1->ii)
@@ -46,15 +46,15 @@ void Main::layoutMenus() {
   if (playbtn.ii) playbtn.ii->setPosition(float(-widthOf(playbtn) * 10 / 9), 55);
   if (offlinebtn.ii) offlinebtn.ii->setPosition(float(widthOf(offlinebtn) / 9), 55);
   // 7.-10. the dialogs over the menu
-  layoutDialogs();
+  layoutDialogs(l);
 }
 
-void Main::fitMenuArt() {
+void Menus::fitArt() {
   // The menu pictures were drawn once, for the screen shape seen at start-up. Where the shape is
   // now on the other side of 3:2, they are shown at the size a start at this shape draws them.
   const bool squarish = stg.fullScreenHeight() > 0 && double(stg.fullScreenWidth()) / stg.fullScreenHeight() < 1.5;
-  const double side = (squarish ? 0.7 : 1) / (squarish_screen ? 0.7 : 1);
-  const double play = (squarish ? 0.8 : 1) / (squarish_screen ? 0.8 : 1);
+  const double side = (squarish ? 0.7 : 1) / (squarish_screen_ ? 0.7 : 1);
+  const double play = (squarish ? 0.8 : 1) / (squarish_screen_ ? 0.8 : 1);
   for (Button* b : {&selectserverbtn, &gamecenterbtn, &skinbtn, &settingsbtn})
     if (b->ii) b->ii->setScale(float(0.5 * side));
   for (Button* b : {&playbtn, &offlinebtn, &smallSnakebtn, &bigSnakebtn, &dontAskSnakebtn})
@@ -62,8 +62,12 @@ void Main::fitMenuArt() {
   if (startWithSprite) startWithSprite->setScale(float(0.65 * play));
 }
 
-void Main::layoutGameMenus() {
-  if (sharebtn.holder) sharebtn.holder->x = float(menu_ww2 - 78);
+void Menus::layoutAfterBuild(const MenuLayout& l) {
+  if (sharebtn.holder) sharebtn.holder->x = float(l.menu_ww2 - 78);
+}
+
+void Menus::setOverlayScale(double force_game_scale) {
+  if (native_overlay) native_overlay->setScale(float(force_game_scale));
 }
 
 }  // namespace wrendal

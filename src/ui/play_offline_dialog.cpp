@@ -4,8 +4,9 @@
 #include "ui/play_offline_dialog.h"
 
 #include "base/log.h"
+#include "render/interface_art_state.h"
 #include "render/render_state.h"
-#include "shell/main.h"
+#include "ui/menus.h"
 
 namespace wrendal {
 
@@ -17,45 +18,48 @@ float widthOf(const Button& b) {
 
 }  // namespace
 
-PlayOffline::PlayOffline(Main& m) : main(m) {
+PlayOffline::PlayOffline(Menus& m) : menus(m) {
   name = "play_offline_layer";
   touchable = true;
   visible = false;
-  main.rewardedVideoAdShown = [this] {
-    // A video that completes after the dialog has closed (or while it closes) earns nothing.
-    if (!main.play_offline_shown || main.hiding_play_offline) return;
-    main.hiding_play_offline = true;
-    main.playOffline(100, &main.bigSnakebtn);
-  };
+}
+
+void PlayOffline::videoWatched() {
+  Menus& m = menus;
+  // A video that completes after the dialog has closed (or while it closes) earns nothing.
+  if (!m.play_offline_shown || m.hiding_play_offline) return;
+  m.hiding_play_offline = true;
+  m.host.playOffline(100, &m.bigSnakebtn);
 }
 
 void PlayOffline::addItems() {
-  Main& m = main;
+  Menus& m = menus;
+  const InterfaceArtState& a = m.art;
   // picture sizes at the dialog's raster scale, for the stand-ins
-  const float s = float(0.7 * m.tempScale2);
-  m.makeImageBtn(m.smallSnakebtn, "smallSnakebtn", this, artOf(m.smallSnake_t, 560 * s, 340 * s), 0.5);
-  m.makeImageBtn(m.bigSnakebtn, "bigSnakebtn", this, artOf(m.bigSnake_t, 560 * s, 340 * s), 0.5);
-  m.makeImageBtn(m.dontAskSnakebtn, "dontAskSnakebtn", this, artOf(m.dontAskAgain_t, 560 * s, 140 * s), 0.5);
+  const float s = float(0.7 * a.tempScale2);
+  m.makeImageBtn(m.smallSnakebtn, "smallSnakebtn", this, artOf(a.smallSnake_t, 560 * s, 340 * s), 0.5);
+  m.makeImageBtn(m.bigSnakebtn, "bigSnakebtn", this, artOf(a.bigSnake_t, 560 * s, 340 * s), 0.5);
+  m.makeImageBtn(m.dontAskSnakebtn, "dontAskSnakebtn", this, artOf(a.dontAskAgain_t, 560 * s, 140 * s), 0.5);
 
   m.smallSnakebtn.clicked = [&m] {
     if (!m.play_offline_shown || m.hiding_play_offline) return;
     m.hiding_play_offline = true;
-    m.playOffline(2, &m.smallSnakebtn);
+    m.host.playOffline(2, &m.smallSnakebtn);
   };
   m.bigSnakebtn.clicked = [&m] {
     // While the dialog fades out a video could no longer earn the big start.
     if (!m.play_offline_shown || m.hiding_play_offline) return;
-    m.showRewardedVideoAd();  // the game starts from rewardedVideoAdShown
+    m.host.showRewardedVideo();  // the game starts from videoWatched
   };
   m.dontAskSnakebtn.clicked = [&m] {
     if (!m.play_offline_shown || m.hiding_play_offline) return;
     m.alwaysPlayOfflineSmall = true;
     m.hiding_play_offline = true;
-    m.playOffline(2, &m.dontAskSnakebtn);
+    m.host.playOffline(2, &m.dontAskSnakebtn);
   };
   for (Button* b : {&m.smallSnakebtn, &m.bigSnakebtn, &m.dontAskSnakebtn}) m.disableBtn(*b);
 
-  auto caption = std::make_unique<gpu::Image>(artOf(m.startWith_t, 700 * s, 140 * s));
+  auto caption = std::make_unique<gpu::Image>(artOf(a.startWith_t, 700 * s, 140 * s));
   caption->name = "startWithSprite";
   caption->setScale(0.65f);
   caption->pivotX = caption->texture.w / 2;  // bottom centre
@@ -72,18 +76,22 @@ void PlayOffline::addItems() {
 }
 
 void PlayOffline::layout() {
-  Main& m = main;
+  Menus& m = menus;
   if (m.smallSnakebtn.ii) m.smallSnakebtn.ii->setPosition(-widthOf(m.smallSnakebtn) * 10 / 9, -55);
   if (m.bigSnakebtn.ii) m.bigSnakebtn.ii->setPosition(widthOf(m.bigSnakebtn) / 9, -55);
   if (m.dontAskSnakebtn.ii) m.dontAskSnakebtn.ii->setPosition(-widthOf(m.dontAskSnakebtn) / 2, 80);
 }
 
-void Main::buildPlayOfflineDialog() {
+void Menus::buildPlayOfflineDialog() {
   if (!play_offline) return;
-  auto bg = std::make_unique<gpu::Image>(artOf(pobg_t, 24, 24));
+  auto bg = std::make_unique<gpu::Image>(artOf(art.pobg_t, 24, 24));
   bg->name = "pobg_ii";
   pobg_ii = play_offline->addChild(std::move(bg));
   play_offline->addItems();
+}
+
+void Menus::rewardedVideoShown() {
+  if (play_offline) play_offline->videoWatched();
 }
 
 }  // namespace wrendal

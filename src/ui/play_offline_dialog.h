@@ -5,18 +5,18 @@
 
 namespace wrendal {
 
-class Main;
+class Menus;
 
 class PlayOffline : public gpu::Container {
  public:
-  // Also takes Main's rewardedVideoAdShown hook: a watched video starts the big game.
-  explicit PlayOffline(Main& main);
+  explicit PlayOffline(Menus& menus);
 
-  Main& main;
+  Menus& menus;
 
   // The three buttons and the caption; the background goes in first.
   void addItems();
   void layout();  // resize: positions relative to the screen centre
+  void videoWatched();  // a rewarded video ran to its end: the big start
 };
 
 }  // namespace wrendal

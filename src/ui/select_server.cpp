@@ -15,13 +15,13 @@
 #include <optional>
 #include <string>
 
-#include "host/bitmap.h"
 #include "base/log.h"
+#include "host/bitmap.h"
 #include "net/mode4_socket.h"
 #include "net/net_client.h"
-#include "net/net_state.h"
+#include "render/interface_art_state.h"
 #include "render/render_state.h"
-#include "shell/main.h"
+#include "ui/menus.h"
 
 namespace wrendal {
 
@@ -89,14 +89,14 @@ std::string ipText(const std::string& ip, double& size) {
 
 }  // namespace
 
-SelectServer::SelectServer(Main& m) : main(m), alive_(m.net.net_alive) {
+SelectServer::SelectServer(Menus& m) : menus(m), alive_(m.alive) {
   name = "select_server_layer";
   visible = false;
 }
 
 SelectServer::~SelectServer() {
-  // Only while Main is still there does it hold a pointer to us.
-  if (!alive_.expired() && main.select_server_probes.layer == this) main.select_server_probes.layer = nullptr;
+  // Only while the menus are still there do they hold a pointer to us.
+  if (!alive_.expired() && menus.select_server == this) menus.select_server = nullptr;
 }
 
 void SelectServer::dropProbes() {
@@ -104,7 +104,7 @@ void SelectServer::dropProbes() {
 }
 
 void SelectServer::addButtons() {
-  Main& m = main;
+  Menus& m = menus;
   selectserversclosebtn.name = "selectserversclosebtn";
   m.makeTextBtn(selectserversclosebtn, this, "X", 0xFFFFFF, 25);
   selectserversclosebtn.clicked = [this] { clickClose(); };
@@ -115,7 +115,7 @@ void SelectServer::addButtons() {
   m.makeTextBtn(selectserversrefreshbtn, this, "Refresh");
   selectserversrefreshbtn.clicked = [this] { resetPingServers(); };
 
-  const gpu::SubTexture arrow = artOf(m.next_t, 128, 128);
+  const gpu::SubTexture arrow = artOf(m.art.next_t, 128, 128);
   m.makeImageBtn(prevserverbtn, "prevserverbtn", this, arrow, 0.6);
   prevserverbtn.ii->scaleX = -0.6f;
   m.makeImageBtn(nextserverbtn, "nextserverbtn", this, arrow, 0.6);
@@ -143,7 +143,7 @@ void SelectServer::addButtons() {
     ServerButton& b = ipButtons[k];
     b.btnIndex = k;
     b.name = "ipbtn" + std::to_string(k);
-    auto holder = m.newSprite();
+    auto holder = Menus::newSprite();
     holder->name = b.name;
     gpu::SubTexture plateTex = plate ? gpu::SubTexture(plate) : gpu::SubTexture();
     if (!plate) {
@@ -182,7 +182,6 @@ void SelectServer::addButtons() {
   m.select_server_dialog.enable = [this] { enableControls(true); };
   m.select_server_dialog.opened = [this] { updatePageInfo(); };
   m.select_server_dialog.disable = [this] { enableControls(false); };
-  m.select_server_probes.layer = this;
   m.net.addServerInfo = [this](const std::vector<std::shared_ptr<ServerRecord>>& records, bool ipv6) {
     addServerInfo(records, ipv6);
   };
@@ -195,13 +194,15 @@ void SelectServer::addButtons() {
 
 void SelectServer::enableIpButtons(bool on) {
   for (ServerButton& b : ipButtons) {
-    if (on) main.enableBtn(b);
-    else main.disableBtn(b);
+    if (on)
+      menus.enableBtn(b);
+    else
+      menus.disableBtn(b);
   }
 }
 
 void SelectServer::enableControls(bool on) {
-  Main& m = main;
+  Menus& m = menus;
   for (Button* b : {&selectserversclosebtn, &selectserversokbtn, &selectserversrefreshbtn}) {
     if (on) m.enableBtn(*b);
     else m.disableBtn(*b);
@@ -240,7 +241,7 @@ ServerInfo* SelectServer::ownerOf(const Mode4Socket* ps) {
 }
 
 void SelectServer::resetPingServers() {
-  Main& m = main;
+  Menus& m = menus;
   for (auto& sp : serversInfo) {
     ServerInfo& s = *sp;
     // Replacing the probe of an earlier pass closes it: its answers would be ignored anyway.
@@ -249,7 +250,7 @@ void SelectServer::resetPingServers() {
     s.signalStrength = 0;
     s.ps.reset();
     // a fresh probe for this server
-    auto ps = std::make_shared<Mode4Socket>(&m.tcpService());
+    auto ps = std::make_shared<Mode4Socket>(&m.net.tcpService());
     // A probe that fails leaves its server at "Ping...".
     ps->onClose = [](Mode4Socket&) {};
     ps->onError = [](Mode4Socket&, const std::string&) {};
@@ -260,7 +261,7 @@ void SelectServer::resetPingServers() {
         sock.close();
         return;
       }
-      owner->lastPingTime = main.stg.nowMs();
+      owner->lastPingTime = menus.stg.nowMs();
       sock.sendBytes(&kPing, 1);
     };
     // each echo is one sample; the probe ends after the last
@@ -268,7 +269,7 @@ void SelectServer::resetPingServers() {
       if (frame.empty() || frame[0] != kPing) return;
       ServerInfo* owner = ownerOf(&sock);
       if (!owner) return;
-      const double now = main.stg.nowMs();
+      const double now = menus.stg.nowMs();
       owner->pingsTime.push_back(now - owner->lastPingTime);
       owner->lastPingTime = now;
       if (owner->pingsTime.size() < kSamples) {
@@ -328,7 +329,7 @@ void SelectServer::updateSignalStrength(ServerInfo& s, double best, double worst
 }
 
 void SelectServer::updatePageInfo() {
-  Main& m = main;
+  Menus& m = menus;
   // The arrows take touches only while the dialog is up: a hidden enabled button would catch
   // touches meant for the menu or the game.
   const bool live = m.select_server_shown && !m.hiding_select_server;
@@ -346,8 +347,8 @@ void SelectServer::updatePageInfo() {
   }
   if (pages_batch) {
     pages_batch->clear();
-    m.drawText(std::to_string(currentPage) + "/" + std::to_string(maxPage), pages_batch, 0, 0,
-               {.size = 20, .colour = 0xFFFFFF, .alpha = 0.8, .align = TextAlign::centre});
+    m.font.drawText(std::to_string(currentPage) + "/" + std::to_string(maxPage), pages_batch, 0, 0,
+                    {.size = 20, .colour = 0xFFFFFF, .alpha = 0.8, .align = TextAlign::centre});
   }
   if (prevserverbtn.ii) prevserverbtn.ii->alpha = prevserverbtn.disabled ? 0.3f : 1.0f;
   if (nextserverbtn.ii) nextserverbtn.ii->alpha = nextserverbtn.disabled ? 0.3f : 1.0f;
@@ -359,7 +360,7 @@ void SelectServer::updatePageInfo() {
 }
 
 void SelectServer::drawSlot(ServerButton& b, ServerInfo* cs) {
-  Main& m = main;
+  Menus& m = menus;
   b.ip_batch->clear();
   b.ping_batch->clear();
   b.bars_batch->clear();
@@ -374,9 +375,9 @@ void SelectServer::drawSlot(ServerButton& b, ServerInfo* cs) {
   double size = 24;
   const std::string ip = ipText(info.ipAddress, size);
   const double cx = bgWidth / 2.0;
-  m.drawText(ip, b.ip_batch, cx, size == 24 ? 5 : 11,
-             {.size = size, .colour = 0xFFFFFF, .align = TextAlign::centre});
-  m.drawText(ping, b.ping_batch, cx - 16, 34, {.size = 15, .colour = kPingBlue, .align = TextAlign::centre});
+  m.font.drawText(ip, b.ip_batch, cx, size == 24 ? 5 : 11,
+                  {.size = size, .colour = 0xFFFFFF, .align = TextAlign::centre});
+  m.font.drawText(ping, b.ping_batch, cx - 16, 34, {.size = 15, .colour = kPingBlue, .align = TextAlign::centre});
   // five bars on one base line, right of the ping text
   const double base = bgHeight - 9.0, x0 = bgWidth - 44.0;
   for (int i = 1; i <= 5; ++i) {
@@ -394,8 +395,7 @@ void SelectServer::drawSelectedLabel() {
   if (!server_selected_batch) return;
   server_selected_batch->clear();
   std::string text = currentServer ? "Server: " + currentServer->ipAddress : "Server: Auto";
-  main.drawText(text, server_selected_batch, 0, 0,
-                {.size = 22, .colour = 0xFFFFFF, .align = TextAlign::centre});
+  menus.font.drawText(text, server_selected_batch, 0, 0, {.size = 22, .colour = 0xFFFFFF, .align = TextAlign::centre});
 }
 
 void SelectServer::pickSlot(int k) {
@@ -406,17 +406,17 @@ void SelectServer::pickSlot(int k) {
 }
 
 void SelectServer::clickClose() {
-  if (!main.select_server_shown || main.hiding_select_server) return;
-  main.hiding_select_server = true;
+  if (!menus.select_server_shown || menus.hiding_select_server) return;
+  menus.hiding_select_server = true;
 }
 
 void SelectServer::clickPlay() {
-  Main& m = main;
+  Menus& m = menus;
   if (!m.select_server_shown || m.hiding_select_server) return;
   m.hiding_select_server = true;
   // as the menu's play button does: the menu is put away and the spinner turns while connecting
   m.menuToGame();
-  m.connect();
+  m.net.connect();
 }
 
 void SelectServer::orderButtons(double width, double height) {
@@ -441,9 +441,9 @@ void SelectServer::orderButtons(double width, double height) {
 
 namespace wrendal {
 
-void Main::buildSelectServerDialog() {
+void Menus::buildSelectServerDialog() {
   if (!select_server) return;
-  auto bg = std::make_unique<gpu::Image>(artOf(ssbg_t, 24, 24));
+  auto bg = std::make_unique<gpu::Image>(artOf(art.ssbg_t, 24, 24));
   bg->name = "ssbg_ii";
   select_server->ssbg_ii = select_server->addChild(std::move(bg));
   select_server->addButtons();

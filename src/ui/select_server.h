@@ -11,7 +11,7 @@
 
 namespace wrendal {
 
-class Main;
+class Menus;
 class Mode4Socket;
 struct ServerRecord;
 
@@ -39,10 +39,10 @@ struct ServerButton : Button {
 
 class SelectServer : public gpu::Container {
  public:
-  explicit SelectServer(Main& main);
+  explicit SelectServer(Menus& menus);
   ~SelectServer() override;
 
-  Main& main;
+  Menus& menus;
 
   std::vector<std::shared_ptr<ServerInfo>> serversInfo;
   ServerButton ipButtons[10];
@@ -69,7 +69,8 @@ class SelectServer : public gpu::Container {
   void pickSlot(int k);
   void clickPlay();
   void clickClose();
-  // Ends every probe now: Main's socket service goes before this layer, which the scene keeps.
+  // Ends every probe now: the menus, and the socket service with the game, go before this layer,
+  // which the scene keeps.
   void dropProbes();
 
   // the steps of updatePageInfo
@@ -82,18 +83,7 @@ class SelectServer : public gpu::Container {
  private:
   ServerInfo* ownerOf(const Mode4Socket* ps);
   std::shared_ptr<gpu::Texture> white_;  // the bars' picture, tinted
-  std::weak_ptr<bool> alive_;            // expires with Main
-};
-
-// Held by Main: drops the dialog's probes when Main goes (see SelectServer::dropProbes).
-struct SelectServerProbes {
-  SelectServer* layer = nullptr;
-  SelectServerProbes() = default;
-  SelectServerProbes(const SelectServerProbes&) = delete;
-  SelectServerProbes& operator=(const SelectServerProbes&) = delete;
-  ~SelectServerProbes() {
-    if (layer) layer->dropProbes();
-  }
+  std::weak_ptr<bool> alive_;            // expires with the menus
 };
 
 }  // namespace wrendal

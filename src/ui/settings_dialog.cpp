@@ -3,14 +3,16 @@
 // common dialog fade (login_screen.cpp) shows and hides the layer.
 #include <string>
 
+#include "render/interface_art_state.h"
 #include "render/render_state.h"
-#include "shell/main.h"
+#include "ui/menus.h"
 
 namespace wrendal {
 
-void Main::buildSettingsDialog() {
+void Menus::buildSettingsDialog() {
+  gpu::Container* settings_layer = layers_.settings;
   if (!settings_layer) return;
-  auto bg = std::make_unique<gpu::Image>(artOf(sbg_t, 24, 24));
+  auto bg = std::make_unique<gpu::Image>(artOf(art.sbg_t, 24, 24));
   bg->name = "sbg_ii";
   sbg_ii = settings_layer->addChild(std::move(bg));
 
@@ -22,9 +24,9 @@ void Main::buildSettingsDialog() {
     float w, h;  // stand-in size
     double scale, x;
     int mode;
-  } choices[] = {{&sfabtn, &sfa_ii, "sfabtn", sfa_t, 390, 386, 0.4, -180, 2},
-                 {&sffbtn, &sff_ii, "sffbtn", sff_t, 390, 386, 0.4, 0, 1},
-                 {&sfjbtn, &sfj_ii, "sfjbtn", sfj_t, 459, 455, 0.34, 180, 3}};
+  } choices[] = {{&sfabtn, &sfa_ii, "sfabtn", art.sfa_t, 390, 386, 0.4, -180, 2},
+                 {&sffbtn, &sff_ii, "sffbtn", art.sff_t, 390, 386, 0.4, 0, 1},
+                 {&sfjbtn, &sfj_ii, "sfjbtn", art.sfj_t, 459, 455, 0.34, 180, 3}};
   for (const Choice& c : choices) {
     makeImageBtn(*c.btn, c.name, settings_layer, artOf(c.t, c.w, c.h), c.scale);
     auto* img = static_cast<gpu::Image*>(c.btn->ii);
@@ -49,27 +51,28 @@ void Main::buildSettingsDialog() {
   settingsbtn.clicked = [this] { clickSettings(); };
 }
 
-void Main::clickSettings() {
+void Menus::clickSettings() {
   if (want_hide_victory != 0 || select_server_shown || play_offline_shown) return;
-  if (playing || dead_mtm != -1 || settings_shown) return;
+  const GameGates g = host.gates();
+  if (g.playing || g.dead_mtm != -1 || settings_shown) return;
   settings_shown = true;
   for (Button* b : {&sfabtn, &sffbtn, &sfjbtn}) enableBtn(*b);
 }
 
-void Main::pickControlMode(int mode) {
+void Menus::pickControlMode(int mode) {
   if (!settings_shown || hiding_settings) return;
-  control_mode = mode;
+  host.controlModeChosen(mode);
   showControlModeChoice();
-  setSo("control_mode", std::to_string(mode));
 }
 
-void Main::showControlModeChoice() {
+void Menus::showControlModeChoice() {
+  const int control_mode = host.gates().control_mode;
   if (sfa_ii) sfa_ii->alpha = control_mode == 2 ? 1.0f : 0.3f;
   if (sff_ii) sff_ii->alpha = control_mode == 1 ? 1.0f : 0.3f;
   if (sfj_ii) sfj_ii->alpha = control_mode == 3 ? 1.0f : 0.3f;
 }
 
-void Main::clickSettingsOk() {
+void Menus::clickSettingsOk() {
   if (!settings_shown || hiding_settings) return;
   hiding_settings = true;
   for (Button* b : {&sfabtn, &sffbtn, &sfjbtn}) disableBtn(*b);

@@ -2,7 +2,8 @@
 // above the whole GPU scene, in device pixels; each sits in its holder, centred on the holder's
 // origin. A field takes the focus when it is touched, and gives it up when the touch lands
 // elsewhere or Enter is pressed. Only a holder that is in the overlay can take the focus.
-#include "shell/main.h"
+#include "net/net_client.h"
+#include "ui/menus.h"
 
 namespace wrendal {
 
@@ -30,12 +31,12 @@ bool toLocal(const gpu::DisplayObject& o, double sx, double sy, double& lx, doub
 
 }  // namespace
 
-void Main::buildTextFields() {
+void Menus::buildTextFields(double force_game_scale) {
   auto ov = newSprite();
   ov->name = "native_overlay";
   // The overlay works in device pixels: it undoes the scene root's layout scale.
   ov->setScale(float(force_game_scale));
-  native_overlay = starfield->addChild(std::move(ov));
+  native_overlay = layers_.root->addChild(std::move(ov));
 
   host::TextFieldLook nick;
   nick.straight = 180;
@@ -94,14 +95,14 @@ void Main::buildTextFields() {
   stg.onText = [this](const std::string& text) { onTextInput(text); };
 }
 
-std::string Main::nicknameText() { return nick_tf ? nick_tf->text() : std::string(); }
+std::string Menus::nicknameText() { return nick_tf ? nick_tf->text() : std::string(); }
 
-void Main::releaseTextFocus() {
+void Menus::releaseTextFocus() {
   if (nick_tf) nick_tf->blur();
   if (victory_tf) victory_tf->blur();
 }
 
-void Main::touchTextFields(double sx, double sy) {
+void Menus::touchTextFields(double sx, double sy) {
   struct Candidate {
     host::TextField* tf;
     gpu::Container* holder;
@@ -119,39 +120,39 @@ void Main::touchTextFields(double sx, double sy) {
   releaseTextFocus();
 }
 
-void Main::onTextKey(const std::string& name) {
+void Menus::onTextKey(const std::string& name) {
   // Esc backs out of a connect, whatever has the focus.
-  if (name == "Escape" && connectUnderWay()) {
-    cancelConnect();
+  if (name == "Escape" && net.connectUnderWay()) {
+    net.cancelConnect();
     return;
   }
   for (host::TextField* tf : {nick_tf.get(), victory_tf.get()})
     if (tf && tf->focused()) tf->key(name);
 }
 
-void Main::onTextInput(const std::string& text) {
+void Menus::onTextInput(const std::string& text) {
   for (host::TextField* tf : {nick_tf.get(), victory_tf.get()})
     if (tf && tf->focused()) tf->typeText(text);
 }
 
-void Main::updateTextFields() {
+void Menus::updateTextFields() {
   double now = stg.nowMs();
   if (nick_tf) nick_tf->update(now);
   if (victory_tf) victory_tf->update(now);
 }
 
-bool Main::inOverlay(const gpu::Container* holder) const {
+bool Menus::inOverlay(const gpu::Container* holder) const {
   return holder && native_overlay && holder->parent == native_overlay;
 }
 
-void Main::addToOverlay(gpu::Container* holder) {
+void Menus::addToOverlay(gpu::Container* holder) {
   if (!holder || !native_overlay || inOverlay(holder)) return;
   std::unique_ptr<gpu::DisplayObject>& spare = holder == nick_input_mc ? nick_input_out : victory_input_out;
   if (spare.get() != holder) return;
   native_overlay->addChild(std::move(spare));
 }
 
-void Main::removeFromOverlay(gpu::Container* holder) {
+void Menus::removeFromOverlay(gpu::Container* holder) {
   if (!inOverlay(holder)) return;
   // A field that leaves the screen cannot keep the keyboard.
   host::TextField* tf = holder == nick_input_mc ? nick_tf.get() : victory_tf.get();
@@ -160,7 +161,7 @@ void Main::removeFromOverlay(gpu::Container* holder) {
   spare = native_overlay->removeChild(holder);
 }
 
-void Main::scaleTextHolders(double scale, double alpha) {
+void Menus::scaleTextHolders(double scale, double alpha) {
   for (gpu::Container* h : {nick_input_mc, victory_input_mc}) {
     if (!h) continue;
     h->setScale(float(scale));
@@ -168,19 +169,22 @@ void Main::scaleTextHolders(double scale, double alpha) {
   }
 }
 
-void Main::stepTextLimits() {
+host::TextField* Menus::focusedField() {
+  for (host::TextField* tf : {nick_tf.get(), victory_tf.get()})
+    if (tf && tf->focused()) return tf;
+  return nullptr;
+}
+
+void Menus::stepTextLimits(double jcfr) {
   if (want_victory_message && victory_tf && victory_tf->text().size() > 140)
     victory_tf->setText(victory_tf->text().substr(0, 140));
   if (jcfr != 1 && nick_tf && nick_tf->text().size() > 24) nick_tf->setText(nick_tf->text().substr(0, 24));
   updateTextFields();
 }
 
-void Main::gameFullyShown() {
+void Menus::gameFullyShown(bool erase_nickname) {
   removeFromOverlay(nick_input_mc);
-  if (want_erase_nick_tf) {
-    want_erase_nick_tf = false;
-    if (nick_tf) nick_tf->setText("");
-  }
+  if (erase_nickname && nick_tf) nick_tf->setText("");
 }
 
 }  // namespace wrendal

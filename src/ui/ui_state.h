@@ -1,5 +1,6 @@
 #pragma once
-// State of the ui subsystem: the fields of Main that its Parts own. The button records themselves
+// The menus' own state (Menus holds it; the state dump reads it): buttons, text fields, the
+// dialogs' fades, the skin chooser, the extra button and the ending. The button records themselves
 // are in input/button.h (the touch handling and the menus share them).
 #include <functional>
 #include <memory>
@@ -9,7 +10,6 @@
 #include "gpu/display.h"
 #include "host/text_field.h"
 #include "input/button.h"
-#include "ui/select_server.h"
 
 namespace host {
 struct DecodedPicture;
@@ -18,6 +18,7 @@ struct DecodedPicture;
 namespace wrendal {
 
 class PlayOffline;
+class SelectServer;
 
 // What one dialog over the menu does as its common fade runs: `enable` when it starts to appear
 // (and when its menu button opens it), `opened` once it is fully shown, `disable` once it is gone.
@@ -76,7 +77,6 @@ struct UiState {
   gpu::Image* sfj_ii = nullptr;                  // joystick-mode picture
   Button sfabtn, sffbtn, sfjbtn, settingsokbtn;  // the same pictures as buttons, and OK
   SelectServer* select_server = nullptr;  // select_server_layer, as its class
-  SelectServerProbes select_server_probes;
   bool ending_skin = false;               // skin chooser: OK pressed, fading out
   double cska = 0;                        // skin chooser buttons' opacity
   Button prevskinbtn, nextskinbtn, skinokbtn;  // skin chooser: previous, next, OK

@@ -85,21 +85,21 @@ TEST_F(DesktopInput, KeysTurnWhileHeldAndNeverWhileTyping) {
   host.onKey(host::KeyEvent("space", false));
   EXPECT_FALSE(m->input.snake_wmd);
 
-  m->nick_tf->focus();
+  m->menus.nick_tf->focus();
   host.onKey(host::KeyEvent("W", true));
   EXPECT_FALSE(m->input.snake_wmd) << "a W typed into the nickname is a letter";
   host.onKey(host::KeyEvent("Escape", true));
-  EXPECT_FALSE(m->nick_tf->focused());
+  EXPECT_FALSE(m->menus.nick_tf->focused());
 }
 
 TEST_F(DesktopInput, EscapeBacksOutOfOneThingAtATime) {
-  m->settings_shown = true;
-  m->select_server_shown = true;
+  m->menus.settings_shown = true;
+  m->menus.select_server_shown = true;
   EXPECT_TRUE(m->escape());
-  EXPECT_TRUE(m->hiding_settings);
-  EXPECT_FALSE(m->hiding_select_server);
+  EXPECT_TRUE(m->menus.hiding_settings);
+  EXPECT_FALSE(m->menus.hiding_select_server);
   EXPECT_TRUE(m->escape());
-  EXPECT_TRUE(m->hiding_select_server);
+  EXPECT_TRUE(m->menus.hiding_select_server);
 
   m->currentTime = 50000;
   m->dead_mtm = 49900;  // 100 ms into the pause after a death
@@ -149,7 +149,7 @@ TEST_F(DesktopInput, TheDpadWalksTheButtonsAndAPressesTheLitOne) {
   EXPECT_EQ(m->input.pad_focus, &below.b) << "nothing further left";
   m->onPadButton("a", true);
   EXPECT_EQ(below.clicks, 1);
-  m->disableBtn(below.b);
+  m->menus.disableBtn(below.b);
   m->onPadButton("a", true);
   EXPECT_EQ(below.clicks, 1) << "a disabled button cannot be pressed";
 }

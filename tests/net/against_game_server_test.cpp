@@ -118,12 +118,12 @@ TEST_F(Live, ChampionsMessageIsStoredConfirmedAndShown) {
   });
   for (int i = 0; i < 30 && m->dead_mtm == -1; ++i) playFor(100);
   ASSERT_NE(m->dead_mtm, -1) << "the own snake did not die";
-  EXPECT_TRUE(m->want_victory_message);
+  EXPECT_TRUE(m->menus.want_victory_message);
   EXPECT_FALSE(m->want_close_socket);
-  EXPECT_EQ(m->final_text_1, "Your final length was " + std::to_string(int(m->final_score)) + "!");
+  EXPECT_EQ(m->menus.final_text_1, "Your final length was " + std::to_string(int(m->final_score)) + "!");
   m->net.sendVictoryMessage("well played, all", m->protocol_version);
-  for (int i = 0; i < 20 && m->want_hide_victory == 0; ++i) playFor(100);
-  EXPECT_NE(m->want_hide_victory, 0);
+  for (int i = 0; i < 20 && m->menus.want_hide_victory == 0; ++i) playFor(100);
+  EXPECT_NE(m->menus.want_hide_victory, 0);
   EXPECT_TRUE(m->want_close_socket);
   for (int i = 0; i < 10 && (m->net.victor_lines.empty() || m->net.victor_lines[0] != "\"well played, all\""); ++i)
     playFor(100);

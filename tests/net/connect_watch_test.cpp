@@ -31,7 +31,7 @@ struct ConnectWatch : OnlineFixture {
     return nettest::pumpUntil([this] { host.runPollers(); }, done, 3000);
   }
   void pressPlay() {
-    m->menuToGame();
+    m->menus.menuToGame();
     m->connect();
   }
   // The menu as the player can use it again.
@@ -40,9 +40,9 @@ struct ConnectWatch : OnlineFixture {
     EXPECT_FALSE(m->waiting_for_sos);
     EXPECT_FALSE(m->connected);
     EXPECT_FALSE(m->net.ws);
-    for (wrendal::Button* b : {&m->playbtn, &m->offlinebtn, &m->skinbtn, &m->selectserverbtn, &m->settingsbtn})
+    for (wrendal::Button* b : {&m->menus.playbtn, &m->menus.offlinebtn, &m->menus.skinbtn, &m->menus.selectserverbtn, &m->menus.settingsbtn})
       EXPECT_FALSE(b->disabled) << b->name;
-    EXPECT_TRUE(m->cancelbtn.disabled);
+    EXPECT_TRUE(m->menus.cancelbtn.disabled);
   }
 };
 
@@ -58,12 +58,12 @@ TEST_F(ConnectWatch, EscOrCancelEndsAConnectToASilentServer) {
     pressPlay();
     ASSERT_TRUE(silent.peer.accept());
     ASSERT_TRUE(pump([&] { return m->net.wtfk; }));  // "c" went out; the server never answers
-    EXPECT_FALSE(m->cancelbtn.disabled);
+    EXPECT_FALSE(m->menus.cancelbtn.disabled);
     for (int i = 0; i < 20; ++i) frame(100);
-    if (viaEsc) m->onTextKey("Escape");
+    if (viaEsc) m->menus.onTextKey("Escape");
     else m->cancelConnect();
     expectMenuBack();
-    EXPECT_TRUE(m->notice.empty());
+    EXPECT_TRUE(m->menus.notice.empty());
     EXPECT_TRUE(silent.peer.sawEof());
     // and no retry comes later
     for (int i = 0; i < 40; ++i) frame(100);
@@ -89,7 +89,7 @@ TEST_F(ConnectWatch, EscOrPadBEndsTheWaitForAMissingServerList) {
       {"Esc", [&] { host.onKey(host::KeyEvent("Escape", true)); }},
       {"pad B", [&] { host.onPadButton("b", true); }},
       {"Esc in the name field (Enter there was Play)", [&] {
-         m->nick_tf->focus();
+         m->menus.nick_tf->focus();
          host.onKey(host::KeyEvent("Escape", true));
        }},
   };
@@ -102,12 +102,12 @@ TEST_F(ConnectWatch, EscOrPadBEndsTheWaitForAMissingServerList) {
     const int before = listRequests();
     ASSERT_TRUE(nettest::pumpUntil([&] { frame(100); }, [&] { return listRequests() >= before + 1 && !m->net.sos_fetch_in_flight; }, 3000));
     ASSERT_TRUE(m->waiting_for_sos);
-    EXPECT_TRUE(m->playbtn.disabled);
-    EXPECT_FALSE(m->cancelbtn.disabled);
+    EXPECT_TRUE(m->menus.playbtn.disabled);
+    EXPECT_FALSE(m->menus.cancelbtn.disabled);
     c.press();
     expectMenuBack();
-    EXPECT_FALSE(m->sharebtn.ii && m->sharebtn.disabled);
-    EXPECT_TRUE(m->notice.empty());
+    EXPECT_FALSE(m->menus.sharebtn.ii && m->menus.sharebtn.disabled);
+    EXPECT_TRUE(m->menus.notice.empty());
     // nothing left waiting: no connect starts when the list turns up later
     for (int i = 0; i < 30; ++i) frame(100);
     EXPECT_FALSE(m->connecting);
@@ -137,10 +137,10 @@ TEST_F(ConnectWatch, GivesUpAfter15sWithTheReasonOnTheMenu) {
     EXPECT_TRUE(m->connecting || m->waiting_for_sos);
     for (int t = 0; t < 300; t += 100) frame(100);
     expectMenuBack();
-    EXPECT_EQ(m->notice, c.notice);
+    EXPECT_EQ(m->menus.notice, c.notice);
     // Play again takes the message away
-    m->clickPlayOnline();
-    EXPECT_TRUE(m->notice.empty());
+    m->menus.clickPlayOnline();
+    EXPECT_TRUE(m->menus.notice.empty());
     m->cancelConnect();
   }
 }
@@ -157,7 +157,7 @@ TEST_F(ConnectWatch, SilentGameServerIsGivenUpAfter10sAndTheMenuComesBack) {
   srv.send(setupMessage(11));
   ASSERT_TRUE(pump([&] { return m->connected; }));
   srv.hbc = 2;
-  EXPECT_TRUE(m->cancelbtn.disabled);
+  EXPECT_TRUE(m->menus.cancelbtn.disabled);
   // messages keep it alive; then nothing more comes, though the socket stays open
   for (int i = 0; i < 30; ++i) {
     srv.send(message('W'));
@@ -170,11 +170,11 @@ TEST_F(ConnectWatch, SilentGameServerIsGivenUpAfter10sAndTheMenuComesBack) {
   for (int t = 0; t < 300; t += 100) frame(100);
   EXPECT_FALSE(m->connected);
   EXPECT_FALSE(m->playing);
-  EXPECT_EQ(m->notice, "The game server stopped answering.");
+  EXPECT_EQ(m->menus.notice, "The game server stopped answering.");
   EXPECT_TRUE(srv.peer.sawEof());
   for (int i = 0; i < 300; ++i) frame();
   EXPECT_DOUBLE_EQ(m->jcfr, 0);
-  EXPECT_FALSE(m->playbtn.disabled);
+  EXPECT_FALSE(m->menus.playbtn.disabled);
 }
 
 TEST_F(ConnectWatch, LatenessEstimateStaysInRangeWhateverTheStamps) {

@@ -325,20 +325,20 @@ TEST_F(Connection, DropDuringPlayEmptiesTheWorldAndBringsTheMenuBack) {
   for (int i = 0; i < 200; ++i) frame();
   EXPECT_DOUBLE_EQ(m->jcfr, 0);
   EXPECT_DOUBLE_EQ(m->dead_mtm, -1);
-  EXPECT_FALSE(m->playbtn.disabled);
+  EXPECT_FALSE(m->menus.playbtn.disabled);
 }
 
 TEST_F(Connection, DropRightAfterTheSetupMessageStillBringsTheMenuBack) {
   ScriptedServer srv;
   addServer(srv.peer.port(), 0);
-  m->menuToGame();
+  m->menus.menuToGame();
   handshake(srv);
   ASSERT_DOUBLE_EQ(m->jcfr, 0);
   srv.peer.closePeer();
   ASSERT_TRUE(pump([&] { return !m->connected; }));
   for (int i = 0; i < 5; ++i) frame();
   EXPECT_DOUBLE_EQ(m->dead_mtm, -1);
-  EXPECT_FALSE(m->playbtn.disabled);
+  EXPECT_FALSE(m->menus.playbtn.disabled);
 }
 
 TEST_F(Connection, DropWhileTheChampionWritesBringsTheMenuBackInstead) {
@@ -347,12 +347,12 @@ TEST_F(Connection, DropWhileTheChampionWritesBringsTheMenuBackInstead) {
   handshake(srv);
   srv.send(snakeAddMessage(3, straightBody(3, 5000, 5000)));
   srv.send(message('v', {1}));
-  ASSERT_TRUE(pump([&] { return m->want_victory_message; }));
+  ASSERT_TRUE(pump([&] { return m->menus.want_victory_message; }));
   srv.peer.closePeer();
   ASSERT_TRUE(pump([&] { return !m->connected; }));
-  EXPECT_FALSE(m->want_victory_message);
-  EXPECT_EQ(m->want_hide_victory, 1);
-  EXPECT_TRUE(m->savemsgbtn.disabled);
+  EXPECT_FALSE(m->menus.want_victory_message);
+  EXPECT_EQ(m->menus.want_hide_victory, 1);
+  EXPECT_TRUE(m->menus.savemsgbtn.disabled);
 }
 
 TEST_F(Connection, DeathClosesTheConnectionOnceTheDeathScreenHasRun) {

@@ -36,13 +36,13 @@ TEST_P(DeathMessage, TellsTheFinalLengthAndKeepsTheBest) {
   m->snake->fam = 0.5;
   feed(message('v', {0}));
   EXPECT_EQ(m->final_score, 141);
-  EXPECT_EQ(m->final_text_1, "Your final length was 141!");
-  EXPECT_EQ(m->final_text_2, c.second);
+  EXPECT_EQ(m->menus.final_text_1, "Your final length was 141!");
+  EXPECT_EQ(m->menus.final_text_2, c.second);
   EXPECT_EQ(m->getSo("best_score"), c.storedAfter);
   EXPECT_DOUBLE_EQ(m->dead_mtm, host.nowMs());
   EXPECT_TRUE(m->want_ad);
   EXPECT_TRUE(m->want_close_socket);  // closed once the death screen has run
-  EXPECT_FALSE(m->want_victory_message);
+  EXPECT_FALSE(m->menus.want_victory_message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,16 +57,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MessagesInGame, ChampionKeepsTheConnectionForItsMessageUntilConfirmed) {
   twoSnakes();
   feed(message('v', {1}));
-  EXPECT_TRUE(m->want_victory_message);
+  EXPECT_TRUE(m->menus.want_victory_message);
   EXPECT_FALSE(m->want_close_socket);
   EXPECT_NE(m->dead_mtm, -1);
-  m->hvfr = 0.7;
+  m->menus.hvfr = 0.7;
   feed(message('v', {2}));
   EXPECT_TRUE(m->want_close_socket);
-  EXPECT_FALSE(m->want_victory_message);
-  EXPECT_EQ(m->want_hide_victory, 1);
-  EXPECT_DOUBLE_EQ(m->hvfr, 0);
-  EXPECT_TRUE(m->savemsgbtn.disabled);
+  EXPECT_FALSE(m->menus.want_victory_message);
+  EXPECT_EQ(m->menus.want_hide_victory, 1);
+  EXPECT_DOUBLE_EQ(m->menus.hvfr, 0);
+  EXPECT_TRUE(m->menus.savemsgbtn.disabled);
 }
 
 // Every message cut at every length, for ids we hold and ids we do not: nothing reads past the

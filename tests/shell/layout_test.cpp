@@ -132,7 +132,7 @@ TEST(Layout, PicturesDrawnAsOpaqueHaveNoTransparentTexel) {
   };
   ASSERT_TRUE(m.lbg2_ii->opaque);
   EXPECT_TRUE(opaqueRegion(m.lbg2_ii->texture)) << "menu picture";
-  for (gpu::Image* panel : {m.sbg_ii, m.pobg_ii}) {
+  for (gpu::Image* panel : {m.menus.sbg_ii, m.menus.pobg_ii}) {
     ASSERT_TRUE(panel->opaque) << panel->name;
     EXPECT_TRUE(opaqueRegion(panel->texture)) << panel->name;
   }

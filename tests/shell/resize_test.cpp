@@ -16,7 +16,7 @@ std::vector<double> layoutOf(Main& m) {
     TouchRect r = m.touchAreaOf(*b);
     v.insert(v.end(), {r.x, r.y, r.w, r.h});
   }
-  for (gpu::DisplayObject* o : {static_cast<gpu::DisplayObject*>(m.nick_input_mc),
+  for (gpu::DisplayObject* o : {static_cast<gpu::DisplayObject*>(m.menus.nick_input_mc),
                                 static_cast<gpu::DisplayObject*>(m.logo_ii), static_cast<gpu::DisplayObject*>(m.lbg2_ii),
                                 static_cast<gpu::DisplayObject*>(m.bg_ii),
                                 static_cast<gpu::DisplayObject*>(m.joystick_ii)}) {

@@ -21,7 +21,7 @@ struct TestButton : ::testing::Test {
     gpu::SubTexture stand_in;
     stand_in.w = 100;
     stand_in.h = 40;
-    m->makeImageBtn(b, "testbtn", layer, stand_in, 1);
+    m->menus.makeImageBtn(b, "testbtn", layer, stand_in, 1);
     b.ii->setPosition(0, -200);
     b.clicked = [this] { ++clicks; };
   }
@@ -40,7 +40,7 @@ struct TestButton : ::testing::Test {
       m->stepPressedButtons();
     }
   }
-  bool pressed() const { return std::find(m->down_btns.begin(), m->down_btns.end(), &b) != m->down_btns.end(); }
+  bool pressed() const { return std::find(m->menus.down_btns.begin(), m->menus.down_btns.end(), &b) != m->menus.down_btns.end(); }
   uint32_t tint() const { return static_cast<gpu::Image*>(b.ii)->color; }
 
   host::HeadlessHost host;
@@ -111,25 +111,25 @@ TEST_F(TestButton, AShortTapStillFlashes) {
 }
 
 TEST_F(TestButton, DisabledButtonTakesNoTouch) {
-  m->disableBtn(b);
+  m->menus.disableBtn(b);
   tap(350, 60);
   EXPECT_EQ(clicks, 0);
   EXPECT_FALSE(pressed());
   EXPECT_FALSE(b.down);
-  m->enableBtn(b);
+  m->menus.enableBtn(b);
   tap(350, 60);
   EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(TestButton, DisablingAHeldButtonLetsItGo) {
   down(350, 60);
-  m->disableBtn(b);
+  m->menus.disableBtn(b);
   EXPECT_FALSE(b.down);
   up(350, 60);
   EXPECT_EQ(clicks, 0);
   frames(60);
   EXPECT_FALSE(pressed()) << "not left dark";
-  m->enableBtn(b);
+  m->menus.enableBtn(b);
   tap(350, 60);
   EXPECT_EQ(clicks, 1) << "and it works again once enabled";
 }
@@ -138,7 +138,7 @@ TEST_F(TestButton, KilledButtonIsGone) {
   int killed = 0;
   b.killed = [&] { ++killed; };
   down(350, 60);
-  m->killBtn(b);
+  m->menus.killBtn(b);
   EXPECT_EQ(killed, 1);
   EXPECT_EQ(std::count(m->input.buttons.begin(), m->input.buttons.end(), &b), 0);
   EXPECT_FALSE(pressed());
@@ -156,7 +156,7 @@ TEST_F(TestButton, PaddingWidensTheArea) {
 }
 
 TEST_F(TestButton, HiddenButStillEnabledTakesTouches) {
-  m->setBtnVisible(b, false);
+  m->menus.setBtnVisible(b, false);
   tap(350, 60);
   EXPECT_EQ(clicks, 1) << "screens disable what they hide";
 }
@@ -166,7 +166,7 @@ TEST(TextButton, BarFitsTheCaptionAndOnlyTheBarIsTinted) {
   Main& m = *g.m;
   Button x;
   x.name = "xbtn";
-  m.makeTextBtn(x, m.login_layer, "X", 0xFFFFFF, 25);
+  m.menus.makeTextBtn(x, m.login_layer, "X", 0xFFFFFF, 25);
   ASSERT_NE(x.holder, nullptr);
   ASSERT_NE(x.up1, nullptr);
   ASSERT_NE(x.text_qb, nullptr);
@@ -226,7 +226,7 @@ TEST(MenuButtons, DumpShowsNamesStateAndStageRects) {
   // the rate button sits 8 units in from the top-left corner; settings has 16 units of padding
   EXPECT_NEAR(find("gamecenterbtn")->x, 8 * 1.5, 0.01);
   EXPECT_NEAR(find("gamecenterbtn")->y, 8 * 1.5, 0.01);
-  TouchRect r = m.touchAreaOf(m.settingsbtn);
+  TouchRect r = m.touchAreaOf(m.menus.settingsbtn);
   EXPECT_NEAR(find("settingsbtn")->w, r.w * 1.5, 0.01);
   EXPECT_NEAR(r.x + r.w - 16, m.mww - 8, 0.01);
 

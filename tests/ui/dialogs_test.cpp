@@ -29,25 +29,25 @@ struct AdMenu : Menu {
 TEST(PlayOfflineDialog, OpensOverTheMenuWithItsThreeChoices) {
   AdMenu g;  // 640 × 480: mww 640, mhh 480
   Main& m = *g.m;
-  ASSERT_EQ(m.play_offline_layer, m.play_offline);
-  for (Button* b : {&m.smallSnakebtn, &m.bigSnakebtn, &m.dontAskSnakebtn}) EXPECT_TRUE(b->disabled) << b->name;
+  ASSERT_EQ(m.play_offline_layer, m.menus.play_offline);
+  for (Button* b : {&m.menus.smallSnakebtn, &m.menus.bigSnakebtn, &m.menus.dontAskSnakebtn}) EXPECT_TRUE(b->disabled) << b->name;
   EXPECT_FALSE(m.play_offline_layer->visible);
 
-  g.tapButton(m.offlinebtn);
+  g.tapButton(m.menus.offlinebtn);
   EXPECT_EQ(g.checks, 1);
-  EXPECT_TRUE(m.play_offline_shown);
+  EXPECT_TRUE(m.menus.play_offline_shown);
   EXPECT_FALSE(m.playing) << "the dialog asks first";
   g.frames(11);  // vfr 2: a tenth of the fade per frame
-  EXPECT_EQ(m.pora, 1);
+  EXPECT_EQ(m.menus.pora, 1);
   EXPECT_TRUE(m.play_offline_layer->visible);
   EXPECT_FLOAT_EQ(m.play_offline_layer->alpha, 1);
-  for (Button* b : {&m.smallSnakebtn, &m.bigSnakebtn, &m.dontAskSnakebtn}) EXPECT_FALSE(b->disabled) << b->name;
-  EXPECT_FALSE(m.inOverlay(m.nick_input_mc));
+  for (Button* b : {&m.menus.smallSnakebtn, &m.menus.bigSnakebtn, &m.menus.dontAskSnakebtn}) EXPECT_FALSE(b->disabled) << b->name;
+  EXPECT_FALSE(m.menus.inOverlay(m.menus.nick_input_mc));
 
   // side by side, 1/9 of a button either side of the centre line; the third one centred below
-  gpu::Image* small = imageOf(m.smallSnakebtn);
-  gpu::Image* big = imageOf(m.bigSnakebtn);
-  gpu::Image* dont = imageOf(m.dontAskSnakebtn);
+  gpu::Image* small = imageOf(m.menus.smallSnakebtn);
+  gpu::Image* big = imageOf(m.menus.bigSnakebtn);
+  gpu::Image* dont = imageOf(m.menus.dontAskSnakebtn);
   EXPECT_FLOAT_EQ(small->scaleX, 0.5f);
   EXPECT_NEAR(small->x, -small->width() * 10 / 9, 1e-3);
   EXPECT_FLOAT_EQ(small->y, -55);
@@ -55,16 +55,16 @@ TEST(PlayOfflineDialog, OpensOverTheMenuWithItsThreeChoices) {
   EXPECT_FLOAT_EQ(big->y, -55);
   EXPECT_NEAR(dont->x, -dont->width() / 2, 1e-3);
   EXPECT_FLOAT_EQ(dont->y, 80);
-  ASSERT_NE(m.startWithSprite, nullptr);
-  EXPECT_FLOAT_EQ(m.startWithSprite->scaleX, 0.65f);
-  EXPECT_FLOAT_EQ(m.startWithSprite->y, -100);
-  EXPECT_FLOAT_EQ(m.startWithSprite->pivotY, m.startWithSprite->texture.h);
+  ASSERT_NE(m.menus.startWithSprite, nullptr);
+  EXPECT_FLOAT_EQ(m.menus.startWithSprite->scaleX, 0.65f);
+  EXPECT_FLOAT_EQ(m.menus.startWithSprite->y, -100);
+  EXPECT_FLOAT_EQ(m.menus.startWithSprite->pivotY, m.menus.startWithSprite->texture.h);
   // the plain background reaches 320 units past every edge
-  ASSERT_NE(m.pobg_ii, nullptr);
-  EXPECT_FLOAT_EQ(m.pobg_ii->x, -640);
-  EXPECT_FLOAT_EQ(m.pobg_ii->y, -560);
-  EXPECT_NEAR(m.pobg_ii->width(), 1280, 1e-3);
-  EXPECT_NEAR(m.pobg_ii->height(), 1120, 1e-3);
+  ASSERT_NE(m.menus.pobg_ii, nullptr);
+  EXPECT_FLOAT_EQ(m.menus.pobg_ii->x, -640);
+  EXPECT_FLOAT_EQ(m.menus.pobg_ii->y, -560);
+  EXPECT_NEAR(m.menus.pobg_ii->width(), 1280, 1e-3);
+  EXPECT_NEAR(m.menus.pobg_ii->height(), 1120, 1e-3);
 }
 
 TEST(PlayOfflineDialog, OnlyAVideoWatchedToItsEndStartsTheBigSnake) {
@@ -73,31 +73,31 @@ TEST(PlayOfflineDialog, OnlyAVideoWatchedToItsEndStartsTheBigSnake) {
   m.rewardedVideoAdShown();  // a video that ends while no dialog is up earns nothing
   EXPECT_FALSE(m.playing);
 
-  g.tapButton(m.offlinebtn);
+  g.tapButton(m.menus.offlinebtn);
   g.frames(12);
-  g.tapButton(m.bigSnakebtn);
+  g.tapButton(m.menus.bigSnakebtn);
   EXPECT_EQ(g.videos, 1);
   // the player closes the video before its end: no completion, the dialog stays
   g.frames(30);
-  EXPECT_TRUE(m.play_offline_shown);
-  EXPECT_FALSE(m.hiding_play_offline);
+  EXPECT_TRUE(m.menus.play_offline_shown);
+  EXPECT_FALSE(m.menus.hiding_play_offline);
   EXPECT_FALSE(m.playing);
-  g.tapButton(m.bigSnakebtn);
+  g.tapButton(m.menus.bigSnakebtn);
   EXPECT_EQ(g.videos, 2) << "the player may try again";
 
   m.rewardedVideoAdShown();
   ASSERT_TRUE(m.playing);
   EXPECT_TRUE(m.single_player);
-  EXPECT_TRUE(m.hiding_play_offline);
+  EXPECT_TRUE(m.menus.hiding_play_offline);
   ASSERT_TRUE(m.snake);
   EXPECT_EQ(m.snake->pts.size(), 100u);
   SnakeRef game = m.snake;
   g.frames(12);
-  EXPECT_FALSE(m.play_offline_shown);
-  EXPECT_FALSE(m.hiding_play_offline);
-  EXPECT_EQ(m.pora, 0);
+  EXPECT_FALSE(m.menus.play_offline_shown);
+  EXPECT_FALSE(m.menus.hiding_play_offline);
+  EXPECT_EQ(m.menus.pora, 0);
   EXPECT_FALSE(m.play_offline_layer->visible);
-  for (Button* b : {&m.smallSnakebtn, &m.bigSnakebtn, &m.dontAskSnakebtn}) EXPECT_TRUE(b->disabled) << b->name;
+  for (Button* b : {&m.menus.smallSnakebtn, &m.menus.bigSnakebtn, &m.menus.dontAskSnakebtn}) EXPECT_TRUE(b->disabled) << b->name;
   m.rewardedVideoAdShown();  // a second completion, dialog closed
   EXPECT_EQ(m.snake, game);
   EXPECT_EQ(g.videos, 2);
@@ -111,36 +111,36 @@ TEST(PlayOfflineDialog, SmallStartsAtOnceAndDontAskStopsTheQuestionForTheRun) {
     m.playing = m.single_player = false;
     m.jcfr = 0;
     m.dead_mtm = -1;
-    m.setMenuButtons(true, true);
+    m.menus.setMenuButtons(true, true);
     g.frames(12);  // the dialog's fade-out ends
   };
 
-  g.tapButton(m.offlinebtn);
+  g.tapButton(m.menus.offlinebtn);
   g.frames(12);
-  g.tapButton(m.smallSnakebtn);
+  g.tapButton(m.menus.smallSnakebtn);
   ASSERT_TRUE(m.playing);
   ASSERT_TRUE(m.snake);
   EXPECT_EQ(m.snake->pts.size(), 2u);
-  EXPECT_TRUE(m.hiding_play_offline);
+  EXPECT_TRUE(m.menus.hiding_play_offline);
   SnakeRef game = m.snake;
-  g.tapButton(m.smallSnakebtn);  // again, while it fades out
+  g.tapButton(m.menus.smallSnakebtn);  // again, while it fades out
   EXPECT_EQ(m.snake, game);
-  EXPECT_FALSE(m.alwaysPlayOfflineSmall);
+  EXPECT_FALSE(m.menus.alwaysPlayOfflineSmall);
 
   backToMenu();
-  g.tapButton(m.offlinebtn);
+  g.tapButton(m.menus.offlinebtn);
   EXPECT_EQ(g.checks, 2);
   g.frames(12);
-  g.tapButton(m.dontAskSnakebtn);
+  g.tapButton(m.menus.dontAskSnakebtn);
   ASSERT_TRUE(m.playing);
   EXPECT_EQ(m.snake->pts.size(), 2u);
-  EXPECT_TRUE(m.alwaysPlayOfflineSmall);
+  EXPECT_TRUE(m.menus.alwaysPlayOfflineSmall);
   EXPECT_EQ(g.videos, 0);
 
   backToMenu();
-  g.tapButton(m.offlinebtn);
+  g.tapButton(m.menus.offlinebtn);
   EXPECT_TRUE(m.playing) << "started small at once";
-  EXPECT_FALSE(m.play_offline_shown);
+  EXPECT_FALSE(m.menus.play_offline_shown);
   EXPECT_EQ(g.checks, 2) << "not even asked whether a video is ready";
 }
 
@@ -152,48 +152,48 @@ TEST(SettingsDialog, PickStoresTheModeAndSteersFromTheNextGame) {
     dir = g.host.dataDir();
     // first run: arrow mode lit
     EXPECT_EQ(m.control_mode, 2);
-    EXPECT_FLOAT_EQ(m.sfa_ii->alpha, 1);
-    EXPECT_FLOAT_EQ(m.sff_ii->alpha, 0.3f);
-    EXPECT_FLOAT_EQ(m.sfj_ii->alpha, 0.3f);
-    for (Button* b : {&m.sfabtn, &m.sffbtn, &m.sfjbtn, &m.settingsokbtn}) EXPECT_TRUE(b->disabled) << b->name;
+    EXPECT_FLOAT_EQ(m.menus.sfa_ii->alpha, 1);
+    EXPECT_FLOAT_EQ(m.menus.sff_ii->alpha, 0.3f);
+    EXPECT_FLOAT_EQ(m.menus.sfj_ii->alpha, 0.3f);
+    for (Button* b : {&m.menus.sfabtn, &m.menus.sffbtn, &m.menus.sfjbtn, &m.menus.settingsokbtn}) EXPECT_TRUE(b->disabled) << b->name;
     // the pictures stand on y = 50, the arrow one on the left
-    EXPECT_FLOAT_EQ(m.sfa_ii->x, -180);
-    EXPECT_FLOAT_EQ(m.sfj_ii->x, 180);
-    EXPECT_FLOAT_EQ(m.sff_ii->y, 50);
-    EXPECT_FLOAT_EQ(m.sfj_ii->scaleX, 0.34f);
-    EXPECT_FLOAT_EQ(m.settingsokbtn.holder->y, 150);
+    EXPECT_FLOAT_EQ(m.menus.sfa_ii->x, -180);
+    EXPECT_FLOAT_EQ(m.menus.sfj_ii->x, 180);
+    EXPECT_FLOAT_EQ(m.menus.sff_ii->y, 50);
+    EXPECT_FLOAT_EQ(m.menus.sfj_ii->scaleX, 0.34f);
+    EXPECT_FLOAT_EQ(m.menus.settingsokbtn.holder->y, 150);
 
-    g.tapButton(m.settingsbtn);
-    EXPECT_TRUE(m.settings_shown);
+    g.tapButton(m.menus.settingsbtn);
+    EXPECT_TRUE(m.menus.settings_shown);
     g.frames(12);
     EXPECT_TRUE(m.settings_layer->visible);
-    EXPECT_FALSE(m.settingsokbtn.disabled);
-    g.tapButton(m.sfjbtn);
+    EXPECT_FALSE(m.menus.settingsokbtn.disabled);
+    g.tapButton(m.menus.sfjbtn);
     EXPECT_EQ(m.control_mode, 3);
     EXPECT_EQ(m.getSo("control_mode"), "3");
-    EXPECT_FLOAT_EQ(m.sfj_ii->alpha, 1);
-    EXPECT_FLOAT_EQ(m.sfa_ii->alpha, 0.3f);
+    EXPECT_FLOAT_EQ(m.menus.sfj_ii->alpha, 1);
+    EXPECT_FLOAT_EQ(m.menus.sfa_ii->alpha, 0.3f);
 
-    g.tapButton(m.settingsokbtn);
-    EXPECT_TRUE(m.hiding_settings);
-    m.pickControlMode(1);  // a pick that lands while it fades out
+    g.tapButton(m.menus.settingsokbtn);
+    EXPECT_TRUE(m.menus.hiding_settings);
+    m.menus.pickControlMode(1);  // a pick that lands while it fades out
     EXPECT_EQ(m.control_mode, 3);
     g.frames(12);
-    EXPECT_FALSE(m.settings_shown);
+    EXPECT_FALSE(m.menus.settings_shown);
     EXPECT_FALSE(m.settings_layer->visible);
-    for (Button* b : {&m.sfabtn, &m.sffbtn, &m.sfjbtn, &m.settingsokbtn}) EXPECT_TRUE(b->disabled) << b->name;
-    EXPECT_TRUE(m.inOverlay(m.nick_input_mc));
+    for (Button* b : {&m.menus.sfabtn, &m.menus.sffbtn, &m.menus.sfjbtn, &m.menus.settingsokbtn}) EXPECT_TRUE(b->disabled) << b->name;
+    EXPECT_TRUE(m.menus.inOverlay(m.menus.nick_input_mc));
 
     g.frames(70);  // the deferred save
-    g.tapButton(m.offlinebtn);
+    g.tapButton(m.menus.offlinebtn);
     ASSERT_TRUE(m.playing);
     EXPECT_TRUE(m.joystick_ii->visible) << "joystick mode steers the new game";
   }
   testing::HeadlessGame again(640, 480, dir);
   again.createRoot();
   EXPECT_EQ(again.main->control_mode, 3);
-  EXPECT_FLOAT_EQ(again.main->sfj_ii->alpha, 1);
-  EXPECT_FLOAT_EQ(again.main->sfa_ii->alpha, 0.3f);
+  EXPECT_FLOAT_EQ(again.main->menus.sfj_ii->alpha, 1);
+  EXPECT_FLOAT_EQ(again.main->menus.sfa_ii->alpha, 0.3f);
 }
 
 TEST(SettingsDialog, ButtonRefusesWhileAGameOrAnotherDialogIsOn) {
@@ -205,18 +205,18 @@ TEST(SettingsDialog, ButtonRefusesWhileAGameOrAnotherDialogIsOn) {
   } cases[] = {
       {"game on", [](Main& m) { m.playing = true; }},
       {"ending", [](Main& m) { m.dead_mtm = m.stg.nowMs(); }},
-      {"server select", [](Main& m) { m.select_server_shown = true; }},
-      {"play offline", [](Main& m) { m.play_offline_shown = true; }},
-      {"victory fading", [](Main& m) { m.want_hide_victory = 1; }},
+      {"server select", [](Main& m) { m.menus.select_server_shown = true; }},
+      {"play offline", [](Main& m) { m.menus.play_offline_shown = true; }},
+      {"victory fading", [](Main& m) { m.menus.want_hide_victory = 1; }},
   };
   for (const Case& c : cases) {
-    m.playing = m.select_server_shown = m.play_offline_shown = false;
+    m.playing = m.menus.select_server_shown = m.menus.play_offline_shown = false;
     m.dead_mtm = -1;
-    m.want_hide_victory = 0;
+    m.menus.want_hide_victory = 0;
     c.enter(m);
-    g.tapButton(m.settingsbtn);
-    EXPECT_FALSE(m.settings_shown) << c.state;
-    EXPECT_TRUE(m.sfabtn.disabled) << c.state;
+    g.tapButton(m.menus.settingsbtn);
+    EXPECT_FALSE(m.menus.settings_shown) << c.state;
+    EXPECT_TRUE(m.menus.sfabtn.disabled) << c.state;
   }
 }
 

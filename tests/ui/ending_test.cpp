@@ -22,8 +22,8 @@ double dieOffline(Main& m, int sct) {
   m.playing = m.single_player = true;
   m.jcfr = 1;
   m.login_layer->visible = false;
-  m.menuToGame();
-  m.removeFromOverlay(m.nick_input_mc);
+  m.menus.menuToGame();
+  m.menus.removeFromOverlay(m.menus.nick_input_mc);
   o->dead = true;  // as the collision leaves it
   m.endSinglePlayer();
   return m.final_score;
@@ -62,12 +62,12 @@ TEST(DeathTexts, FinalLengthAndBestScoreInTheLanguages) {
     double score = dieOffline(m, 20);
     ASSERT_EQ(score, double(expected));
     std::string what = std::string(c.lang) + " stored " + (c.stored == kNone ? "none" : std::to_string(c.stored));
-    EXPECT_EQ(m.final_text_1, std::string(c.line1) + " " + std::to_string(expected) + "!") << what;
+    EXPECT_EQ(m.menus.final_text_1, std::string(c.line1) + " " + std::to_string(expected) + "!") << what;
     if (c.best_so_far) {
-      EXPECT_EQ(m.final_text_2, c.line2) << what;
+      EXPECT_EQ(m.menus.final_text_2, c.line2) << what;
       EXPECT_EQ(m.getSo("best_score"), std::to_string(expected)) << what;
     } else {
-      EXPECT_EQ(m.final_text_2, std::string(c.line2) + "  " + std::to_string(stored)) << what;
+      EXPECT_EQ(m.menus.final_text_2, std::string(c.line2) + "  " + std::to_string(stored)) << what;
       EXPECT_EQ(m.getSo("best_score"), std::to_string(stored)) << what;
     }
     EXPECT_FLOAT_EQ(m.logo_ii->scaleX, 0.5f);
@@ -77,7 +77,7 @@ TEST(DeathTexts, FinalLengthAndBestScoreInTheLanguages) {
   m.lang = "en";
   m.setSo("best_score", "0" + std::to_string(expected + 50));
   dieOffline(m, 20);
-  EXPECT_EQ(m.final_text_2, "That is your best score so far!");
+  EXPECT_EQ(m.menus.final_text_2, "That is your best score so far!");
   EXPECT_EQ(m.getSo("best_score"), std::to_string(expected));
 }
 
@@ -85,7 +85,7 @@ TEST(DeathTexts, AreDrawnCentredAndReplacedAtTheNextEnding) {
   testing::Menu g;
   Main& m = *g.m;
   m.showDeathScreen("Your final length was 10!", "That is your best score so far!");
-  EXPECT_EQ(m.final_text_1, "Your final length was 10!");
+  EXPECT_EQ(m.menus.final_text_1, "Your final length was 10!");
   if (m.drawText("x", nullptr, 0, 0).w == 0) GTEST_SKIP() << "the bitmap font is not built on this branch";
   // two strikes per glyph
   EXPECT_EQ(m.final_text_batch->numQuads(), 2 * (25u + 31u));
@@ -108,24 +108,24 @@ TEST(Ending, OfflineEndingBringsTheMenuBackAndShowsTheAdvertOnce) {
   EXPECT_TRUE(m.login_layer->visible);
   EXPECT_EQ(m.login_layer->alpha, 0);
   EXPECT_FALSE(m.connect_spinner_ii->visible);
-  EXPECT_TRUE(m.inOverlay(m.nick_input_mc));
-  EXPECT_FALSE(m.inOverlay(m.victory_input_mc));
+  EXPECT_TRUE(m.menus.inOverlay(m.menus.nick_input_mc));
+  EXPECT_FALSE(m.menus.inOverlay(m.menus.victory_input_mc));
   EXPECT_FALSE(m.want_close_socket) << "no connection to close offline";
-  for (Button* b : {&m.playbtn, &m.offlinebtn, &m.selectserverbtn, &m.gamecenterbtn, &m.skinbtn, &m.settingsbtn}) {
+  for (Button* b : {&m.menus.playbtn, &m.menus.offlinebtn, &m.menus.selectserverbtn, &m.menus.gamecenterbtn, &m.menus.skinbtn, &m.menus.settingsbtn}) {
     EXPECT_FALSE(b->disabled) << b->name;
-    EXPECT_TRUE(m.btnView(*b)->visible) << b->name;
+    EXPECT_TRUE(m.menus.btnView(*b)->visible) << b->name;
   }
-  EXPECT_FALSE(m.sharebtn.disabled);
-  EXPECT_FALSE(m.sharebtn.holder->visible) << "no share service on this host";
-  EXPECT_FALSE(m.savemsgbtn.holder->visible);
+  EXPECT_FALSE(m.menus.sharebtn.disabled);
+  EXPECT_FALSE(m.menus.sharebtn.holder->visible) << "no share service on this host";
+  EXPECT_FALSE(m.menus.savemsgbtn.holder->visible);
 
   // the death pause: no advert yet, and play online refuses while the ending runs
   g.frames(99);  // 1584 ms
   EXPECT_EQ(g.ads, 0);
-  g.tapButton(m.playbtn);
+  g.tapButton(m.menus.playbtn);
   EXPECT_FLOAT_EQ(m.connect_spinner_ii->scaleX, 0.6f) << "left as the game start set it";
   m.connect_spinner_ii->setScale(0.75f);
-  g.tapButton(m.playbtn);
+  g.tapButton(m.menus.playbtn);
   EXPECT_FLOAT_EQ(m.connect_spinner_ii->scaleX, 0.75f);
   g.frames(2);
   EXPECT_EQ(g.ads, 1);
@@ -139,7 +139,7 @@ TEST(Ending, OfflineEndingBringsTheMenuBackAndShowsTheAdvertOnce) {
   EXPECT_FALSE(m.playing);
   EXPECT_EQ(m.jcfr, 0);
   EXPECT_FLOAT_EQ(m.login_layer->alpha, 1);
-  EXPECT_FLOAT_EQ(m.nick_input_mc->alpha, 1);
+  EXPECT_FLOAT_EQ(m.menus.nick_input_mc->alpha, 1);
 }
 
 TEST(Ending, OnlineMenuVariantClosesTheConnectionAfterwards) {
@@ -149,7 +149,7 @@ TEST(Ending, OnlineMenuVariantClosesTheConnectionAfterwards) {
   m.jcfr = 1;
   m.endingSetUp(false);
   EXPECT_TRUE(m.want_close_socket);
-  EXPECT_FALSE(m.want_victory_message);
+  EXPECT_FALSE(m.menus.want_victory_message);
 }
 
 TEST(Ending, VictoryVariantAsksForTheMessageInstead) {
@@ -157,47 +157,47 @@ TEST(Ending, VictoryVariantAsksForTheMessageInstead) {
   Main& m = *g.m;
   m.playing = true;
   m.jcfr = 1;
-  m.menuToGame();
-  m.removeFromOverlay(m.nick_input_mc);  // the game had taken the screen
+  m.menus.menuToGame();
+  m.menus.removeFromOverlay(m.menus.nick_input_mc);  // the game had taken the screen
   m.endingSetUp(true);
-  EXPECT_TRUE(m.want_victory_message);
+  EXPECT_TRUE(m.menus.want_victory_message);
   EXPECT_FALSE(m.want_close_socket);
-  EXPECT_TRUE(m.inOverlay(m.victory_input_mc));
-  EXPECT_FALSE(m.inOverlay(m.nick_input_mc));
-  EXPECT_TRUE(m.victory_input_mc->visible);
-  EXPECT_FALSE(m.playbtn.ii->visible);
-  EXPECT_FALSE(m.sharebtn.holder->visible);
-  EXPECT_TRUE(m.savemsgbtn.holder->visible);
-  EXPECT_FALSE(m.savemsgbtn.disabled);
-  EXPECT_EQ(m.victory_tf->text(), m.vic_ph);
+  EXPECT_TRUE(m.menus.inOverlay(m.menus.victory_input_mc));
+  EXPECT_FALSE(m.menus.inOverlay(m.menus.nick_input_mc));
+  EXPECT_TRUE(m.menus.victory_input_mc->visible);
+  EXPECT_FALSE(m.menus.playbtn.ii->visible);
+  EXPECT_FALSE(m.menus.sharebtn.holder->visible);
+  EXPECT_TRUE(m.menus.savemsgbtn.holder->visible);
+  EXPECT_FALSE(m.menus.savemsgbtn.disabled);
+  EXPECT_EQ(m.menus.victory_tf->text(), m.menus.vic_ph);
 
   // a long paste is cut to 140 on the next frame; the field itself takes no more than 140
-  m.victory_tf->setText(std::string(150, 'w'));
+  m.menus.victory_tf->setText(std::string(150, 'w'));
   g.frame(16);
-  EXPECT_EQ(m.victory_tf->text().size(), 140u);
+  EXPECT_EQ(m.menus.victory_tf->text().size(), 140u);
 
   // pressing Save twice: the second press finds the button disabled
   double x, y;
-  g.centreOf(m.savemsgbtn, x, y);
+  g.centreOf(m.menus.savemsgbtn, x, y);
   g.tap(x, y);
-  EXPECT_TRUE(m.savemsgbtn.disabled);
+  EXPECT_TRUE(m.menus.savemsgbtn.disabled);
 
   // the server's confirmation fades the field out and the menu in, about 50 / vfr frames a step
-  m.want_victory_message = false;
-  m.want_hide_victory = 1;
-  m.hvfr = 0;
+  m.menus.want_victory_message = false;
+  m.menus.want_hide_victory = 1;
+  m.menus.hvfr = 0;
   g.frames(20);
-  EXPECT_NEAR(m.victory_input_mc->alpha, 0.2, 1e-6);
+  EXPECT_NEAR(m.menus.victory_input_mc->alpha, 0.2, 1e-6);
   g.frames(6);
-  EXPECT_EQ(m.want_hide_victory, 2);
-  EXPECT_FALSE(m.inOverlay(m.victory_input_mc));
-  EXPECT_TRUE(m.inOverlay(m.nick_input_mc));
-  EXPECT_FALSE(m.playbtn.disabled);
-  EXPECT_TRUE(m.playbtn.ii->visible);
-  EXPECT_FALSE(m.savemsgbtn.holder->visible);
+  EXPECT_EQ(m.menus.want_hide_victory, 2);
+  EXPECT_FALSE(m.menus.inOverlay(m.menus.victory_input_mc));
+  EXPECT_TRUE(m.menus.inOverlay(m.menus.nick_input_mc));
+  EXPECT_FALSE(m.menus.playbtn.disabled);
+  EXPECT_TRUE(m.menus.playbtn.ii->visible);
+  EXPECT_FALSE(m.menus.savemsgbtn.holder->visible);
   g.frames(26);
-  EXPECT_EQ(m.want_hide_victory, 0);
-  EXPECT_FLOAT_EQ(m.playbtn.ii->alpha, 1);
+  EXPECT_EQ(m.menus.want_hide_victory, 0);
+  EXPECT_FLOAT_EQ(m.menus.playbtn.ii->alpha, 1);
 }
 
 TEST(Share, OnlyWithAShareServiceAndNoGameOn) {
@@ -206,19 +206,19 @@ TEST(Share, OnlyWithAShareServiceAndNoGameOn) {
   dieOffline(m, 30);
   g.frames(260);  // back in the menu
   double x, y;
-  g.centreOf(m.sharebtn, x, y);
+  g.centreOf(m.menus.sharebtn, x, y);
   g.tap(x, y);
   EXPECT_TRUE(g.shared.empty()) << "the button is there but the host cannot share";
 
   Menu h;
   Main& n = *h.m;
-  n.has_generic_share = true;
+  n.menus.has_generic_share = true;
   const double score2 = dieOffline(n, 30);
-  EXPECT_TRUE(n.sharebtn.holder->visible);
-  n.clickShare();
+  EXPECT_TRUE(n.menus.sharebtn.holder->visible);
+  n.menus.clickShare();
   EXPECT_TRUE(h.shared.empty()) << "not while the game is still on";
   h.frames(260);
-  h.centreOf(n.sharebtn, x, y);
+  h.centreOf(n.menus.sharebtn, x, y);
   h.tap(x, y);
   ASSERT_EQ(h.shared.size(), 1u);
   EXPECT_EQ(h.shared[0].rfind("I just played Wrendal|I just played Wrendal and got a length of " +

@@ -152,8 +152,8 @@ class PingPeers {
 // The menu with the dialog open, its sockets polled as the run loop would.
 struct ServerMenu : Menu {
   ServerMenu() {
-    ss = m->select_server;
-    tapButton(m->selectserverbtn);
+    ss = m->menus.select_server;
+    tapButton(m->menus.selectserverbtn);
     frames(12);
   }
   bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
@@ -190,7 +190,7 @@ struct ServerMenu : Menu {
 TEST(SelectServer, OpensClosesAndTakesTouchesOnlyWhileShown) {
   Menu g;
   Main& m = *g.m;
-  SelectServer& ss = *m.select_server;
+  SelectServer& ss = *m.menus.select_server;
   ASSERT_EQ(m.select_server_layer, &ss);
   std::vector<Button*> controls = {&ss.selectserversclosebtn, &ss.selectserversokbtn, &ss.selectserversrefreshbtn,
                                    &ss.prevserverbtn, &ss.nextserverbtn};
@@ -213,9 +213,9 @@ TEST(SelectServer, OpensClosesAndTakesTouchesOnlyWhileShown) {
 
   int banners_hidden = 0;
   m.hideBannerAd = [&] { ++banners_hidden; };
-  g.tapButton(m.selectserverbtn);
+  g.tapButton(m.menus.selectserverbtn);
   g.frames(12);
-  EXPECT_EQ(m.ssra, 1);
+  EXPECT_EQ(m.menus.ssra, 1);
   EXPECT_EQ(banners_hidden, 1);
   EXPECT_FALSE(ss.selectserversokbtn.disabled);
   EXPECT_FALSE(ss.ipButtons[9].disabled);
@@ -223,9 +223,9 @@ TEST(SelectServer, OpensClosesAndTakesTouchesOnlyWhileShown) {
   EXPECT_TRUE(ss.nextserverbtn.disabled);
 
   g.tapButton(ss.selectserversclosebtn);
-  EXPECT_TRUE(m.hiding_select_server);
+  EXPECT_TRUE(m.menus.hiding_select_server);
   g.frames(12);
-  EXPECT_FALSE(m.select_server_shown);
+  EXPECT_FALSE(m.menus.select_server_shown);
   EXPECT_FALSE(m.select_server_layer->visible);
   for (Button* b : controls) EXPECT_TRUE(b->disabled) << b->name;
   // a list arriving while the dialog is hidden leaves its arrows out of reach
@@ -278,9 +278,9 @@ TEST(SelectServer, PagesOfTenAndThePick) {
   ServerInfo* pick = ss.getSelectedServer();
   ASSERT_NE(pick, nullptr);
   g.tapButton(ss.selectserversokbtn);
-  EXPECT_TRUE(m.hiding_select_server);
+  EXPECT_TRUE(m.menus.hiding_select_server);
   g.frames(12);
-  EXPECT_FALSE(m.select_server_shown);
+  EXPECT_FALSE(m.menus.select_server_shown);
   EXPECT_EQ(ss.getSelectedServer(), pick);
 }
 
@@ -383,9 +383,9 @@ TEST(SelectServer, PlayConnectsToThePickedServer) {
   ASSERT_TRUE(m.net.getSelectedServer());
   EXPECT_EQ(m.net.getSelectedServer()->ipAddress, "127.0.0.1");
   g.tapButton(ss.selectserversokbtn);
-  EXPECT_TRUE(m.hiding_select_server);
+  EXPECT_TRUE(m.menus.hiding_select_server);
   EXPECT_TRUE(m.connecting);
-  EXPECT_TRUE(m.playbtn.disabled) << "the menu is put away while connecting";
+  EXPECT_TRUE(m.menus.playbtn.disabled) << "the menu is put away while connecting";
   EXPECT_TRUE(m.connect_spinner_ii->visible);
   EXPECT_TRUE(g.pumpUntil([&] { return game.accept(0); })) << "connect went to the pick";
 }
