@@ -21,6 +21,27 @@ namespace gpu {
 
 namespace {
 
+// What quads (corners through m) cover of a vw x vh view, in views: each quad's area, cut by the
+// share of its bounding box inside the view.
+double viewsCovered(const Vertex* v, size_t quads, const Matrix& m, int vw, int vh) {
+  double sum = 0;
+  for (size_t q = 0; q < quads; ++q, v += 4) {
+    float x[4], y[4];
+    for (int k = 0; k < 4; ++k) m.apply(v[k].x, v[k].y, x[k], y[k]);
+    const double x0 = std::min({x[0], x[1], x[2], x[3]}), x1 = std::max({x[0], x[1], x[2], x[3]});
+    const double y0 = std::min({y[0], y[1], y[2], y[3]}), y1 = std::max({y[0], y[1], y[2], y[3]});
+    const double box = (x1 - x0) * (y1 - y0);
+    if (!(box > 0)) continue;
+    const double inX = std::max(0.0, std::min(x1, double(vw)) - std::max(x0, 0.0));
+    const double inY = std::max(0.0, std::min(y1, double(vh)) - std::max(y0, 0.0));
+    // corners 0 1 3 2 go round the quad
+    const double area = 0.5 * std::fabs((x[0] * y[1] - x[1] * y[0]) + (x[1] * y[3] - x[3] * y[1]) +
+                                        (x[3] * y[2] - x[2] * y[3]) + (x[2] * y[0] - x[0] * y[2]));
+    sum += area * (inX * inY / box);
+  }
+  return sum / (double(vw) * double(vh));
+}
+
 // Every renderer context gets a fresh number, never reused, so stale GL names are recognised.
 uint32_t nextContextNumber() {
   static uint32_t n = 0;
@@ -577,6 +598,11 @@ void GlRenderer::render(DisplayObject& root, int w, int h) {
         glBlendFunc(GL_ONE, d.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
       }
       blend = want;
+    }
+    if (countCoverage_) {
+      const Vertex* v = d.batch ? d.batch->vertices().data() : stream_.data() + size_t(d.first) * 4;
+      (want == 2 ? stats_.opaqueScreens : want == 1 ? stats_.additiveScreens : stats_.blendedScreens) +=
+          viewsCovered(v, d.quads, d.m, vw_, vh_);
     }
     const Matrix c = Matrix::multiply(proj, d.m);
     glUniform3f(locRow0_, c.a, c.c, c.tx);

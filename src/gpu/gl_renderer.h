@@ -58,7 +58,11 @@ class GlRenderer : public Renderer {
     size_t quads = 0;        // quads drawn
     size_t bytesUploaded = 0;  // vertex and texture bytes sent
     unsigned glError = 0;    // first GL error of the frame, 0 if none
+    // area drawn, in views, by how it is blended; counted only while countCoverage is on
+    double opaqueScreens = 0, blendedScreens = 0, additiveScreens = 0;
   };
+  // Measuring overdraw costs a pass over every quad drawn, so it is off unless a benchmark asks.
+  void countCoverage(bool on) { countCoverage_ = on; }
   const Stats& lastFrame() const { return stats_; }
   uint64_t totalTextureUploads() const { return totalTextureUploads_; }
 
@@ -100,6 +104,7 @@ class GlRenderer : public Renderer {
   std::string error_;
   int vw_ = 0, vh_ = 0;
   bool rendered_ = false;
+  bool countCoverage_ = false;
 
   std::vector<void*> fences_;  // GLsync of each unfinished frame, oldest first
   bool syncCapable_ = false;

@@ -216,10 +216,10 @@ Pipe::Pipe(Proxy& proxy, tcp::socket client, uint64_t seed)
 
 void Pipe::start(const tcp::endpoint& target) {
   auto self = shared_from_this();
-  server_.async_connect(target, [this, self](const asio::error_code& ec) {
+  server_.async_connect(target, [this, self, target](const asio::error_code& ec) {
     if (!open_) return;
     if (ec) {
-      base::logf("cannot reach %s: %s", server_.is_open() ? "the target" : "the target", ec.message().c_str());
+      base::logf("cannot reach %s:%d: %s", target.address().to_string().c_str(), target.port(), ec.message().c_str());
       close(true);
       return;
     }

@@ -428,6 +428,29 @@ TEST(GlRenderer, OpaqueCoverHidesWhatIsUnderItAndLooksTheSame) {
   }
 }
 
+TEST(GlRenderer, CountsTheViewsCoveredByHowTheyAreBlended) {
+  // an opaque floor over the view, a blended picture half off its right edge, an additive one turned
+  // by 45 degrees (its bounding box is larger than it)
+  gpu::Container root;
+  auto* floor = root.addChild(imageOf(solid(kW, kH, 0xFF203040), 0, 0));
+  floor->opaque = true;
+  root.addChild(imageOf(solid(64, 48, 0x80800000), float(kW - 32), 0));
+  auto* turned = root.addChild(imageOf(solid(16, 16, 0xFF00FF00), 60, 40));
+  turned->additive = true;
+  turned->rotation = 3.14159265f / 4;
+  const double view = double(kW) * kH;
+  gl().countCoverage(true);
+  const Frame counted = renderAndRead(root);
+  const auto s = gl().lastFrame();
+  gl().countCoverage(false);
+  EXPECT_NEAR(s.opaqueScreens, 1.0, 1e-6);
+  EXPECT_NEAR(s.blendedScreens, 32 * 48 / view, 1e-6);
+  EXPECT_NEAR(s.additiveScreens, 16 * 16 / view, 1e-4);
+  const Frame plain = renderAndRead(root);
+  EXPECT_EQ(gl().lastFrame().opaqueScreens, 0) << "not counted unless asked";
+  EXPECT_EQ(plain.rgba, counted.rgba) << "counting changes nothing on screen";
+}
+
 TEST(GlRenderer, MagnifiedMipmappedPictureLooksAsWithoutMipmaps) {
   // One mipmapped texture drawn enlarged and shrunk in the same frame: the enlarged copy matches
   // the plain texture exactly, the shrunk one still takes the mipmap average.

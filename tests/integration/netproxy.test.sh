@@ -9,7 +9,6 @@ proxy_pid=""
 cleanup() { [ -n "$proxy_pid" ] && kill "$proxy_pid" 2>/dev/null || true; rm -rf "$out"; }
 trap cleanup EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-source "$(dirname "$0")/../server_ports.sh"
 
 python3 - "$build" "$out" <<'PY'
 import os, random, socket, subprocess, sys, threading, time
@@ -32,8 +31,8 @@ def serve():
         threading.Thread(target=one, daemon=True).start()
 threading.Thread(target=serve, daemon=True).start()
 
-def start(*args):
-    p = subprocess.Popen([f"{build}/wrendal-netproxy", "--route", f"127.0.0.1:0=127.0.0.1:{echo.getsockname()[1]}",
+def start(*args, target=echo.getsockname()[1]):
+    p = subprocess.Popen([f"{build}/wrendal-netproxy", "--route", f"127.0.0.1:0=127.0.0.1:{target}",
                           "--seed", "3", "--log", f"{out}/proxy.log", *args], stdout=subprocess.PIPE, text=True)
     ports = {}
     while len(ports) < 2:
@@ -165,6 +164,26 @@ try:
     assert sorted(rtts)[len(rtts) // 2] < 0.2, "most round trips stalled"
     stats = control(ctl, "stats")
     assert "stalls=" in stats and int(stats.split("stalls=")[1].split()[0]) >= 2, stats
+finally:
+    p.terminate()
+    p.wait(5)
+
+# 6. a target that is not there: each connection is reset, and the proxy lives on
+gone = socket.socket()
+gone.bind(("127.0.0.1", 0))
+gone_port = gone.getsockname()[1]
+gone.close()
+p, port, ctl = start(target=gone_port)
+try:
+    for _ in range(3):
+        try:
+            s = conn(port)
+            s.settimeout(5)
+            assert s.recv(10) == b"", "bytes from nowhere"
+        except ConnectionResetError:
+            pass
+    assert control(ctl, "stats").startswith("ok "), "the proxy stopped answering"
+    assert "cannot reach" in open(f"{out}/proxy.log").read()
 finally:
     p.terminate()
     p.wait(5)
