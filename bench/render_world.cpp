@@ -44,7 +44,7 @@ void BM_RenderWorldFrame(benchmark::State& state) {
     ++frames;
   }
   state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(frames);
-  state.counters["segments"] = double(w.m->sgc);
+  state.counters["segments"] = double(w.m->world_renderer.segmentPoolSize());
   state.counters["snake_quads"] = double(w.m->snake_batch->numQuads());
   state.counters["add_quads"] = double(w.m->snake_add_batch->numQuads());
   int visible = 0;
@@ -71,7 +71,7 @@ void BM_BodyCurves(benchmark::State& state) {
   long points = 0;
   for (auto& o : w.m->snakes) points += long(o->pts.size());
   for (auto _ : state)
-    for (auto& o : w.m->snakes) w.m->buildSegments(*o);
+    for (auto& o : w.m->snakes) w.m->world_renderer.buildSegments(*o);
   state.counters["points"] = double(points);
 }
 BENCHMARK(BM_BodyCurves)->Unit(benchmark::kMicrosecond);

@@ -57,6 +57,18 @@ TextExtent BitmapFont::drawText(const std::string& text, gpu::QuadBatch* batch, 
   double p = 0, q = 0, W = 0, pk = 0;
   bool haveK = false;
   size_t k = 0;
+  // the line ends after the last space that fitted, or else before `at`, the pen then at `rest`
+  auto breakLine = [&](size_t at, double rest) {
+    W = std::max(W, q);
+    if (haveK) {
+      breaks.push_back(k);
+      haveK = false;
+      p = q = p - pk;
+    } else {
+      breaks.push_back(at);
+      p = q = rest;
+    }
+  };
   for (size_t i = 0; i < cs.size(); ++i) {
     const double a = cs[i]->w * f;
     p += a;
@@ -64,30 +76,14 @@ TextExtent BitmapFont::drawText(const std::string& text, gpu::QuadBatch* batch, 
     const bool space = cs[i] == &chars[32];
     if (space) {
       if (p - a > maxWidth) {
-        W = std::max(W, q);
-        if (haveK) {
-          breaks.push_back(k);
-          haveK = false;
-          p = q = p - pk;
-        } else {
-          breaks.push_back(i + 1);
-          p = q = 0;
-        }
+        breakLine(i + 1, 0);
       } else {
         haveK = true;
         k = i + 1;
         pk = p;
       }
     } else if (p > maxWidth) {
-      W = std::max(W, q);
-      if (haveK) {
-        breaks.push_back(k);
-        haveK = false;
-        p = q = p - pk;
-      } else {
-        breaks.push_back(i);
-        p = q = a;
-      }
+      breakLine(i, a);
     }
   }
   W = std::max(W, q);

@@ -27,9 +27,16 @@ class Texture;
 
 namespace wrendal {
 
-struct Segment;
 struct SnakePoint;
 struct Sprite;
+
+// One drawn body disc: where it sits, its turn, and whether it is in view (the world renderer's
+// segment pool).
+struct Segment {
+  double ang = 0;
+  double x = 0, y = 0;
+  bool iiv = false;
+};
 
 // ===== the level
 

@@ -1,35 +1,12 @@
 #pragma once
-// Angles and short lengths of the renderer from the 256 × 256 lookup tables (at2lt, dist16t).
-// A small vector is scaled up so that its components land in -128..127 and read from the table;
-// the finest scale that holds it is tried first. Anything larger falls back to the exact function.
+// Angles and short lengths of the renderer from the 256 × 256 lookup tables (at2lt, dist16t), on
+// top of the antenna's angles (world/vector_lookups.h).
 #include <cmath>
 #include <vector>
 
+#include "world/vector_lookups.h"
+
 namespace wrendal {
-
-namespace lookup_detail {
-
-struct Range {
-  double limit, scale;
-};
-
-// The table entry of a vector at one scale; -1 when it does not fit.
-inline int tableCell(double dx, double dy, const Range& r) {
-  // written so that NaN fails too
-  if (!(dx >= -r.limit && dx < r.limit && dy >= -r.limit && dy < r.limit)) return -1;
-  int row = int(dy * r.scale + 128), col = int(dx * r.scale + 128);
-  if (row < 0 || row > 255 || col < 0 || col > 255) return -1;
-  return row * 256 + col;
-}
-
-inline bool tableAngle(const std::vector<double>& at2lt, double dx, double dy, const Range& r, double& out) {
-  const int cell = tableCell(dx, dy, r);
-  if (cell < 0) return false;
-  out = at2lt[size_t(cell)];
-  return true;
-}
-
-}  // namespace lookup_detail
 
 // Direction of a body segment piece.
 inline double segmentAngle(const std::vector<double>& at2lt, double dx, double dy) {
@@ -37,26 +14,6 @@ inline double segmentAngle(const std::vector<double>& at2lt, double dx, double d
   double a;
   if (at2lt.size() == 65536 && (tableAngle(at2lt, dx, dy, {15, 8}, a) || tableAngle(at2lt, dx, dy, {127, 1}, a)))
     return a;
-  return std::atan2(dy, dx);
-}
-
-// The table entry of an antenna link's direction: its pieces are short, so finer scales come
-// first. -1 when no scale holds it.
-inline int antennaCell(double dx, double dy) {
-  using lookup_detail::tableCell;
-  int cell = tableCell(dx, dy, {4, 32});
-  if (cell < 0) cell = tableCell(dx, dy, {8, 16});
-  if (cell < 0) cell = tableCell(dx, dy, {16, 8});
-  if (cell < 0) cell = tableCell(dx, dy, {127, 1});
-  return cell;
-}
-
-// Direction of an antenna link.
-inline double antennaAngle(const std::vector<double>& at2lt, double dx, double dy) {
-  if (at2lt.size() == 65536) {
-    const int cell = antennaCell(dx, dy);
-    if (cell >= 0) return at2lt[size_t(cell)];
-  }
   return std::atan2(dy, dx);
 }
 

@@ -13,6 +13,7 @@
 #include "gpu/display.h"
 #include "host/bitmap.h"
 #include "render/bitmap_font.h"
+#include "render/world_art.h"
 
 namespace wrendal {
 
@@ -57,7 +58,8 @@ struct PerColor {
   std::vector<double> pr_fws, pr_fhs, pr_fw2s, pr_fh2s;
 };
 
-struct RenderState : BitmapFont {
+// The images the world renderer draws with are its WorldArt base, the font its BitmapFont.
+struct RenderState : BitmapFont, WorldArt {
   // --- texture sheets
   static constexpr int kSheetSize = 2048;
   static constexpr int kSheetPadding = 8;
@@ -83,18 +85,20 @@ struct RenderState : BitmapFont {
   int texture_workers = 0;  // threads that painted on the last miss
 
   // --- palette pictures (the palette itself, rrs/ggs/bbs, is WorldState's)
-  // body discs: kmc_ts[colour][shade], shades 0..6; glow per colour
+  // body discs: kmc_ts[colour][shade], shades 0..6; glow per colour (their images: kmc_iis, kmc_add_iis)
   std::vector<std::vector<TextureRecord*>> kmc_ts;  // shaded body discs, 64 × 64
   std::vector<TextureRecord*> kmc_add_ts;           // boost glow per colour, 96 × 96
-  std::vector<std::vector<gpu::Image>> kmc_iis;  // pivot (32, 32)
-  std::vector<gpu::Image> kmc_add_iis;           // pivot at the centre, additive
   std::vector<PerColor> per_color_imgs;  // food and prey pictures per colour
 
   TextureRecord* ksmc_t = nullptr;  // shadow ring
-  gpu::Image ksmc_ii;  // pivot at the centre (55, 55)
   TextureRecord* bgp_t = nullptr;   // background tile; ShellState::bg_texture gets its region
-  TextureRecord* border_t = nullptr;  // the arena border strip
-  gpu::Image border_ii;             // pivot (0, 6)
+  TextureRecord* border_t = nullptr;  // the arena border strip (border_ii)
+
+  // --- the head decorations' pictures (their images are WorldArt's)
+  // Antenna-end pictures: texture_skin[s + 1] belongs to skin s (index 0 is unused).
+  std::array<TextureRecord*, skin_count + 1> texture_skin{};
+  TextureRecord* eye_t = nullptr;              // white disc, tinted per use
+  TextureRecord* antenna_segment_t = nullptr;  // one antenna link
 };
 
 }  // namespace wrendal

@@ -1,15 +1,17 @@
 // The world renderer: every frame the snake batches are rebuilt from the world model. Food cells
-// keep their own static batches (world/food_prey.cpp); here go the prey, the name labels, the
-// snakes as chains of shaded discs with shadows and glows, their head decorations and the arena
-// border.
+// keep their own static batches; here go the prey, the name labels, the snakes as chains of shaded
+// discs with shadows and glows, their head decorations and the arena border.
 //
-//   drawWorld       the steps after the camera, in order
+//   draw            the steps after the camera, in order
 //   drawPreys       prey into the moving batch
 //   buildSegments   the body curve: disc positions along a smooth curve through the points
 //   drawSnake       shadows and discs, antenna, boost and death glows, eyes
 //   drawBorder      the dark red band beyond the rim
 //
-// The inner loops of the curve and of the discs are the body kernels (render/body_kernels.h).
+// The head decorations are drawn in render/head_decorations.cpp; the inner loops of the curve and
+// of the discs are the body kernels (render/body_kernels.h).
+#include "render/world_renderer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -21,7 +23,7 @@
 #include "render/lookups.h"
 #include "render/stamp.h"
 #include "rules/angles.h"
-#include "shell/main.h"
+#include "world/world.h"
 
 namespace wrendal {
 
@@ -39,67 +41,64 @@ typedef int v4i __attribute__((vector_size(16)));
 
 }  // namespace
 
-void Main::drawWorld() {
-  // the camera and the cell batch upkeep ran in updateCamera
-  // steering arrows
-  drawFingers();
+WorldRenderer::WorldRenderer(const World& world, WorldArt& art, BitmapFont& font, const WorldLayers& layers)
+    : world_(world), art_(art), font_(font), layers_(layers) {}
+
+void WorldRenderer::draw() {
+  // the camera, the cell batch upkeep and the antennas' motion ran in the world's steps before
   // prey
   drawPreys();
   // the snake batches start empty
-  for (gpu::QuadBatch* b : {snake_batch, snake_skin_batch_1, snake_skin_batch_2, snake_skin_batch_3, snake_add_batch})
+  for (gpu::QuadBatch* b : {layers_.bodies, layers_.skins_1, layers_.skins_2, layers_.skins_3, layers_.glow})
     if (b) b->clear();
 
   // name labels (what is in view the world worked out before); labels of all snakes lie under
   // all bodies
+  const auto& snakes = world_.snakes;
   for (size_t n = snakes.size(); n-- > 0;) {
     const Snake& o = *snakes[n];
-    if (o.na > 0 && snake_batch) {
+    if (o.na > 0 && layers_.bodies) {
       const double lx = o.xx + o.fx, ly = o.yy + o.fy + 30 + 13 * o.sc;
-      if (lx >= bpx1 - 100 && lx <= bpx2 + 100 && ly >= bpy1 && ly <= bpy2)
-        drawText(o.nick, snake_batch, lx, ly,
-                 {.size = 16,
-                  .colour = uint32_t(o.cs),
-                  .alpha = 0.8 * o.na * (1 - o.dead_amt),
-                  .align = TextAlign::centre});
+      if (lx >= world_.bpx1 - 100 && lx <= world_.bpx2 + 100 && ly >= world_.bpy1 && ly <= world_.bpy2)
+        font_.drawText(o.nick, layers_.bodies, lx, ly,
+                       {.size = 16,
+                        .colour = uint32_t(o.cs),
+                        .alpha = 0.8 * o.na * (1 - o.dead_amt),
+                        .align = TextAlign::centre});
     }
   }
 
-  // the antennas' physics, all at once
-  moveAntennas();
   // bodies, newest snake on top; each fetches the points of the one drawn after it
   size_t n = snakes.size();
   while (n > 0 && !snakes[n - 1]->iiv) --n;
   while (n > 0) {
-    Snake& o = *snakes[--n];
+    const Snake& o = *snakes[--n];
     while (n > 0 && !snakes[n - 1]->iiv) --n;
     body_ahead = n > 0 ? snakes[n - 1].get() : nullptr;
     drawSnake(o);
   }
   body_ahead = nullptr;
-  antenna_moves.clear();
-  antenna_next = 0;
 
   // the arena border
   drawBorder();
 }
 
-void Main::drawPreys() {
-  for (size_t n = preys.size(); n-- > 0;) {
-    const Prey& p = *preys[n];
+void WorldRenderer::drawPreys() {
+  for (size_t n = world_.preys.size(); n-- > 0;) {
+    const Prey& p = *world_.preys[n];
     double x, y;
-    preyDrawPosition(p, x, y);
-    if (!inFoodBox(x, y)) continue;
-    has_moving_food = true;
-    if (!moving_food_batch || p.cv < 0 || p.cv >= int(pellet_pictures.size())) continue;
-    const auto& looks = pellet_pictures[size_t(p.cv)].prey;
+    world_.preyDrawPosition(p, x, y);
+    if (!world_.inFoodBox(x, y)) continue;
+    if (!layers_.moving_food || p.cv < 0 || p.cv >= int(world_.pellet_pictures.size())) continue;
+    const auto& looks = world_.pellet_pictures[size_t(p.cv)].prey;
     if (p.cv2 < 0 || p.cv2 >= int(looks.size()) || !looks[size_t(p.cv2)].ii) continue;
     gpu::Image& img = *looks[size_t(p.cv2)].ii;
-    stamp(*moving_food_batch, img, x, y, 0, p.rad, p.rad, 0xFFFFFF, std::min(1.0, p.fr));
+    stamp(*layers_.moving_food, img, x, y, 0, p.rad, p.rad, 0xFFFFFF, std::min(1.0, p.fr));
   }
 }
 
 // The pool grows only when a body needs more discs than any before it.
-void Main::reserveSegments(size_t n) {
+void WorldRenderer::reserveSegments(size_t n) {
   if (n <= size_t(sgc)) return;
   segments.resize(n);
   seg_cos.resize(n, 1);
@@ -107,9 +106,23 @@ void Main::reserveSegments(size_t n) {
   sgc = int(n);
 }
 
-Segment& Main::nextSegment() {
+Segment& WorldRenderer::nextSegment() {
   reserveSegments(size_t(sgp) + 1);
   return segments[size_t(sgp++)];
+}
+
+bool WorldRenderer::turnTable() {
+  const std::vector<double>& at2lt = world_.at2lt;
+  if (at2lt.size() != 65536) return false;
+  if (at2turn.size() != 65536) {
+    // the turn of a disc placed at a table angle, worked out once instead of per disc
+    at2turn.resize(65536);
+    for (size_t i = 0; i < 65536; ++i) {
+      const float a = float(at2lt[i]);
+      at2turn[i] = {at2lt[i], std::cos(a), std::sin(a)};
+    }
+  }
+  return true;
 }
 
 namespace {
@@ -152,7 +165,7 @@ inline size_t firstOnView(const int32_t* ss, size_t j, size_t nc) {
 
 }  // namespace
 
-void Main::buildSegments(Snake& o) {
+void WorldRenderer::buildSegments(const Snake& o) {
   sgp = 0;
   off_spans.clear();
   const double hx = o.xx + o.fx, hy = o.yy + o.fy;
@@ -162,7 +175,7 @@ void Main::buildSegments(Snake& o) {
     s.x = hx;
     s.y = hy;
     s.ang = o.ang + o.fa;
-    s.iiv = inBodyBox(hx, hy);
+    s.iiv = world_.inBodyBox(hx, hy);
     const float r = float(s.ang);
     seg_cos[0] = std::cos(r);
     seg_sin[0] = std::sin(r);
@@ -174,7 +187,7 @@ void Main::buildSegments(Snake& o) {
   const double n = km - r;
   double rl = o.cfl + 1 - km * std::ceil(h / km);
   const double sep = o.sep >= kMinSpacing ? o.sep : kMinSpacing;
-  const bool tables = at2lt.size() == 65536 && at2turn.size() == 65536;
+  const bool tables = turnTable();
 
   // quadratic pieces from midpoint to midpoint, each point the control of its piece. The points
   // are gathered into flat lists first (newest first, the head before them), so the samples and
@@ -240,7 +253,7 @@ void Main::buildSegments(Snake& o) {
   int32_t* ss = room(samp_sides, 4 * whole + kTailSteps + 4);
   // which sides of the view a sample lies beyond (the box widened a little, so rounding at its
   // edge changes nothing)
-  const Sides sides{bpx1 - 1, bpx2 + 1, bpy1 - 1, bpy2 + 1};
+  const Sides sides{world_.bpx1 - 1, world_.bpx2 + 1, world_.bpy1 - 1, world_.bpy2 + 1};
   sx[0] = hx;
   sy[0] = hy;
   pc[0] = 0;
@@ -354,7 +367,7 @@ void Main::buildSegments(Snake& o) {
   // one side of the view is off it: the discs of a run of such chords are only counted, without
   // place or turn.
   pc[nc + 1] = std::numeric_limits<double>::infinity();  // ends the search
-  const double vx1 = bpx1, vx2 = bpx2, vy1 = bpy1, vy2 = bpy2;  // the body box
+  const double vx1 = world_.bpx1, vx2 = world_.bpx2, vy1 = world_.bpy1, vy2 = world_.bpy2;  // the body box
   int64_t laid = 0;  // discs so far
   const size_t exact = plain ? 0 : 4 * whole;  // chords without a length in sd
   for (size_t i = 0; laid < room0; ++i) {
@@ -428,13 +441,13 @@ void Main::buildSegments(Snake& o) {
   Segment& g = nextSegment();
   g.x = ax;
   g.y = ay;
-  g.ang = segmentAngle(at2lt, ax - a0x, ay - a0y);
-  g.iiv = inBodyBox(ax, ay);
+  g.ang = segmentAngle(world_.at2lt, ax - a0x, ay - a0y);
+  g.iiv = world_.inBodyBox(ax, ay);
   seg_cos[size_t(at)] = std::cos(float(g.ang));
   seg_sin[size_t(at)] = std::sin(float(g.ang));
 }
 
-void Main::drawSnake(Snake& o) {
+void WorldRenderer::drawSnake(const Snake& o) {
   buildSegments(o);
 
   // fades: aa for the whole snake, om for the boost, m takes the shadows away while boosting
@@ -454,7 +467,7 @@ void Main::drawSnake(Snake& o) {
   // the colour at place i < rbl of the pattern, and that of disc j
   auto colourOf = [&](int i) {
     int c = o.rbcs.empty() ? o.cv : o.rbcs[size_t(i)];
-    return c >= 0 && c < int(kmc_iis.size()) ? c : -1;
+    return c >= 0 && c < int(art_.kmc_iis.size()) ? c : -1;
   };
   auto colourAt = [&](int j) { return colourOf(j % rbl); };
   // the pattern's colours, once for each run of one colour
@@ -465,19 +478,19 @@ void Main::drawSnake(Snake& o) {
     }
   };
 
-  if (snake_batch) {
-    gpu::QuadBatch& b = *snake_batch;
+  if (layers_.bodies) {
+    gpu::QuadBatch& b = *layers_.bodies;
     // the regions of the pictures this snake uses, taken once for all its discs
-    shadow_sprite = spriteOf(ksmc_ii);
-    if (disc_sprites.size() < kmc_iis.size() * kShades) disc_sprites.resize(kmc_iis.size() * kShades);
+    shadow_sprite = spriteOf(art_.ksmc_ii);
+    if (disc_sprites.size() < art_.kmc_iis.size() * kShades) disc_sprites.resize(art_.kmc_iis.size() * kShades);
     eachColour([&](int c) {
       for (size_t sh = 0; sh < kShades; ++sh)
         disc_sprites[size_t(c) * kShades + sh] =
-            sh < kmc_iis[size_t(c)].size() ? spriteOf(kmc_iis[size_t(c)][sh]) : Sprite{};
+            sh < art_.kmc_iis[size_t(c)].size() ? spriteOf(art_.kmc_iis[size_t(c)][sh]) : Sprite{};
     });
     const Sprite& ring = shadow_sprite;
     const DiscDraw draw{segments.data(), seg_cos.data(), seg_sin.data(), sgp, off_spans.data(), off_spans.size(),
-                        o.rbcs.empty() ? nullptr : o.rbcs.data(), o.cv, rbl, int(kmc_iis.size()), disc_sprites.data(),
+                        o.rbcs.empty() ? nullptr : o.rbcs.data(), o.cv, rbl, int(art_.kmc_iis.size()), disc_sprites.data(),
                         &ring, o.has_shadow && ring.valid(), float(lsz), gpu::packColor(0xFFFFFF, float(aa)),
                         gpu::packColor(0xFFFFFF, float(am * 0.4)), am};
     putBodyDiscs(b, draw, disc_scratch);
@@ -485,28 +498,28 @@ void Main::drawSnake(Snake& o) {
 
   drawAntenna(o, aa);
 
-  if (snake_add_batch) {
-    gpu::QuadBatch& b = *snake_add_batch;
+  if (layers_.glow) {
+    gpu::QuadBatch& b = *layers_.glow;
     // bright bands run down the body while boosting
     if (boosting) {
       // the glows' regions taken once per snake
-      if (glow_sprites.size() < kmc_add_iis.size()) glow_sprites.resize(kmc_add_iis.size());
+      if (glow_sprites.size() < art_.kmc_add_iis.size()) glow_sprites.resize(art_.kmc_add_iis.size());
       eachColour([&](int c) {
-        if (c < int(kmc_add_iis.size())) glow_sprites[size_t(c)] = spriteOf(kmc_add_iis[size_t(c)]);
+        if (c < int(art_.kmc_add_iis.size())) glow_sprites[size_t(c)] = spriteOf(art_.kmc_add_iis[size_t(c)]);
       });
       for (int j = sgp - 1; j >= 0; --j) {
         const Segment& s = segments[size_t(j)];
         if (!s.iiv || j % 3 != 0) continue;
         const int c = colourAt(j);
-        if (c < 0 || c >= int(kmc_add_iis.size())) continue;
+        if (c < 0 || c >= int(art_.kmc_add_iis.size())) continue;
         stampSprite(b, glow_sprites[size_t(c)], s.x, s.y, 0, lsz * 1.5, lsz * 1.5, 0xFFFFFF,
                     aa * om * (0.5 + 0.5 * std::cos(j / 4.0 - o.sfr)));
       }
     }
     // a dying snake flickers in its main colour
-    if (o.dead && o.cv >= 0 && o.cv < int(kmc_add_iis.size())) {
-      const double f = (0.3 + 0.3 * std::fabs(std::sin(5 * pi1 * o.dead_amt))) * std::sin(pi1 * o.dead_amt);
-      gpu::Image& img = kmc_add_iis[size_t(o.cv)];
+    if (o.dead && o.cv >= 0 && o.cv < int(art_.kmc_add_iis.size())) {
+      const double f = (0.3 + 0.3 * std::fabs(std::sin(5 * rules::pi1 * o.dead_amt))) * std::sin(rules::pi1 * o.dead_amt);
+      gpu::Image& img = art_.kmc_add_iis[size_t(o.cv)];
       for (int j = sgp - 1; j >= 0; --j) {
         const Segment& s = segments[size_t(j)];
         if (!s.iiv || j % 3 != 0) continue;
@@ -518,14 +531,14 @@ void Main::drawSnake(Snake& o) {
   drawEyes(o, aa);
 }
 
-void Main::drawBorder() {
-  if (!snake_batch || !border_ii.texture.valid() || !(gameRadius > 0)) return;
-  if (!(std::fabs(gameRadius - view_dist) < 4000)) return;
-  const double R = gameRadius, R98 = gameRadius98;
+void WorldRenderer::drawBorder() {
+  if (!layers_.bodies || !art_.border_ii.texture.valid() || !(world_.gameRadius > 0)) return;
+  if (!(std::fabs(world_.gameRadius - world_.view_dist) < 4000)) return;
+  const double R = world_.gameRadius, R98 = world_.gameRadius98;
   // 41 pieces 100 apart along the rim, centred on the view's direction
   for (int j = -2000; j <= 2000; j += 100) {
-    const double a = view_ang + j / R;
-    stamp(*snake_batch, border_ii, R + std::cos(a) * R98, R + std::sin(a) * R98, a, 20, 20, 0xFFFFFF, 1);
+    const double a = world_.view_ang + j / R;
+    stamp(*layers_.bodies, art_.border_ii, R + std::cos(a) * R98, R + std::sin(a) * R98, a, 20, 20, 0xFFFFFF, 1);
   }
 }
 

@@ -20,7 +20,7 @@
 #include "render/hud_renderer.h"
 #include "render/interface_art_state.h"
 #include "render/render_state.h"
-#include "render/world_render_state.h"
+#include "render/world_renderer.h"
 #include "shell/shell_state.h"
 #include "ui/menus.h"
 #include "world/world.h"
@@ -37,7 +37,7 @@ class NetClient;
 // The game's language from a system language code: its first two letters, lower-cased.
 std::string languageFromCode(const std::string& code);
 
-class Main : public ShellState, public RenderState, public InterfaceArtState, public WorldRenderState,
+class Main : public ShellState, public RenderState, public InterfaceArtState,
              public FilterState {
  public:
   // stage, has_ads, is_android, is_kindle, final_build
@@ -85,8 +85,6 @@ class Main : public ShellState, public RenderState, public InterfaceArtState, pu
   decltype(World::preys_cm1)& preys_cm1 = world_.preys_cm1;
   decltype(World::points_dp)& points_dp = world_.points_dp;
   decltype(World::food_batches)& food_batches = world_.food_batches;
-  decltype(World::segments)& segments = world_.segments;
-  decltype(World::sgc)& sgc = world_.sgc;
   decltype(World::rank)& rank = world_.rank;
   decltype(World::snake_count)& snake_count = world_.snake_count;
   decltype(World::wumsts)& wumsts = world_.wumsts;
@@ -320,27 +318,15 @@ class Main : public ShellState, public RenderState, public InterfaceArtState, pu
   void makeFontGlyphs();
   void makeGlyphImages();        // after finishTextures
   // drawText, the bitmap font's, comes with RenderState
-  void drawWorld();              // world renderer, after the camera
+  void drawWorld();              // after the camera: the antennas move, then the world renderer draws
   void drawHud();                // HUD renderer, last step of redraw; lowers the flags of what it drew
   // skins and head decorations (render/skins.cpp)
   void makeSkinTextures();       // texture pass: the 44 skin pictures, the eye disc, the antenna link
   void makeSkinImages();         // their images, after finishTextures
-  void drawAntenna(Snake& o, double aa);  // antenna links and the picture at its end
-  bool moveAntenna(Snake& o);    // the chain's physics; false when it is not drawn this frame
-  bool startAntenna(Snake& o);   // its anchor and layout; false when it is not drawn this frame
-  void moveAntennas();           // every drawn snake's chain, before the bodies (drawAntenna takes them)
-  void drawAntennaLinks(const Snake& o, double alpha);
-  void drawAntennaPicture(Snake& o, double alpha);
-  void drawEyes(const Snake& o, double aa);
-  // world renderer (render/world_renderer.cpp)
-  void drawPreys();
-  Segment& nextSegment();        // the pool's next record (made when the pool is used up)
-  void reserveSegments(size_t n);  // the pool holds at least n records
-  // The body curve: fills segments[0, sgp); discs on chords off the view are only counted (iiv
-  // false, no place or turn).
-  void buildSegments(Snake& o);
-  void drawSnake(Snake& o);      // body, decorations and glows of one visible snake
-  void drawBorder();
+  // the world renderer, drawing into the layer tree's world batches (shell/render_bridge.cpp: drawWorld)
+  WorldRenderer world_renderer{world_, *this, *this,
+                               {moving_food_batch, snake_batch, snake_skin_batch_1, snake_skin_batch_2,
+                                snake_skin_batch_3, snake_add_batch}};
   // the HUD renderer, drawing into the layer tree's HUD batches (shell/render_bridge.cpp: drawHud)
   HudRenderer hud_renderer{world_, *this, {highscore_batch, length_batch}};
   LeaderboardRow leaderboardRow(int place, const std::string& name, int score, int cv, bool own) const {

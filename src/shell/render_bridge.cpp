@@ -5,6 +5,16 @@
 
 namespace wrendal {
 
+void Main::drawWorld() {
+  // steering arrows
+  drawFingers();
+  // the antennas swing before the bodies are drawn (in the skin chooser, in its wind); prey in
+  // the food box go into the moving batch, which the next food pass then clears
+  world_.moveAntennas(fr, choosing_skin);
+  world_.notePreyInFoodBox();
+  world_renderer.draw();
+}
+
 void Main::drawHud() {
   HudFacts facts{.lang = lang, .offline = single_player};
   if (!single_player && hud_renderer.ownStatsDue()) facts.server = net.shownServerAddress();

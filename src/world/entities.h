@@ -266,11 +266,4 @@ struct FoodBatch {
   bool used = false;
 };
 
-// One drawn body sprite position (the world renderer's pool).
-struct Segment {
-  double ang = 0;
-  double x = 0, y = 0;
-  bool iiv = false;
-};
-
 }  // namespace wrendal

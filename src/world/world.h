@@ -14,6 +14,7 @@
 // through the small interfaces below, which its owner implements.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/random.h"
 #include "world/frame.h"
@@ -144,6 +145,31 @@ class World : public WorldState {
   // A row with the leaderboard's look: our own row opaque, the others fading down the list, in
   // the palette colour cv.
   LeaderboardRow leaderboardRow(int place, const std::string& name, int score, int cv, bool own) const;
+
+  // ----- the antennas' chains (world/antenna_motion.cpp), moved once a frame before drawing
+  // Every chain of a snake in view, in drawing order: anchored behind the head, each node springing
+  // toward a jittered point a link from the one before, the picture at the tip turning lazily
+  // after the last link. A chain whose anchor is off the decoration box is let go (antenna_shown
+  // false). In the skin chooser (wind) a wind blows, of phase wind_phase (fr).
+  void moveAntennas(double wind_phase, bool wind);
+  bool moveAntenna(Snake& o, double wind_phase, bool wind);  // one chain; false when not shown
+  bool antennaShown(const Snake& o) const;   // its anchor lies in the decoration box
+  void turnAntennaPicture(Snake& o);         // atba a step toward the last link's direction
+  // Per at2lt entry, the angle tables' cosine and sine at its heading (angx and angy at its
+  // angleIndex): a link's direction in one read instead of two that wait on each other. Made with
+  // the first move once at2lt exists.
+  struct Heading {
+    double x, y;
+  };
+  std::vector<Heading> at2dir;
+  // has_moving_food is set when a prey lies in the food box: drawn into the moving batch this
+  // frame, which the next food pass then clears.
+  void notePreyInFoodBox();
+  // the camera's boxes and where a prey is shown (world/view_boxes.cpp)
+  bool inBodyBox(double x, double y) const;
+  bool inFoodBox(double x, double y) const;
+  void preyDrawPosition(const Prey& p, double& x, double& y) const;
+  void mouthPoint(const Snake& eater, double k, double& mx, double& my) const;
 
   // ----- what the server tells of snakes and prey (world/server_updates.cpp), applied with the
   // smoothing that keeps the drawn world from jumping. etm: how many ms we run behind the

@@ -98,8 +98,6 @@ struct WorldState {
   int preys_cm1 = -1;            // index of the last prey; -1: none
   SnakePointDeadpool points_dp;  // recycled body points
   std::vector<std::unique_ptr<FoodBatch>> food_batches;  // reused, never freed
-  std::vector<Segment> segments;  // the renderer's pool of drawn segments
-  int sgc = 0;                    // how many of them exist
   int rank = 0, snake_count = 0;  // own rank and player count for the HUD
   bool wumsts = false;        // the HUD's own length and rank text must be redrawn
   // The leaderboard as drawn (and as the state dump shows it); the HUD draws it again when

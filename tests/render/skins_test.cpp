@@ -16,8 +16,8 @@ using Skins = WorldRenderFixture;
 
 TEST_F(Skins, AntennaHangsBehindTheHeadAndIsLaidAgainWhenItComesBack) {
   Snake& o = snakeAt(5000, 5000, 10);
-  m.buildSegments(o);
-  ASSERT_TRUE(m.moveAntenna(o));
+  r.buildSegments(o);
+  ASSERT_TRUE(moveAntenna(o));
   EXPECT_TRUE(o.antenna_shown);
   EXPECT_DOUBLE_EQ(o.atx[0], 5000 - 8);
   EXPECT_DOUBLE_EQ(o.aty[0], 5000);
@@ -25,27 +25,22 @@ TEST_F(Skins, AntennaHangsBehindTheHeadAndIsLaidAgainWhenItComesBack) {
     EXPECT_NEAR(o.atx[size_t(i)], 5000 - 8 - 4 * i, 1.5) << i;
     EXPECT_NEAR(o.aty[size_t(i)], 5000, 1.5) << i;
   }
-  for (int f = 0; f < 30; ++f) m.moveAntenna(o);
+  for (int f = 0; f < 30; ++f) moveAntenna(o);
   for (int i = 1; i < 9; ++i)
     EXPECT_LE(std::hypot(o.atx[size_t(i)] - o.atx[size_t(i - 1)], o.aty[size_t(i)] - o.aty[size_t(i - 1)]), 4 + 1e-9);
 
   // the anchor leaves the decoration box: nothing is drawn and the chain is let go
   view(5000, 5000 - 240 - 210 - 20, 400, 240);
-  EXPECT_FALSE(m.moveAntenna(o));
+  EXPECT_FALSE(moveAntenna(o));
   EXPECT_FALSE(o.antenna_shown);
   // back in view while the snake heads down the screen: laid out straight behind it again
   view(5000, 5000, 400, 240);
   o.ang = M_PI / 2;
-  ASSERT_TRUE(m.moveAntenna(o));
+  ASSERT_TRUE(moveAntenna(o));
   for (int i = 1; i < 9; ++i) {
     EXPECT_NEAR(o.atx[size_t(i)], 5000, 2) << i;
     EXPECT_NEAR(o.aty[size_t(i)], 5000 - 8 - 4 * i, 2) << i;
   }
-
-  // a body of fewer than two segments carries no antenna
-  m.sgp = 1;
-  EXPECT_FALSE(m.moveAntenna(o));
-  EXPECT_FALSE(o.antenna_shown);
 }
 
 // The frame moves every drawn antenna before the bodies, several chains side by side; each must
@@ -93,8 +88,7 @@ TEST_F(Skins, AntennasMovedTogetherMoveAsEachOnItsOwn) {
     for (size_t k = m.snakes.size(); k-- > 0;) {
       Snake& o = *m.snakes[k];
       if (!o.iiv || !o.antenna) continue;
-      m.buildSegments(o);
-      m.moveAntenna(o);
+      moveAntenna(o);
     }
   EXPECT_TRUE(chains() == together);
   EXPECT_EQ(m.random(), nextTogether);
@@ -108,7 +102,7 @@ TEST_F(Skins, ShortGapsJoinTheNextLink) {
     o.aty[size_t(i)] = 500;
   }
   o.atx[3] = o.atx[4] + 0.5;  // node 3 half a unit from node 4
-  m.drawAntennaLinks(o, 0.8);
+  r.drawAntennaLinks(o, 0.8);
   auto links = stamps(snakeBatch);
   ASSERT_EQ(links.size(), 7u);
   // from the tip: links at nodes 7, 6, 5, 4, then node 2 reaches over node 3 to node 4, then 1, 0
@@ -138,7 +132,7 @@ TEST_F(Skins, PictureTurnsTheShortWayAndGoesToItsSheetsBatch) {
   ASSERT_GT(want, 0);
   ASSERT_LT(want, 0.1);
   o.atba = 2 * M_PI - 0.05;
-  m.drawAntennaPicture(o, 1);
+  m.world_.turnAntennaPicture(o);
   EXPECT_NEAR(o.atba, 2 * M_PI - 0.05 + (want + 0.05) * 0.15, 1e-12);
 
   struct Case {
@@ -151,7 +145,7 @@ TEST_F(Skins, PictureTurnsTheShortWayAndGoesToItsSheetsBatch) {
     m.setSkin(o, c.skin);
     o.sc = 1.5;
     o.atx[7] = 100, o.aty[7] = 100, o.atx[8] = 104, o.aty[8] = 100;
-    m.drawAntennaPicture(o, 0.7);
+    r.drawAntennaPicture(o, 0.7);
     auto got = stamps(*c.batch);
     ASSERT_EQ(got.size(), 1u) << c.skin;
     EXPECT_EQ(got[0].name, "skin" + std::to_string(c.skin + 1));
@@ -173,7 +167,7 @@ TEST_F(Skins, EyesSitAheadAndToTheSidesWithPupilsShifted) {
     o.ehang = c.ehang;
     o.rex = 0.5;
     o.rey = -1;
-    m.drawEyes(o, 0.81);
+    r.drawEyes(o, 0.81);
     auto eyes = stamps(snakeBatch);
     ASSERT_EQ(eyes.size(), 4u);
     const double s = c.sc, fx = std::cos(c.ehang), fy = std::sin(c.ehang);

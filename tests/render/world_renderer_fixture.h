@@ -1,7 +1,9 @@
 #pragma once
-// A headless Main with stand-in art for the world and HUD renderer tests: every picture the
+// A world renderer with stand-in art for the world and HUD renderer tests: every picture the
 // renderers stamp is a small named region of a stand-in sheet, so a test can read a batch back as
-// a list of named stamps (what, where, how big, turned how far, how opaque, what tint).
+// a list of named stamps (what, where, how big, turned how far, how opaque, what tint). The
+// renderer is built on its own, from the world of a headless Main (which builds the tables), its
+// own art, font and batches.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +15,7 @@
 
 #include "../world/world_fixture.h"
 #include "render/body_kernels.h"
+#include "render/world_renderer.h"
 #include "shell/main.h"
 
 namespace wrendal::test {
@@ -77,45 +80,45 @@ struct WorldRenderFixture : WorldFixture {
     return img;
   }
 
+  WorldArt art;
+  BitmapFont font;
+  // the renderer's slots (a test may point one elsewhere)
+  gpu::QuadBatch *bodies = &snakeBatch, *skins1 = &skin1, *skins2 = &skin2, *skins3 = &skin3, *glow = &addBatch,
+                 *moving = &movingFood;
+  WorldRenderer r{m.world_, art, font, {moving, bodies, skins1, skins2, skins3, glow}};
+
   WorldRenderFixture() {
-    m.kmc_iis.assign(29, {});
-    m.kmc_add_iis.clear();
+    art.kmc_iis.assign(29, {});
+    art.kmc_add_iis.clear();
     for (int c = 0; c < 29; ++c) {
-      for (int s = 0; s < 7; ++s) m.kmc_iis[size_t(c)].push_back(centred(sheet0, "disc" + std::to_string(c) + "." +
-                                                                              std::to_string(s)));
-      m.kmc_add_iis.push_back(centred(sheet0, "glow" + std::to_string(c)));
-      m.kmc_add_iis.back().additive = true;
+      for (int s = 0; s < 7; ++s) art.kmc_iis[size_t(c)].push_back(centred(sheet0, "disc" + std::to_string(c) + "." +
+                                                                                std::to_string(s)));
+      art.kmc_add_iis.push_back(centred(sheet0, "glow" + std::to_string(c)));
+      art.kmc_add_iis.back().additive = true;
       auto prey = std::make_unique<gpu::Image>(centred(sheet0, "prey" + std::to_string(c)));
       m.pellet_pictures[size_t(c)].prey = {{prey.get(), 80, 80}};
       preyImages.push_back(std::move(prey));
     }
-    m.ksmc_ii = centred(sheet0, "shadow");
-    m.border_ii = gpu::Image(region(sheet0, "border"));
-    m.border_ii.pivotY = kCell / 2.0f;
-    m.eye_ii = centred(sheet0, "eye");
-    m.antenna_segment_ii = gpu::Image(region(sheet0, "link"));
-    m.antenna_width = 31;
+    art.ksmc_ii = centred(sheet0, "shadow");
+    art.border_ii = gpu::Image(region(sheet0, "border"));
+    art.border_ii.pivotY = kCell / 2.0f;
+    art.eye_ii = centred(sheet0, "eye");
+    art.antenna_segment_ii = gpu::Image(region(sheet0, "link"));
+    art.antenna_width = 31;
     for (int s = 1; s <= 44; ++s) {
-      m.image_skin[size_t(s)] = centred(skinSheet[s <= 16 ? 0 : s <= 32 ? 1 : 2], "skin" + std::to_string(s));
+      art.image_skin[size_t(s)] = centred(skinSheet[s <= 16 ? 0 : s <= 32 ? 1 : 2], "skin" + std::to_string(s));
     }
-    // glyphs: every printable character 20 design pixels wide
-    m.chars_lh = 60;
+    // glyphs: every printable character 20 design pixels wide (the HUD draws with the game's font)
+    font.chars_lh = 60;
     for (int c = 32; c <= 126; ++c) {
-      Char& ch = m.chars[size_t(c)];
+      Char& ch = font.chars[size_t(c)];
       ch.w = 20;
       ch.ii = gpu::Image(region(sheet0, std::string("char ") + char(c)));
       ch.ii.pivotX = ch.ii.pivotY = 6;
     }
+    static_cast<BitmapFont&>(m) = font;
 
-    m.snake_batch = &snakeBatch;
-    m.snake_skin_batch_1 = &skin1;
-    m.snake_skin_batch_2 = &skin2;
-    m.snake_skin_batch_3 = &skin3;
-    m.snake_add_batch = &addBatch;
-    m.moving_food_batch = &movingFood;
     m.length_batch = &lengthBatch;
-    m.arrow_batch = &arrowBatch;
-    m.arrow_add_batch = &arrowAdd;
     m.setMscps(411);
     m.gameRadius = 100000;
     m.gameRadius98 = 98000;
@@ -140,11 +143,16 @@ struct WorldRenderFixture : WorldFixture {
     box(1500, m.spx1, m.spy1, m.spx2, m.spy2);
   }
 
-  // The world's part of a frame before drawing (what is in view), then the world drawn.
+  // The world's part of a frame before drawing (what is in view, the antennas' swing, the prey
+  // flag), then the world drawn.
   void draw() {
     m.updateVisibility();
-    m.drawWorld();
+    m.world_.moveAntennas(m.fr, m.choosing_skin);
+    m.world_.notePreyInFoodBox();
+    r.draw();
   }
+  // One antenna's swing, as the world's step moves each.
+  bool moveAntenna(Snake& o) { return m.world_.moveAntenna(o, m.fr, m.choosing_skin); }
 
   // A snake with its head at (x, y), heading +x, n points trailing along -x `step` apart (the
   // newest on the head), fully faded in.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <vector>
@@ -38,23 +39,23 @@ TEST_P(BodyCurve, LengthFollowsCflInQuarterSteps) {
   Snake& o = snakeAt(5000, 5000, 20);
   o.cfl = GetParam().cfl;
   o.sep = o.wsep = 6.5;
-  m.buildSegments(o);
-  ASSERT_GE(m.sgp, 3);
-  const Segment& tail = m.segments[size_t(m.sgp - 1)];
+  r.buildSegments(o);
+  ASSERT_GE(r.segmentsDrawn(), 3);
+  const Segment& tail = r.segmentPool()[size_t(r.segmentsDrawn() - 1)];
   EXPECT_NEAR(distance(tail, 5000, 5000), GetParam().tail, 1e-6);
   EXPECT_NEAR(tail.y, 5000, 1e-9);
   // discs are spaced sep apart along the curve, measured from the head
-  const Segment& head = m.segments[0];
+  const Segment& head = r.segmentPool()[0];
   EXPECT_DOUBLE_EQ(head.x, 5000);
   EXPECT_DOUBLE_EQ(head.ang, 0);
   // (lengths come from the table in sixteenths: the head's empty piece still counts a little)
-  for (int j = 1; j + 1 < m.sgp; ++j) {
-    const Segment& a = m.segments[size_t(j - 1)];
-    const Segment& b = m.segments[size_t(j)];
+  for (int j = 1; j + 1 < r.segmentsDrawn(); ++j) {
+    const Segment& a = r.segmentPool()[size_t(j - 1)];
+    const Segment& b = r.segmentPool()[size_t(j)];
     EXPECT_NEAR(std::hypot(b.x - a.x, b.y - a.y), 6.5, j == 1 ? 0.3 : 0.1) << j;
     EXPECT_NEAR(std::fabs(b.ang), M_PI, 1e-9) << "segments point toward the tail";
   }
-  EXPECT_LE(distance(tail, m.segments[size_t(m.sgp - 2)].x, m.segments[size_t(m.sgp - 2)].y), 6.5 + 0.1);
+  EXPECT_LE(distance(tail, r.segmentPool()[size_t(r.segmentsDrawn() - 2)].x, r.segmentPool()[size_t(r.segmentsDrawn() - 2)].y), 6.5 + 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(WorldRender, BodyCurve,
@@ -71,8 +72,8 @@ TEST_F(WorldRender, TailKeepsItsDistanceAsTheHeadAdvances) {
     o.chl = h;
     o.cfl = 10;
     o.sep = o.wsep = 6.5;
-    m.buildSegments(o);
-    EXPECT_NEAR(distance(m.segments[size_t(m.sgp - 1)], o.xx, 5000), 9.5 * 42, 1e-6) << h;
+    r.buildSegments(o);
+    EXPECT_NEAR(distance(r.segmentPool()[size_t(r.segmentsDrawn() - 1)], o.xx, 5000), 9.5 * 42, 1e-6) << h;
   }
 }
 
@@ -80,12 +81,12 @@ TEST_F(WorldRender, ShadowsAndDiscsInterleaveTailToHead) {
   Snake& o = snakeAt(5000, 5000, 6, 9);  // skin 9: 7, 9, 7, 9 ... from the head
   o.cfl = 3;
   o.sep = o.wsep = 6.5;
-  m.drawSnake(o);
-  const int n = m.sgp;
+  r.drawSnake(o);
+  const int n = r.segmentsDrawn();
   ASSERT_GE(n, 14);
   auto indexOf = [&](const Stamp& s) {
     for (int j = 0; j < n; ++j)
-      if (std::fabs(m.segments[size_t(j)].x - s.x) < 0.01 && std::fabs(m.segments[size_t(j)].y - s.y) < 0.01) return j;
+      if (std::fabs(r.segmentPool()[size_t(j)].x - s.x) < 0.01 && std::fabs(r.segmentPool()[size_t(j)].y - s.y) < 0.01) return j;
     return -1;
   };
   std::vector<std::string> got, want;
@@ -100,7 +101,7 @@ TEST_F(WorldRender, ShadowsAndDiscsInterleaveTailToHead) {
       int shade = j % 12;
       if (shade >= 6) shade = 11 - shade;
       EXPECT_EQ(s.name, "disc" + std::to_string(o.rbcs[size_t(j % o.rbl)]) + "." + std::to_string(shade)) << j;
-      EXPECT_TRUE(sameAngle(s.rot, m.segments[size_t(j)].ang));
+      EXPECT_TRUE(sameAngle(s.rot, r.segmentPool()[size_t(j)].ang));
       EXPECT_NEAR(s.sx, 29.0 / 64, 1e-4);
     }
   }
@@ -125,9 +126,9 @@ TEST_F(WorldRender, FourteenDiscsShadeLikeACylinder) {
   Snake& o = snakeAt(5000, 5000, 4);
   o.cfl = 2;  // 73.5 units of curve
   o.sep = o.wsep = 6;
-  m.buildSegments(o);
-  ASSERT_EQ(m.sgp, 14);
-  m.drawSnake(o);
+  r.buildSegments(o);
+  ASSERT_EQ(r.segmentsDrawn(), 14);
+  r.drawSnake(o);
   std::vector<int> shades;
   for (const Stamp& s : named(stamps(snakeBatch), "disc")) shades.insert(shades.begin(), s.name.back() - '0');
   EXPECT_EQ(shades, (std::vector<int>{0, 1, 2, 3, 4, 5, 5, 4, 3, 2, 1, 0, 0, 1}));
@@ -142,17 +143,17 @@ TEST_F(WorldRender, BoostGlowBandsAndFadedShadows) {
   o.msp = 13;
   o.tsp = 9;  // halfway to the boost speed
   o.sfr = 0.7;
-  m.drawSnake(o);
+  r.drawSnake(o);
   const double om = 0.5;
   auto glows = named(stamps(addBatch), "glow");
   std::vector<int> js;
-  for (int j = m.sgp - 1; j >= 0; --j)
+  for (int j = r.segmentsDrawn() - 1; j >= 0; --j)
     if (j % 3 == 0) js.push_back(j);
   ASSERT_EQ(glows.size(), js.size());
   for (size_t i = 0; i < js.size(); ++i) {
     const int j = js[i];
     EXPECT_EQ(glows[i].name, "glow" + std::to_string(o.rbcs[size_t(j % o.rbl)]));
-    EXPECT_NEAR(glows[i].x, m.segments[size_t(j)].x, 0.01);
+    EXPECT_NEAR(glows[i].x, r.segmentPool()[size_t(j)].x, 0.01);
     EXPECT_NEAR(glows[i].sx, 29.0 / 64 * 1.5, 1e-4);
     EXPECT_NEAR(glows[i].rot, 0, 1e-6);
     EXPECT_NEAR(glows[i].alpha, om * (0.5 + 0.5 * std::cos(j / 4.0 - 0.7)), 0.5 / 255 + 1e-9);
@@ -161,7 +162,7 @@ TEST_F(WorldRender, BoostGlowBandsAndFadedShadows) {
   auto shadows = named(stamps(snakeBatch), "shadow");
   ASSERT_FALSE(shadows.empty());
   EXPECT_NEAR(shadows[0].alpha, 0.4 * (1 - om) * (1 - 8 / 9.0), 0.5 / 255 + 1e-9);  // head shadow 8
-  EXPECT_NEAR(shadows[9].alpha, 0.4 * (1 - om) * ((m.sgp - 3) < 9 ? (m.sgp - 3) / 9.0 : 1), 0.5 / 255 + 1e-9);
+  EXPECT_NEAR(shadows[9].alpha, 0.4 * (1 - om) * ((r.segmentsDrawn() - 3) < 9 ? (r.segmentsDrawn() - 3) / 9.0 : 1), 0.5 / 255 + 1e-9);
 }
 
 TEST_F(WorldRender, DeathGlowFlickersInTheMainColour) {
@@ -170,14 +171,14 @@ TEST_F(WorldRender, DeathGlowFlickersInTheMainColour) {
   o.sep = o.wsep = 6.5;
   o.dead = true;
   o.dead_amt = 0.3;
-  m.drawSnake(o);
+  r.drawSnake(o);
   const double f = (0.3 + 0.3 * std::fabs(std::sin(5 * M_PI * 0.3))) * std::sin(M_PI * 0.3);
   auto glows = named(stamps(addBatch), "glow");
   ASSERT_FALSE(glows.empty());
-  int j = (m.sgp - 1) / 3 * 3;
+  int j = (r.segmentsDrawn() - 1) / 3 * 3;
   for (const Stamp& g : glows) {
     EXPECT_EQ(g.name, "glow7");
-    EXPECT_TRUE(sameAngle(g.rot, m.segments[size_t(j)].ang));
+    EXPECT_TRUE(sameAngle(g.rot, r.segmentPool()[size_t(j)].ang));
     EXPECT_NEAR(g.sx, 29.0 / 64, 1e-4);
     EXPECT_NEAR(g.alpha, f * (0.6 + 0.4 * std::cos(j / 4.0 - 15 * 0.3)), 0.5 / 255 + 1e-9);
     j -= 3;
@@ -237,7 +238,11 @@ TEST_F(WorldRender, DrawingLeavesTheWorldAsItFoundIt) {
   m.updateVisibility();
   stale.iiv = false;
   shown.sep = 6.5, shown.wsep = 7;
-  m.drawWorld();
+  m.world_.moveAntennas(0, false);
+  const auto nodes = shown.atx;
+  const double atba = shown.atba;
+  const host::Random generator = host.random();
+  r.draw();
   EXPECT_TRUE(shown.iiv);
   EXPECT_FALSE(stale.iiv);
   EXPECT_EQ(shown.sep, 6.5);
@@ -245,6 +250,15 @@ TEST_F(WorldRender, DrawingLeavesTheWorldAsItFoundIt) {
   auto discs = named(stamps(snakeBatch), "disc");
   ASSERT_FALSE(discs.empty());
   for (const Stamp& d : discs) EXPECT_EQ(d.name.substr(0, 6), "disc0.") << "only the snake in view is drawn";
+  // the antenna swings in the world's step, not in the drawing: a second drawing is the first
+  EXPECT_EQ(named(stamps(snakeBatch), "link").size(), 8u);
+  const std::vector<gpu::Vertex> first(snakeBatch.vertices().begin(), snakeBatch.vertices().end());
+  r.draw();
+  EXPECT_EQ(shown.atx, nodes);
+  EXPECT_EQ(shown.atba, atba);
+  EXPECT_EQ(host.random().next(), host::Random(generator).next()) << "drawing draws no random numbers";
+  ASSERT_EQ(snakeBatch.vertices().size(), first.size());
+  EXPECT_EQ(std::memcmp(snakeBatch.vertices().data(), first.data(), first.size() * sizeof(gpu::Vertex)), 0);
 }
 
 TEST_F(WorldRender, NewestSnakeIsDrawnLast) {
@@ -328,15 +342,15 @@ TEST_F(WorldRender, DiscsOffTheViewAreCountedSoTheShownOnesKeepTheirPlaceAndNumb
   o.cfl = o.tl;
   o.sep = o.wsep = 6.5;
   view(5000, 5000, 1e5, 1e5);
-  m.buildSegments(o);
-  const std::vector<Segment> all(m.segments.begin(), m.segments.begin() + m.sgp);
+  r.buildSegments(o);
+  const std::vector<Segment> all(r.segmentPool().begin(), r.segmentPool().begin() + r.segmentsDrawn());
   view(5000, 5000, 100, 100);
-  m.buildSegments(o);
-  ASSERT_EQ(size_t(m.sgp), all.size());
+  r.buildSegments(o);
+  ASSERT_EQ(size_t(r.segmentsDrawn()), all.size());
   int shown = 0, shownAfterAGap = 0;
   bool gap = false;
   for (size_t j = 0; j < all.size(); ++j) {
-    const Segment& s = m.segments[j];
+    const Segment& s = r.segmentPool()[j];
     EXPECT_EQ(s.iiv, m.inBodyBox(all[j].x, all[j].y)) << j;
     if (!s.iiv) {
       gap = shown > 0;
@@ -377,6 +391,12 @@ struct PlainDisc {
   bool iiv;
 };
 
+// a disc's turn: its angle, and the cosine and sine of it in float
+struct Turn {
+  double ang;
+  float cs, sn;
+};
+
 std::vector<PlainDisc> plainBody(const Main& m, const Snake& o) {
   constexpr double km = 0.25;
   auto length = [](double dx, double dy) -> double {
@@ -391,10 +411,13 @@ std::vector<PlainDisc> plainBody(const Main& m, const Snake& o) {
     for (auto [lim, scale] : {std::pair{15.0, 8.0}, {127.0, 1.0}})
       if (dx >= -lim && dx < lim && dy >= -lim && dy < lim) {
         const int row = int(dy * scale + 128), col = int(dx * scale + 128);
-        if (row >= 0 && row <= 255 && col >= 0 && col <= 255) return m.at2turn[size_t(row * 256 + col)];
+        if (row >= 0 && row <= 255 && col >= 0 && col <= 255) {
+          const double a = m.at2lt[size_t(row * 256 + col)];
+          return Turn{a, std::cos(float(a)), std::sin(float(a))};
+        }
       }
     const double a = std::atan2(dy, dx);
-    return Main::Turn{a, std::cos(float(a)), std::sin(float(a))};
+    return Turn{a, std::cos(float(a)), std::sin(float(a))};
   };
   const double sep = std::max(o.sep, 0.5);
   const double hx = o.xx + o.fx, hy = o.yy + o.fy;
@@ -428,7 +451,7 @@ std::vector<PlainDisc> plainBody(const Main& m, const Snake& o) {
       const int64_t upTo = int64_t(run * (1 / sep));
       if (upTo > laid) {
         const double dx = ax - a0x, dy = ay - a0y;
-        const Main::Turn tn = turn(dx, dy);
+        const Turn tn = turn(dx, dy);
         for (int64_t j = laid + 1; j <= upTo; ++j) {
           const double f = (double(j) * sep - p0) * (1 / d);
           const double x = a0x + dx * f, y = a0y + dy * f;
@@ -454,7 +477,7 @@ std::vector<PlainDisc> plainBody(const Main& m, const Snake& o) {
 
 // Bodies that curl in and out of the view, with the head between points, corrections on the
 // points, tails pulled back to a fraction, and a few points too far apart for the table.
-void expectPlainCurveBitForBit(Main& m, const std::function<Snake&(double, double, int, int)>& snakeAt,
+void expectPlainCurveBitForBit(Main& m, WorldRenderer& wr, const std::function<Snake&(double, double, int, int)>& snakeAt,
                                const std::function<void(double, double, double, double)>& view) {
   host::Random r(5);
   int partlyShown = 0;
@@ -478,20 +501,20 @@ void expectPlainCurveBitForBit(Main& m, const std::function<Snake&(double, doubl
     o.sep = o.wsep = 4.5 + r.next() * 6;
     for (auto [hx, hy] : {std::pair{1e5, 1e5}, {400.0, 240.0}, {120.0, 80.0}}) {
       view(5000 + 100 * (s % 3), 5000, hx, hy);
-      m.buildSegments(o);
+      wr.buildSegments(o);
       const std::vector<PlainDisc> want = plainBody(m, o);
-      ASSERT_EQ(size_t(m.sgp), want.size()) << s << " " << hx;
+      ASSERT_EQ(size_t(wr.segmentsDrawn()), want.size()) << s << " " << hx;
       int shown = 0;
       for (size_t j = 0; j < want.size(); ++j) {
-        const Segment& g = m.segments[j];
+        const Segment& g = wr.segmentPool()[j];
         ASSERT_EQ(g.iiv, want[j].iiv) << s << " " << hx << " disc " << j;
         if (!g.iiv) continue;
         ++shown;
         EXPECT_EQ(g.x, want[j].x) << s << " " << j;
         EXPECT_EQ(g.y, want[j].y) << s << " " << j;
         EXPECT_EQ(g.ang, want[j].ang) << s << " " << j;
-        EXPECT_EQ(m.seg_cos[j], want[j].cs) << s << " " << j;
-        EXPECT_EQ(m.seg_sin[j], want[j].sn) << s << " " << j;
+        EXPECT_EQ(wr.segmentCosines()[j], want[j].cs) << s << " " << j;
+        EXPECT_EQ(wr.segmentSines()[j], want[j].sn) << s << " " << j;
       }
       if (hx > 1e4)
         EXPECT_EQ(size_t(shown), want.size()) << s;
@@ -508,7 +531,7 @@ class BodyCurveAtLevel : public WorldRenderFixture, public ::testing::WithParamI
 TEST_P(BodyCurveAtLevel, BodyDiscsAreThoseOfThePlainCurveBitForBit) {
   USE_SIMD_LEVEL(GetParam());
   expectPlainCurveBitForBit(
-      m, [&](double x, double y, int n, int skin) -> Snake& { return snakeAt(x, y, n, skin); },
+      m, r, [&](double x, double y, int n, int skin) -> Snake& { return snakeAt(x, y, n, skin); },
       [&](double x, double y, double hx, double hy) { view(x, y, hx, hy); });
 }
 
@@ -527,16 +550,16 @@ TEST_F(WorldRender, ABodyLeavingAndReenteringTheViewDrawsItsShownDiscsInOrder) {
   o.cfl = o.tl;
   o.sep = o.wsep = 6.5;
   view(5000, 5000, 100, 100);
-  m.drawSnake(o);
+  r.drawSnake(o);
   std::vector<std::pair<char, int>> want;
-  auto shown = [&](int j) { return m.segments[size_t(j)].iiv; };
-  for (int j = std::min(8, m.sgp - 1); j >= 0; --j)
+  auto shown = [&](int j) { return r.segmentPool()[size_t(j)].iiv; };
+  for (int j = std::min(8, r.segmentsDrawn() - 1); j >= 0; --j)
     if (shown(j)) want.push_back({'s', j});
   int gaps = 0;
-  for (int j = m.sgp - 1; j >= 0; --j) {
+  for (int j = r.segmentsDrawn() - 1; j >= 0; --j) {
     if (j >= 2 && shown(j - 2)) want.push_back({'s', j - 2});
     if (shown(j)) want.push_back({'d', j});
-    if (j + 1 < m.sgp && shown(j + 1) && !shown(j)) ++gaps;
+    if (j + 1 < r.segmentsDrawn() && shown(j + 1) && !shown(j)) ++gaps;
   }
   ASSERT_TRUE(shown(0));
   ASSERT_GE(gaps, 1);  // the body goes out of the view and its tail comes back
@@ -544,8 +567,8 @@ TEST_F(WorldRender, ABodyLeavingAndReenteringTheViewDrawsItsShownDiscsInOrder) {
   for (const Stamp& s : stamps(snakeBatch)) {
     if (s.name != "shadow" && s.name.rfind("disc", 0) != 0) continue;
     int at = -1;
-    for (int j = 0; j < m.sgp && at < 0; ++j)
-      if (std::fabs(m.segments[size_t(j)].x - s.x) < 0.01 && std::fabs(m.segments[size_t(j)].y - s.y) < 0.01) at = j;
+    for (int j = 0; j < r.segmentsDrawn() && at < 0; ++j)
+      if (std::fabs(r.segmentPool()[size_t(j)].x - s.x) < 0.01 && std::fabs(r.segmentPool()[size_t(j)].y - s.y) < 0.01) at = j;
     got.push_back({s.name == "shadow" ? 's' : 'd', at});
   }
   EXPECT_EQ(got, want);
@@ -578,23 +601,23 @@ TEST_P(DiscsAtLevel, AreTheQuadsOfThePlainLevelByteForByte) {
   // one shrinks to scale 0 (corners of -0 and +0) and one to scale NaN, one has a point at NaN;
   // one colour's discs lie on another sheet and another colour has a picture of another size.
   USE_SIMD_LEVEL(GetParam());
-  host::Random r(7);
+  host::Random rnd(7);
   view(5000, 5000, 150, 240);
   std::vector<Snake*> all;
   for (int s = 0; s < 10; ++s) {
-    Snake& o = snakeAt(5000, 5000, 30 + r.below(150), s * 5 % 44);
+    Snake& o = snakeAt(5000, 5000, 30 + rnd.below(150), s * 5 % 44);
     const size_t np = o.pts.size();
-    double x = 5000 - 300 + r.next() * 600, y = 5000 - 200 + r.next() * 400, a = r.next() * 2 * M_PI;
-    const double bend = (0.02 + r.next() * 0.1) * (r.below(2) ? 1 : -1);
-    o.xx = x, o.yy = y, o.fx = r.next() - 0.5, o.fy = r.next() - 0.5, o.ang = a;
+    double x = 5000 - 300 + rnd.next() * 600, y = 5000 - 200 + rnd.next() * 400, a = rnd.next() * 2 * M_PI;
+    const double bend = (0.02 + rnd.next() * 0.1) * (rnd.below(2) ? 1 : -1);
+    o.xx = x, o.yy = y, o.fx = rnd.next() - 0.5, o.fy = rnd.next() - 0.5, o.ang = a;
     for (size_t i = 0; i < np; ++i) {
       SnakePoint& p = *o.pts[np - 1 - i];
       x += std::cos(a + M_PI) * 42, y += std::sin(a + M_PI) * 42;
       a += bend;
       p.xx = x, p.yy = y;
     }
-    o.cfl = double(np) - 1 - r.next() * 10;
-    o.sep = o.wsep = 4.5 + r.next() * 6;
+    o.cfl = double(np) - 1 - rnd.next() * 10;
+    o.sep = o.wsep = 4.5 + rnd.next() * 6;
     o.antenna = false;  // its chain moves at every draw
     all.push_back(&o);
   }
@@ -604,8 +627,8 @@ TEST_P(DiscsAtLevel, AreTheQuadsOfThePlainLevelByteForByte) {
   all[4]->sc = 0;
   all[5]->pts[all[5]->pts.size() / 2]->xx = std::nan("");
   all[6]->sc = std::nan("");
-  for (auto& d : m.kmc_iis[3]) d = centred(skinSheet[0], "far disc");
-  m.kmc_iis[4][2].texture.h = 3;
+  for (auto& d : art.kmc_iis[3]) d = centred(skinSheet[0], "far disc");
+  art.kmc_iis[4][2].texture.h = 3;
 
   gpu::QuadBatch plain, wide;
   gpu::QuadBatch* const batches[2] = {&plain, &wide};
@@ -622,9 +645,9 @@ TEST_P(DiscsAtLevel, AreTheQuadsOfThePlainLevelByteForByte) {
       for (size_t i = 0; i < all.size(); i += 2) all[i]->xx += 0.01, all[i]->yy -= 0.02;
     for (int w = 0; w < 2; ++w) {
       useSimdLevel(w == 0 ? SimdLevel::plain : GetParam());
-      m.snake_batch = batches[w];
+      bodies = batches[w];
       batches[w]->clear();
-      for (Snake* o : all) m.drawSnake(*o);
+      for (Snake* o : all) r.drawSnake(*o);
     }
     ASSERT_GT(plain.numQuads(), 500u) << frame;
     ASSERT_EQ(plain.numQuads(), wide.numQuads()) << frame;
@@ -643,29 +666,29 @@ INSTANTIATE_TEST_SUITE_P(WorldRender, DiscsAtLevel, ::testing::Values(SimdLevel:
 TEST_F(WorldRender, SegmentPoolGrowsOnceAndIsReused) {
   for (int s = 0; s < 5; ++s) snakeAt(5000 - 200 * s, 5000 + 60 * s, 30 + 10 * s, s);
   draw();
-  const int grown = m.sgc;
-  const Segment* store = m.segments.data();
+  const int grown = r.segmentPoolSize();
+  const Segment* store = r.segmentPool().data();
   EXPECT_GT(grown, 0);
-  EXPECT_EQ(size_t(grown), m.segments.size());
+  EXPECT_EQ(size_t(grown), r.segmentPool().size());
   for (int f = 0; f < 3; ++f) draw();
-  EXPECT_EQ(m.sgc, grown);
-  EXPECT_EQ(m.segments.data(), store);
+  EXPECT_EQ(r.segmentPoolSize(), grown);
+  EXPECT_EQ(r.segmentPool().data(), store);
 }
 
 TEST_F(WorldRender, BrokenBodyValuesNeitherHangNorExplode) {
   Snake& o = snakeAt(5000, 5000, 5);
   o.sep = 0;
   o.wsep = 0;  // spacing that would never advance
-  m.buildSegments(o);
-  EXPECT_LT(m.sgp, 1000);
+  r.buildSegments(o);
+  EXPECT_LT(r.segmentsDrawn(), 1000);
   o.pts[1]->xx = 1e15;  // a point absurdly far away
   o.cfl = 5;
   o.sep = o.wsep = 6.5;
-  m.buildSegments(o);
-  EXPECT_LE(m.sgp, (1 << 18) + 2);
+  r.buildSegments(o);
+  EXPECT_LE(r.segmentsDrawn(), (1 << 18) + 2);
   o.pts[1]->xx = std::nan("");
-  m.buildSegments(o);
-  EXPECT_GE(m.sgp, 2);
+  r.buildSegments(o);
+  EXPECT_GE(r.segmentsDrawn(), 2);
 }
 
 }  // namespace
