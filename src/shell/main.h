@@ -228,7 +228,7 @@ class Main : public ShellState, public RenderState, public InterfaceArtState,
   void offlineResultTexts(std::string& first, std::string& second);
   void playOffline(int parts, Button* b);  // a new offline game with a snake of `parts` parts
   void showGame();               // minimap and own dot shown; the game entry transition starts
-  void buildRendererTables();    // rootCreated: at2lt, dist16t, and the renderer's turn tables
+  void buildRendererTables();    // rootCreated: at2lt, dist16t
   // The steps the frame loop calls, in frame order, with this frame's values.
   void steerOwnSnakeOffline();   // own snake's steering in an offline game
   void eyesFollow(const Steering& s);     // the own snake looks where the player steers

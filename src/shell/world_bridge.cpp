@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "rules/angles.h"
 #include "shell/main.h"
 #include "world/language_texts.h"
 #include "world/world.h"
@@ -75,23 +74,7 @@ void Main::eyesFollow(const Steering& s) {
   if (s.eyes) world_.lookAlong(s.heading);
 }
 
-void Main::buildRendererTables() {
-  world_.buildVectorTables();
-  const auto& at2lt = world_.at2lt;
-  // the turn of a disc placed at a table angle, worked out once instead of per disc
-  at2turn.resize(65536);
-  for (size_t i = 0; i < 65536; ++i) {
-    const float a = float(at2lt[i]);
-    at2turn[i] = {at2lt[i], std::cos(a), std::sin(a)};
-  }
-  if (world_.angx.size() == 65536 && world_.angy.size() == 65536) {
-    at2dir.resize(65536);
-    for (size_t i = 0; i < 65536; ++i) {
-      const size_t k = size_t(rules::angleIndex(at2lt[i]));
-      at2dir[i] = {world_.angx[k], world_.angy[k]};
-    }
-  }
-}
+void Main::buildRendererTables() { world_.buildVectorTables(); }
 
 void Main::offlineResultTexts(std::string& first, std::string& second) {
   const long long score = (long long)final_score;

@@ -75,10 +75,6 @@ std::optional<double> World::updateCamera(double half_width, double half_height,
   return zoomed;
 }
 
-bool World::inBodyBox(double x, double y) const { return x >= bpx1 && x <= bpx2 && y >= bpy1 && y <= bpy2; }
-
-bool World::inFoodBox(double x, double y) const { return x >= fpx1 && x <= fpx2 && y >= fpy1 && y <= fpy2; }
-
 // A snake is in view while one of its shown points lies in the body box: it is drawn then, and its
 // corrections and antenna are worked out.
 void World::updateVisibility() {

@@ -22,13 +22,6 @@ double appearance(double f) {
 
 }  // namespace
 
-void World::mouthPoint(const Snake& eater, double k, double& mx, double& my) const {
-  size_t i = size_t(rules::angleIndex(eater.ang + eater.fa));
-  double reach = (43 - 24 * k) * (1 - k);
-  mx = eater.xx + eater.fx + angx[i] * reach;
-  my = eater.yy + eater.fy + angy[i] * reach;
-}
-
 void World::updatePreys(const Frame& frame) {
   const double vfr = frame.units;
   const int vfrb = frame.ticks;
@@ -63,18 +56,6 @@ void World::updatePreys(const Frame& frame) {
         p.rad = appearance(p.fr);
       }
     }
-  }
-}
-
-void World::preyDrawPosition(const Prey& p, double& x, double& y) const {
-  x = p.xx + p.fx;
-  y = p.yy + p.fy;
-  if (p.eaten && p.eaten_by) {
-    double k = p.eaten_fr * p.eaten_fr;
-    double mx, my;
-    mouthPoint(*p.eaten_by, k, mx, my);
-    x += (mx - x) * k;
-    y += (my - y) * k;
   }
 }
 

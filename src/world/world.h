@@ -99,9 +99,6 @@ class World : public WorldState {
   // heading means straight on.
   void steerOwnSnake(double heading, bool eyes, bool from_desk);
   void lookAlong(double heading);       // eyesFollow: the own snake's eyes turn to the heading
-  // Where a pellet eaten by `eater` is at progress k of its slide (mouthPoint).
-  void mouthPoint(const Snake& eater, double k, double& mx, double& my) const;
-  void preyDrawPosition(const Prey& p, double& x, double& y) const;  // sliding into its eater too
   void ownSnakePosition(double& x, double& y) const;  // the own head, or the centre without one
   int ownLengthScore() const;           // the own snake's length score (final_score at death)
   // A game ends: every entity goes back to the pools and the camera starts afresh.
@@ -116,8 +113,6 @@ class World : public WorldState {
   std::optional<double> updateCamera(double half_width, double half_height, bool skin_preview);
   void updateVisibility();              // after the camera: iiv of every snake, from the body box
   void easeBodySpacing();               // every snake's sep a step toward its wsep
-  bool inBodyBox(double x, double y) const;
-  bool inFoodBox(double x, double y) const;
 
   // ----- the offline game's rules (world/offline_game.cpp)
   void useOfflineArena();               // the offline arena's size, speeds and growth curve
