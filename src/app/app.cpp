@@ -10,7 +10,7 @@
 #include "host/bitmap.h"
 #include "base/log.h"
 #include "host/svg_asset.h"
-#include "net/net_client.h"
+#include "net/net_state.h"
 #include "render/texture_cache.h"
 #include "shell/main.h"
 
@@ -128,8 +128,8 @@ void App::startUp() {
   // the game controller
   main_ = std::make_unique<Main>(host_, has_ads, is_android, is_kindle, final_build, scene_);
   Main& m = *main_;
-  m.net.web_host_url = options_.webHost;
-  m.net.ping_port = options_.pingPort;
+  m.netState().web_host_url = options_.webHost;
+  m.netState().ping_port = options_.pingPort;
   // ready takes the load screen down
   m.ready = [this] { loadscreen_shown = false; };
   // each completed video fetches the next one, then tells the game
@@ -157,7 +157,7 @@ void App::showAd() {
 }
 
 void App::loadInitialData() {
-  if (main_) main_->net.loadInitialData();
+  if (main_) main_->loadInitialData();
 }
 
 void App::drawLoadScreen(gpu::Container& into, int stageW, int stageH) {

@@ -25,14 +25,11 @@
 #include "ui/menus.h"
 #include "world/world.h"
 
-namespace host {
-class TcpService;
-}
-
 namespace wrendal {
 
 class NetBridge;
 class NetClient;
+struct NetState;
 
 // The game's language from a system language code: its first two letters, lower-cased.
 std::string languageFromCode(const std::string& code);
@@ -244,6 +241,9 @@ class Main : public ShellState, public RenderState, public InterfaceArtState,
   std::unique_ptr<NetBridge> net_bridge_;  // what the client asks of the game
   std::unique_ptr<NetClient> net_;
   NetClient& net;
+  // the client's state alone, for the readers that need no more of it (the state dump, dialogs)
+  NetState& netState();
+  const NetState& netState() const;
   // the connection's gates and lateness, under their old names until the callers read net's
   bool& playing;
   bool& connecting;
@@ -261,12 +261,12 @@ class Main : public ShellState, public RenderState, public InterfaceArtState,
   void connect();
   void cancelConnect();
   bool connectUnderWay() const;
-  host::TcpService& tcpService();
   bool closeGameSocket();
   void resetNetGameState();
   void markGameServerTainted();
   void stepConnectWatch();
   void sendPingIfDue();
+  void loadInitialData();
   // Each extra-button picture that loaded, in arrival order; the ui makes and draws the extra
   // button from the first suitable one.
   void loadedExtraButton(const host::DecodedPicture& picture);

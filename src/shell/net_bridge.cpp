@@ -134,14 +134,16 @@ void NetBridge::itemListArrived(const std::vector<std::string>& lines) { m_.gamt
 void NetBridge::extraButtonPictureArrived(const host::DecodedPicture& picture) { m_.loadedExtraButton(picture); }
 
 // ----- Main's forwarders, while their callers move to the client
+NetState& Main::netState() { return net; }
+const NetState& Main::netState() const { return net; }
 void Main::connect() { net.connect(); }
 void Main::cancelConnect() { net.cancelConnect(); }
 bool Main::connectUnderWay() const { return net.connectUnderWay(); }
-host::TcpService& Main::tcpService() { return net.tcpService(); }
 bool Main::closeGameSocket() { return net.closeGameSocket(); }
 void Main::resetNetGameState() { net.resetGameState(); }
 void Main::markGameServerTainted() { net.markGameServerTainted(); }
 void Main::stepConnectWatch() { net.stepConnectWatch(currentTime); }
 void Main::sendPingIfDue() { net.sendPingIfDue(currentTime, choosing_skin); }
+void Main::loadInitialData() { net.loadInitialData(); }
 
 }  // namespace wrendal

@@ -2,7 +2,7 @@
 // as the game grows; the documented ones are never renamed.
 #include <nlohmann/json.hpp>
 
-#include "net/net_client.h"
+#include "net/net_state.h"
 #include "shell/main.h"
 
 namespace wrendal {
@@ -35,9 +35,9 @@ std::string Main::dumpState() {
   d["snakes"] = world_.snakes.size();
   d["foods"] = world_.totalFoods + 1;
   d["preys"] = world_.preys_cm1 + 1;
-  d["sos"] = net.sos.size();
+  d["sos"] = netState().sos.size();
   json servers = json::array();
-  for (const auto& so : net.sos) {
+  for (const auto& so : netState().sos) {
     if (!so) continue;
     servers.push_back({{"ip", so->ip}, {"po", so->po}, {"ac", so->ac}, {"clu", so->clu}, {"tainted", so->tainted}});
   }
@@ -81,9 +81,9 @@ std::string Main::dumpState() {
                  {"mmy", mmy},
                  {"bg_tiles", bg_layer ? bg_layer->numChildren() : 0}};
   json clusters = json::object();
-  for (size_t i = 0; i < net.clus.size(); ++i) {
-    if (!net.clus[i]) continue;
-    clusters[std::to_string(i)] = net.clus[i]->ptms;
+  for (size_t i = 0; i < netState().clus.size(); ++i) {
+    if (!netState().clus[i]) continue;
+    clusters[std::to_string(i)] = netState().clus[i]->ptms;
   }
   d["clusters"] = clusters;
   d["filters"] = {{"flt_a", flt_a.size()}, {"flt_g", flt_g.size()}, {"flt_w", flt_w.size()}};
@@ -104,10 +104,10 @@ std::string Main::dumpState() {
   for (const LeaderboardRow& r : world_.leaderboard_rows)
     rows.push_back({{"place", r.place}, {"name", r.name}, {"score", r.score}, {"alpha", r.alpha}, {"own", r.own}});
   d["leaderboard"] = rows;
-  d["todays_longest"] = net.victor_lines;
+  d["todays_longest"] = netState().victor_lines;
   d["net"] = {{"waiting_for_sos", waiting_for_sos}, {"wfpr", wfpr}, {"lagging", lagging}, {"etm", etm},
-              {"want_close_socket", want_close_socket}, {"has_socket", net.ws != nullptr},
-              {"game_server", net.gameServer ? net.gameServer->ip + ":" + std::to_string(net.gameServer->po) : std::string()}};
+              {"want_close_socket", want_close_socket}, {"has_socket", netState().ws != nullptr},
+              {"game_server", netState().gameServer ? netState().gameServer->ip + ":" + std::to_string(netState().gameServer->po) : std::string()}};
   return d.dump(2);
 }
 

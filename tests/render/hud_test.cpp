@@ -3,7 +3,7 @@
 #include "world_renderer_fixture.h"
 
 #include "host/random.h"
-#include "net/net_client.h"
+#include "net/net_state.h"
 #include "render/hud_renderer.h"
 #include "world/world.h"
 
@@ -20,7 +20,7 @@ struct Hud : WorldRenderFixture {
     m.wumsts = true;
     auto server = std::make_shared<ServerRecord>();
     server->ip = "10.0.0.7";
-    m.net.gameServer = server;
+    m.netState().gameServer = server;
   }
 };
 
@@ -43,7 +43,7 @@ TEST_F(Hud, OnlineLinesSitAboveTheBottomLeftCorner) {
 }
 
 TEST_F(Hud, ServerPickedInTheDialogWinsOverTheAutomaticChoice) {
-  m.net.getSelectedServer = [] { return std::optional<PickedServer>(PickedServer{"192.168.1.9", 444}); };
+  m.netState().getSelectedServer = [] { return std::optional<PickedServer>(PickedServer{"192.168.1.9", 444}); };
   m.drawHud();
   auto ls = lines(lengthBatch);
   ASSERT_FALSE(ls.empty());

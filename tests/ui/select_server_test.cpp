@@ -17,7 +17,6 @@
 
 #include "../net/net_test_util.h"
 #include "net/mode4_socket.h"
-#include "net/net_client.h"
 #include "net/net_state.h"
 #include "ui/select_server.h"
 #include "ui_fixture.h"
@@ -229,8 +228,8 @@ TEST(SelectServer, OpensClosesAndTakesTouchesOnlyWhileShown) {
   EXPECT_FALSE(m.select_server_layer->visible);
   for (Button* b : controls) EXPECT_TRUE(b->disabled) << b->name;
   // a list arriving while the dialog is hidden leaves its arrows out of reach
-  m.net.ping_port = closedPort();
-  m.net.addServerInfo(hosts(1, 12), false);
+  m.netState().ping_port = closedPort();
+  m.netState().addServerInfo(hosts(1, 12), false);
   EXPECT_EQ(ss.maxPage, 2);
   EXPECT_TRUE(ss.nextserverbtn.disabled);
 }
@@ -239,19 +238,19 @@ TEST(SelectServer, PagesOfTenAndThePick) {
   ServerMenu g;
   Main& m = *g.m;
   SelectServer& ss = *g.ss;
-  m.net.ping_port = closedPort();
+  m.netState().ping_port = closedPort();
   // before any list: 1/1, ten empty entries, and a press means automatic
   EXPECT_EQ(ss.maxPage, 1);
   for (ServerButton& b : ss.ipButtons) EXPECT_EQ(b.ip_batch->numQuads(), 0u) << b.name;
   g.tapButton(ss.ipButtons[4]);
   EXPECT_EQ(ss.getSelectedServer(), nullptr);
 
-  m.net.addServerInfo(hosts(1, 10), false);
+  m.netState().addServerInfo(hosts(1, 10), false);
   EXPECT_EQ(ss.maxPage, 1);
   EXPECT_TRUE(ss.nextserverbtn.disabled);
   for (ServerButton& b : ss.ipButtons) EXPECT_GT(b.ip_batch->numQuads(), 0u) << b.name;
   // the next list adds one new host and one already listed
-  m.net.addServerInfo(hosts(10, 11), false);
+  m.netState().addServerInfo(hosts(10, 11), false);
   ASSERT_EQ(ss.serversInfo.size(), 11u);
   EXPECT_EQ(ss.maxPage, 2);
   EXPECT_FALSE(ss.nextserverbtn.disabled);
@@ -287,8 +286,8 @@ TEST(SelectServer, PagesOfTenAndThePick) {
 TEST(SelectServer, EachHostOnceIPv4OnlyTheFirstRecordFromTheEnd) {
   ServerMenu g;
   SelectServer& ss = *g.ss;
-  g.m->net.ping_port = closedPort();
-  g.m->net.addServerInfo(records({{"127.0.0.1", 9001}, {"127.0.0.2", 9002}, {"127.0.0.1", 9003},
+  g.m->netState().ping_port = closedPort();
+  g.m->netState().addServerInfo(records({{"127.0.0.1", 9001}, {"127.0.0.2", 9002}, {"127.0.0.1", 9003},
                               {"[0:0:0:0:0:0:0:1]", 9004}, {"127.0.0.255.example.org", 9005}}),
                      false);
   ASSERT_EQ(ss.serversInfo.size(), 2u);
@@ -305,8 +304,8 @@ TEST(SelectServer, ProbesMeasureSortAndLightTheBars) {
   ServerMenu g;
   Main& m = *g.m;
   SelectServer& ss = *g.ss;
-  m.net.ping_port = peers.port();
-  m.net.addServerInfo(hosts(1, 3), false);
+  m.netState().ping_port = peers.port();
+  m.netState().addServerInfo(hosts(1, 3), false);
   for (auto& s : ss.serversInfo) EXPECT_EQ(s->pingTime, 100000) << "no answer yet";
   std::string text;
   ss.getAveragePingTime(*g.find(addr(1)), text);
@@ -375,13 +374,13 @@ TEST(SelectServer, PlayConnectsToThePickedServer) {
   ServerMenu g;
   Main& m = *g.m;
   SelectServer& ss = *g.ss;
-  m.net.ping_port = closedPort();
-  m.net.sos = records({{"127.0.0.2", 1}, {"127.0.0.1", game.port()}});
-  m.net.addServerInfo(m.net.sos, false);
+  m.netState().ping_port = closedPort();
+  m.netState().sos = records({{"127.0.0.2", 1}, {"127.0.0.1", game.port()}});
+  m.netState().addServerInfo(m.netState().sos, false);
   ASSERT_EQ(ss.serversInfo[0]->ipAddress, "127.0.0.1");
   g.tapButton(ss.ipButtons[0]);
-  ASSERT_TRUE(m.net.getSelectedServer());
-  EXPECT_EQ(m.net.getSelectedServer()->ipAddress, "127.0.0.1");
+  ASSERT_TRUE(m.netState().getSelectedServer());
+  EXPECT_EQ(m.netState().getSelectedServer()->ipAddress, "127.0.0.1");
   g.tapButton(ss.selectserversokbtn);
   EXPECT_TRUE(m.menus.hiding_select_server);
   EXPECT_TRUE(m.connecting);
