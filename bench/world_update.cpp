@@ -25,11 +25,11 @@ struct CrowdedWorld {
     host.setDataDir(dir.string());
     m = std::make_unique<Main>(host, false, false, false, true, scene);
     m->buildRendererTables();
-    m->setMscps(411);
-    m->gameRadius = 1e6;
-    m->gameRadius98 = 0.98e6;
+    m->world_.setGrowthSteps(411);
+    m->world_.gameRadius = 1e6;
+    m->world_.gameRadius98 = 0.98e6;
     m->single_player = offline;
-    for (auto& c : m->pellet_pictures) c.food[0].ii = &img;
+    for (auto& c : m->world_.pellet_pictures) c.food[0].ii = &img;
     m->food_layer = &layer;
     m->moving_food_batch = &moving;
     m->mww2 = 400;
@@ -41,16 +41,16 @@ struct CrowdedWorld {
       // each snake its own lane, heading +x, so offline heads never meet a body
       double y = cy - 6000 + s * 200, x = cx - 3000 + r.next() * 2000;
       PointList pts;
-      for (int k = n - 1; k >= 0; --k) pts.push_back(m->takePoint(x - k * 42, y));
-      auto o = m->newSnake(s + 1, x, y, s % 44, 0, std::move(pts));
+      for (int k = n - 1; k >= 0; --k) pts.push_back(m->world_.takePoint(x - k * 42, y));
+      auto o = m->world_.newSnake(s + 1, x, y, s % 44, 0, std::move(pts));
       o->cpid = n;
       o->sp = 5 + r.next() * 6;
       o->iiv = s % 2 == 0;
-      m->sizeRefresh(*o);
-      if (s == 0) m->snake = o;
+      m->world_.sizeRefresh(*o);
+      if (s == 0) m->world_.snake = o;
     }
     for (int i = 0; i < 3200; ++i) {
-      Food* f = m->addFoodInCell(cx - 1500 + r.next() * 3000, cy - 1500 + r.next() * 3000, 2 + r.next() * 14, false,
+      Food* f = m->world_.addFoodInCell(cx - 1500 + r.next() * 3000, cy - 1500 + r.next() * 3000, 2 + r.next() * 14, false,
                                  r.below(9));
       if (i < 3000) {
         f->fr = 1;
@@ -61,8 +61,8 @@ struct CrowdedWorld {
         f->fr = 0.5;
       }
     }
-    for (int i = 0; i < 50; ++i) m->newPrey(i, cx + r.next() * 800, cy + r.next() * 800, 6, r.below(9), 2, 0, 0, 3);
-    for (auto& p : m->preys) p->fr = 1;
+    for (int i = 0; i < 50; ++i) m->world_.newPrey(i, cx + r.next() * 800, cy + r.next() * 800, 6, r.below(9), 2, 0, 0, 3);
+    for (auto& p : m->world_.preys) p->fr = 1;
     m->updateCamera();
   }
 
@@ -72,7 +72,7 @@ struct CrowdedWorld {
     m->vfrb = 2;
     m->vfrb2 = 4;
     // the preys keep turning so they stay near
-    for (auto& p : m->preys) {
+    for (auto& p : m->world_.preys) {
       p->dir = 2;
       p->wang = p->ang + 3;
     }

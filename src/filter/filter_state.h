@@ -16,6 +16,9 @@ struct FilterState {
 
   // True if the text may be shown or sent. Until the lists arrive only the digit rule refuses.
   bool gdnm(std::string_view text) const;
+  // The stricter rule for a nickname kept on the device: the judge or the strict word check
+  // refuses it.
+  bool nicknameRejected(std::string_view nick) const;
 };
 
 // Replaces a list's entries by the non-empty lines, kept as they are (blanks and case too).

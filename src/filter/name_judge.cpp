@@ -2,6 +2,7 @@
 // downloaded lists, and long digit runs (phone numbers) are refused outright.
 #include <cstddef>
 
+#include "filter/censor.h"
 #include "filter/filter_state.h"
 #include "filter/text_case.h"
 
@@ -88,6 +89,10 @@ void appendWordList(WordList& list, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     if (!line.empty()) list.push_back(line);
   }
+}
+
+bool FilterState::nicknameRejected(std::string_view nick) const {
+  return !gdnm(nick) || Censor::ultraSafeHasBadWord(nick);
 }
 
 }  // namespace wrendal

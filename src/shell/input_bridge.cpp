@@ -10,15 +10,15 @@ namespace wrendal {
 
 InputContext Main::inputContext() {
   InputContext c;
-  if (snake) {
-    const Snake& o = *snake;
+  if (world_.snake) {
+    const Snake& o = *world_.snake;
     OwnSnakeView v;
     v.dead = o.dead;
     v.ang = o.ang;
     v.wang = o.wang;
     v.sc = o.sc;
-    v.head_x = (o.xx + o.fx - view_xx) * gsc;
-    v.head_y = (o.yy + o.fy - view_yy) * gsc;
+    v.head_x = (o.xx + o.fx - world_.view_xx) * world_.gsc;
+    v.head_y = (o.yy + o.fy - world_.view_yy) * world_.gsc;
     v.boost_shown = o.tsp > o.fsp;
     v.arrow_color = o.arrow_color;
     c.own = v;
@@ -27,7 +27,7 @@ InputContext Main::inputContext() {
   c.single_player = single_player;
   c.connected = connected;
   c.control_mode = control_mode;
-  c.gsc = gsc;
+  c.gsc = world_.gsc;
   c.bsx = bsx;
   c.bsy = bsy;
   c.jsx = jsx;
@@ -116,13 +116,13 @@ bool Main::escape() {
 }
 
 void Main::sendSteeringAndBoost() {
-  if (choosing_skin || single_player || !snake) return;
+  if (choosing_skin || single_player || !world_.snake) return;
   if (net.headingSendDue(input.steeringMoved(), currentTime)) {
     const Steering s = input.takeSteering(inputContext(), stage());
     eyesFollow(s);
-    net.sendHeading(s.heading, protocol_version);
+    net.sendHeading(s.heading, world_.protocol_version);
   }
-  net.sendBoostWish(input.snake_wmd, currentTime, protocol_version);
+  net.sendBoostWish(input.snake_wmd, currentTime, world_.protocol_version);
 }
 
 void Main::toggleFullscreen() { stg.setFullscreen(!stg.fullscreen()); }

@@ -96,9 +96,11 @@ void Main::buildLayers() {
   squarish_screen = double(stg.fullScreenWidth()) / stg.fullScreenHeight() < 1.5;
 }
 
-void Main::grsz() {
-  if (gameholder_layer) gameholder_layer->setScale(float(gsc));
-  if (built_game) layoutBackground();
+void Main::grsz() { zoomWorldLayer(world_.gsc); }
+
+void Main::zoomWorldLayer(double zoom) {
+  if (gameholder_layer) gameholder_layer->setScale(float(zoom));
+  if (built_game) layoutBackground(zoom);
 }
 
 void Main::resize() {
@@ -162,7 +164,7 @@ void Main::onStageResize() {
   locu_mtm = 0;  // the minimap dot follows the minimap at the next frame
 }
 
-void Main::layoutBackground() {
+void Main::layoutBackground(double world_zoom) {
   if (!bg_layer || !bg_tile_texture) return;
   if (!bg_ii) {
     auto bg = std::make_unique<gpu::Image>();
@@ -172,8 +174,8 @@ void Main::layoutBackground() {
   }
   // Half the view in the layer's units at this zoom, plus the scroll's range (half a tile either
   // way) and a unit to spare, so the quad covers the view wherever the scroll has got to.
-  const double zoom = gsc > 0 ? gsc : 1;
-  const double hx = mww2 / zoom + bgw2 + 1, hy = mhh2 / zoom + bgh2 + 1;
+  const double zoom = world_zoom > 0 ? world_zoom : 1;
+  const double hx = mww2 / zoom + world_.bgw2 + 1, hy = mhh2 / zoom + world_.bgh2 + 1;
   // Texture coordinates run on past the tile and repeat it; a tile's corner sits on the layer's
   // origin. The stand-in tile is small and drawn enlarged, evenly in both directions.
   const double s = bg_tile_scale > 0 ? bg_tile_scale : 1;

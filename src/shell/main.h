@@ -50,15 +50,10 @@ class Main : public ShellState, public RenderState, public InterfaceArtState,
   // ----- the world, and its fields and operations under their old names until the callers
   // use world_ itself
   World world_{stg.random()};
-  static constexpr auto pih = World::pih;
   static constexpr auto pi1 = World::pi1;
   static constexpr auto pi2 = World::pi2;
-  static constexpr auto pm2 = World::pm2;
-  static constexpr auto plm = World::plm;
-  static constexpr auto lfc = World::lfc;
   static constexpr auto rfc = World::rfc;
   static constexpr auto afc = World::afc;
-  static constexpr auto hfc = World::hfc;
   static constexpr auto vfc = World::vfc;
   static constexpr auto palette_size = World::palette_size;
   static constexpr auto rrs = World::rrs;
@@ -75,7 +70,6 @@ class Main : public ShellState, public RenderState, public InterfaceArtState,
   decltype(World::mamu)& mamu = world_.mamu;
   decltype(World::mamu2)& mamu2 = world_.mamu2;
   decltype(World::cst)& cst = world_.cst;
-  decltype(World::msl)& msl = world_.msl;
   decltype(World::bsep)& bsep = world_.bsep;
   decltype(World::max_skin_cv)& max_skin_cv = world_.max_skin_cv;
   decltype(World::protocol_version)& protocol_version = world_.protocol_version;
@@ -93,25 +87,11 @@ class Main : public ShellState, public RenderState, public InterfaceArtState,
   decltype(World::wumsts)& wumsts = world_.wumsts;
   decltype(World::leaderboard_rows)& leaderboard_rows = world_.leaderboard_rows;
   decltype(World::leaderboard_changed)& leaderboard_changed = world_.leaderboard_changed;
-  decltype(World::food_pool)& food_pool = world_.food_pool;
-  decltype(World::prey_pool)& prey_pool = world_.prey_pool;
   decltype(World::angx)& angx = world_.angx;
   decltype(World::angy)& angy = world_.angy;
-  decltype(World::angx4)& angx4 = world_.angx4;
-  decltype(World::angy4)& angy4 = world_.angy4;
-  decltype(World::angx6)& angx6 = world_.angx6;
-  decltype(World::angy6)& angy6 = world_.angy6;
-  decltype(World::lfas)& lfas = world_.lfas;
-  decltype(World::rfas)& rfas = world_.rfas;
   decltype(World::afas)& afas = world_.afas;
-  decltype(World::hfas)& hfas = world_.hfas;
-  decltype(World::vfas)& vfas = world_.vfas;
-  decltype(World::etm_mults)& etm_mults = world_.etm_mults;
   decltype(World::at2lt)& at2lt = world_.at2lt;
   decltype(World::dist16t)& dist16t = world_.dist16t;
-  decltype(World::fmlts)& fmlts = world_.fmlts;
-  decltype(World::fpsls)& fpsls = world_.fpsls;
-  decltype(World::rbcs_pre)& rbcs_pre = world_.rbcs_pre;
   decltype(World::pellet_pictures)& pellet_pictures = world_.pellet_pictures;
   decltype(World::has_moving_food)& has_moving_food = world_.has_moving_food;
   decltype(World::any_regenerating)& any_regenerating = world_.any_regenerating;
@@ -120,17 +100,7 @@ class Main : public ShellState, public RenderState, public InterfaceArtState,
   decltype(World::view_yy)& view_yy = world_.view_yy;
   decltype(World::lvx)& lvx = world_.lvx;
   decltype(World::lvy)& lvy = world_.lvy;
-  decltype(World::dgsc)& dgsc = world_.dgsc;
-  decltype(World::fvxs)& fvxs = world_.fvxs;
-  decltype(World::fvys)& fvys = world_.fvys;
-  decltype(World::fvpos)& fvpos = world_.fvpos;
   decltype(World::fvtg)& fvtg = world_.fvtg;
-  decltype(World::fvx)& fvx = world_.fvx;
-  decltype(World::fvy)& fvy = world_.fvy;
-  decltype(World::ovxx)& ovxx = world_.ovxx;
-  decltype(World::ovyy)& ovyy = world_.ovyy;
-  decltype(World::bgx)& bgx = world_.bgx;
-  decltype(World::bgy)& bgy = world_.bgy;
   decltype(World::bgw2)& bgw2 = world_.bgw2;
   decltype(World::bgh2)& bgh2 = world_.bgh2;
   decltype(World::view_ang)& view_ang = world_.view_ang;
@@ -152,14 +122,6 @@ class Main : public ShellState, public RenderState, public InterfaceArtState,
   decltype(World::spx2)& spx2 = world_.spx2;
   decltype(World::spy2)& spy2 = world_.spy2;
   decltype(World::my_nick)& my_nick = world_.my_nick;
-  decltype(World::fake_names)& fake_names = world_.fake_names;
-  decltype(World::fake_top)& fake_top = world_.fake_top;
-  decltype(World::fake_me)& fake_me = world_.fake_me;
-  decltype(World::lfhsutm)& lfhsutm = world_.lfhsutm;
-  decltype(World::lcfsbtm)& lcfsbtm = world_.lcfsbtm;
-  decltype(World::lspfmtm)& lspfmtm = world_.lspfmtm;
-  decltype(World::last_fake_snake_creation_tm)& last_fake_snake_creation_tm = world_.last_fake_snake_creation_tm;
-  decltype(World::allow_violence_after_tm)& allow_violence_after_tm = world_.allow_violence_after_tm;
   Frame frame() const { return {currentTime, vfr, vfrb, vfrb2}; }  // this frame, as World takes it
 
   // Random real in [0, 1) from the client's seeded generator.
@@ -185,10 +147,10 @@ class Main : public ShellState, public RenderState, public InterfaceArtState,
   // ===== shell: layers and layout (shell/layout.cpp)
   std::unique_ptr<gpu::Container> newSprite();
   void buildLayers();
-  void grsz();
+  void grsz();  // the world layer at the world's zoom
   void resize();
   void repositionControls();
-  void layoutBackground();  // the background quad covers the view at the current zoom (grsz calls it)
+  void layoutBackground(double world_zoom);  // the background quad covers the view at that zoom
   void fitMenus();         // menu_scale and the menu's own size for the stage
   // The stage changed size: laid out again exactly as a start at the new size would.
   void onStageResize();
@@ -199,7 +161,7 @@ class Main : public ShellState, public RenderState, public InterfaceArtState,
   // ===== shell: state dump (shell/state_dump.cpp) — JSON text of the fields scripts and tests read
   std::string dumpState();
 
-  // ===== world: frame loop (world/frame_loop.cpp)
+  // ===== shell: frame loop (shell/frame_loop.cpp)
   void onEnterFrameEvent();
   void frameTiming();        // steps 1-5 of every frame: vfr, vfrb, vfrb2, lag
   void stepGameEntry();      // the menu zooms out as a game comes into view
@@ -208,13 +170,22 @@ class Main : public ShellState, public RenderState, public InterfaceArtState,
   void turnConnectSpinner(double radians);
   void stepOwnSnakeHud();    // minimap dot, own name label fade
   void redraw();
-  // world side of the frame loop
-  void ownSnakePosition(double& x, double& y) const;
   void fadeOwnNameLabel();
+  // A game ends: the connection closed, the batches and controls cleared, the world emptied.
   void resetGame();
 
-  // ===== world (world/*.cpp)
-  // Entities (world/entities.cpp, world/tables.cpp, render/skins_table.cpp).
+  // ===== world (world/*.cpp), and the game's side of it (shell/world_bridge.cpp)
+  // What World tells in the middle of its steps, answered by the screens and the menus.
+  struct WorldBridge final : WorldEvents, FoodShow {
+    explicit WorldBridge(Main& main) : m(main) {}
+    void ownSnakeDiedOffline() override;
+    void clearMovingFood() override;
+    void showMovingFood(const Food& f, double x, double y, double alpha, double scale) override;
+    void foodSettled(Food& f) override;
+    Main& m;
+  };
+  WorldBridge world_bridge_{*this};
+  // World's operations under their old names, while net/, render/ and ui/ still call them.
   void setMscps(int n) { world_.setGrowthSteps(n); }
   int lengthScore(int sct, double fam) const { return world_.lengthScore(sct, fam); }
   SnakeRef newSnake(int id, double x, double y, int skin, double heading, PointList points = {}) {
@@ -224,12 +195,8 @@ class Main : public ShellState, public RenderState, public InterfaceArtState,
   void snl(Snake& o) { world_.updateShownLength(o); }
   void sizeRefresh(Snake& o) { world_.sizeRefresh(o); }
   std::unique_ptr<SnakePoint> takePoint(double x, double y) { return world_.takePoint(x, y); }
-  void startTailDying(Snake& o) { world_.startTailDying(o); }
-  SnakePoint* appendHeadPoint(Snake& o, double px, double py, bool grew) { return world_.appendHeadPoint(o, px, py, grew); }
-  void followOwnHead(double ovx, double ovy) { world_.followOwnHead(ovx, ovy); }
   void killSnake(Snake& o) { world_.killSnake(o); }
   void removeSnakeNow(Snake& o) { world_.removeSnakeNow(o); }
-  void dropFromSnakes(Snake& o) { world_.dropFromSnakes(o); }
   Food* newFood(double x, double y, double size, bool fast, int colour) { return world_.newFood(x, y, size, fast, colour); }
   void detachFood(Food& f) { world_.detachFood(f); }
   void removeFood(int i) { world_.removeFood(i); }
@@ -237,66 +204,38 @@ class Main : public ShellState, public RenderState, public InterfaceArtState,
     return world_.newPrey(id, x, y, size, colour, dir, wang, ang, sp);
   }
   void removePrey(int i) { world_.removePrey(i); }
-  // What the server tells of a snake or a prey, applied with the smoothing that keeps the drawn
-  // world from jumping (world/server_updates.cpp).
-  void applyServerTurn(Snake& o, const proto::TurnMessage& t);
-  // The head laid (x, y): the new point, then the head pushed on by our lateness, and the view
-  // along with the own snake. fam is the new fullness when the snake grew.
-  void applyServerMove(Snake& o, double x, double y, bool grew, double fam);
-  void applyServerTail(Snake& o, std::optional<double> fam);  // the oldest live point starts dying
-  void applyServerPreyMove(Prey& p, const proto::PreyMoveMessage& m);
   int cellOf(double v) const { return world_.cellOf(v); }
   Food* addFoodInCell(double x, double y, double size, bool fast, int colour) {
     return world_.addFoodInCell(x, y, size, fast, colour);
   }
-  // Motion (world/snake_motion.cpp, world/offline_collision.cpp).
-  void measureBodies() { world_.measureBodies(); }
-  void ageBodyPoints(Snake& o) { world_.ageBodyPoints(o, frame()); }
-  void offlineGrowthStep(Snake& o) { world_.offlineGrowthStep(o); }
-  bool offlineCollision(Snake& s);                       // true when s died this frame
-  void dropBodyFood(Snake& s) { world_.dropBodyFood(s); }
-  // Food and prey (world/food_prey.cpp).
-  void mouthPoint(const Snake& eater, double k, double& mx, double& my) const;
-  bool inFoodBox(double x, double y) const;
-  void preyDrawPosition(const Prey& p, double& x, double& y) const;
+  bool inFoodBox(double x, double y) const { return world_.inFoodBox(x, y); }
+  void preyDrawPosition(const Prey& p, double& x, double& y) const { world_.preyDrawPosition(p, x, y); }
+  void updateVisibility() { world_.updateVisibility(); }
+  bool inBodyBox(double x, double y) const { return world_.inBodyBox(x, y); }
+  // The food's cell batches (render/food_batches.cpp).
   gpu::Image* foodImage(const Food& f);
   void stampFood(gpu::QuadBatch* batch, const Food& f, double x, double y, double alpha, double scale);
   void giveBatchCell(FoodBatch& b, int sx, int sy);
   void joinFoodBatch(Food& f);
   void upkeepFoodBatches();      // inside updateCamera: rebuild the cell batches pellets left
-  // Offline game (world/offline_game.cpp).
+  void showFoodBatchesInView();  // after the camera: the batches whose cell meets the food box
+  // Starting and ending a game (shell/world_bridge.cpp).
   void endSinglePlayer();        // the own snake died offline
   // The two result lines for final_score; stores it as the best score when it is one.
   void offlineResultTexts(std::string& first, std::string& second);
   void playOffline(int parts, Button* b);  // a new offline game with a snake of `parts` parts
   void showGame();               // minimap and own dot shown; the game entry transition starts
-  bool insideArena(double x, double y) const { return world_.insideArena(x, y); }
-  bool nicknameRejected(const std::string& nick);  // the iOS rule: the judge or the strict word check refuses it
-  void spawnOfflineFood() { world_.spawnOfflineFood(); }
-  void removeFarSnakes() { world_.removeFarSnakes(); }
-  void offlineFoodPass() { world_.offlineFoodPass(frame()); }
-  void createComputerSnake() { world_.createComputerSnake(frame()); }
-  void steerComputerSnakes() { world_.steerComputerSnakes(frame()); }
-  bool nearAnyBody(double x, double y, double d) const { return world_.nearAnyBody(x, y, d); }
-  int computerSnakeLength(int score, double r) const { return world_.computerSnakeLength(score, r); }
-  void loadFakeNames() { world_.loadFakeNames(); }
-  int entryScore(double v) const { return world_.entryScore(v); }
-  void updateOfflineLeaderboard() { world_.updateOfflineLeaderboard(); }
-  void buildRendererTables();      // rootCreated: at2lt, dist16t
-  void seedOfflineLeaderboard() { world_.seedOfflineLeaderboard(); }
-  // The steps the frame loop calls, in frame order. Each lives in the file of what it does.
+  void buildRendererTables();    // rootCreated: at2lt, dist16t
+  // The steps the frame loop calls, in frame order, with this frame's values.
   void steerOwnSnakeOffline();   // own snake's steering in an offline game
-  void steerOwnSnake(const Steering& s);  // the wanted heading of the own snake, offline
   void eyesFollow(const Steering& s);     // the own snake looks where the player steers
-  void offlineRules() { world_.offlineRules(frame()); }
-  void boostRamp() { world_.boostRamp(frame()); }
   void updateSnakes();           // motion, smoothing and fading of every snake
   void updatePreys();
   void updateFoods();
-  void updateCamera();           // first step of redraw; ends with the cell batch upkeep
-  void updateVisibility();       // after the camera: iiv of every snake, from the body box
-  void easeBodySpacing();        // every snake's sep a step toward its wsep, once a frame
-  bool inBodyBox(double x, double y) const;
+  // First step of redraw: World's camera, then the world layer follows it; ends with the cell
+  // batch upkeep.
+  void updateCamera();
+  void zoomWorldLayer(double zoom);  // the world layer (and the background) at the camera's zoom
 
   // ===== net: the NetClient component and the game's side of it (shell/net_bridge.cpp)
   std::unique_ptr<NetBridge> net_bridge_;  // what the client asks of the game

@@ -46,7 +46,7 @@ Main::Main(host::Host& stg_, bool has_ads_, bool is_android_, bool is_kindle_, b
   // the game's language
   lang = languageFromCode(stg.languageCode());
   // the made-up leaderboard
-  seedOfflineLeaderboard();
+  world_.seedOfflineLeaderboard();
   // the constructor's arguments and the body spacing
   has_ads = has_ads_;
   is_android = is_android_;
@@ -54,7 +54,7 @@ Main::Main(host::Host& stg_, bool has_ads_, bool is_android_, bool is_kindle_, b
   final_build = final_build_;
   is_ios = !is_android && !is_kindle;
   net.device = NetDevice{is_android, is_ios, is_kindle};
-  if (!isPhone()) bsep = 6.5;
+  if (!isPhone()) world_.bsep = 6.5;
   // a device without working storage behaves like a fresh installation
   sso = SettingsStore::open(stg.dataDir(), "game");
   if (!sso) base::logf("settings: store \"game\" could not be opened; settings will not be kept");
@@ -70,7 +70,7 @@ Main::Main(host::Host& stg_, bool has_ads_, bool is_android_, bool is_kindle_, b
   stg.onPadButton = [this](const std::string& b, bool down) { onPadButton(b, down); };
   // the offline own snake boosts as the player wishes
   input.boost_changed = [this](bool on) {
-    if (single_player && snake) snake->accelerating = on;
+    if (single_player && world_.snake) world_.snake->accelerating = on;
   };
   stg.onStageResize = [this] { onStageResize(); };
   // text fields are drawn by the host overlay; built with the menus

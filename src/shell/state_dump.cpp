@@ -25,16 +25,16 @@ std::string Main::dumpState() {
   d["control_mode"] = control_mode;
   d["flipped_controls"] = flipped_controls;
   d["lang"] = lang;
-  d["my_nick"] = my_nick;
-  d["rank"] = rank;
-  d["snake_count"] = snake_count;
-  d["protocol_version"] = protocol_version;
-  d["gsc"] = gsc;
-  d["view_xx"] = view_xx;
-  d["view_yy"] = view_yy;
-  d["snakes"] = snakes.size();
-  d["foods"] = totalFoods + 1;
-  d["preys"] = preys_cm1 + 1;
+  d["my_nick"] = world_.my_nick;
+  d["rank"] = world_.rank;
+  d["snake_count"] = world_.snake_count;
+  d["protocol_version"] = world_.protocol_version;
+  d["gsc"] = world_.gsc;
+  d["view_xx"] = world_.view_xx;
+  d["view_yy"] = world_.view_yy;
+  d["snakes"] = world_.snakes.size();
+  d["foods"] = world_.totalFoods + 1;
+  d["preys"] = world_.preys_cm1 + 1;
   d["sos"] = netState().sos.size();
   json servers = json::array();
   for (const auto& so : netState().sos) {
@@ -43,8 +43,8 @@ std::string Main::dumpState() {
   }
   d["servers"] = servers;
   d["own"] = nullptr;
-  if (snake) {
-    const Snake& s = *snake;
+  if (world_.snake) {
+    const Snake& s = *world_.snake;
     d["own"] = {{"id", s.id},   {"xx", s.xx},   {"yy", s.yy},   {"ang", s.ang},   {"wang", s.wang},
                 {"sp", s.sp},   {"sct", s.sct}, {"fam", s.fam}, {"sc", s.sc},     {"rcv", s.rcv},
                 {"nick", s.nick}, {"dead", s.dead}, {"length", lengthScore(s.sct, s.fam)}};
@@ -101,7 +101,7 @@ std::string Main::dumpState() {
   d["buttons"] = buttons_json;
   d["final_texts"] = {menus.final_text_1, menus.final_text_2};
   json rows = json::array();
-  for (const LeaderboardRow& r : leaderboard_rows)
+  for (const LeaderboardRow& r : world_.leaderboard_rows)
     rows.push_back({{"place", r.place}, {"name", r.name}, {"score", r.score}, {"alpha", r.alpha}, {"own", r.own}});
   d["leaderboard"] = rows;
   d["todays_longest"] = netState().victor_lines;

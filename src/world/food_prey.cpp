@@ -1,16 +1,14 @@
-// Food and prey animation. Growing and eaten pellets and all prey are drawn every frame into
-// the moving batch; a grown pellet is frozen into its grid cell's batch, which is rebuilt only
-// when one of its pellets leaves.
+// Food and prey animation. Growing and eaten pellets are shown every frame in the moving batch;
+// a grown pellet settles into its grid cell's batch (the renderer's), rebuilt only when one of
+// its pellets leaves.
 //
 //   updatePreys        swim, fade in, slide into the eater
-//   updateFoods        grow, join the cell batch, slide into the eater
-//   joinFoodBatch      a grown pellet finds (or makes) its cell's batch
-//   upkeepFoodBatches  rebuild the batches pellets left, free the empty ones
+//   updateFoods        grow, settle, slide into the eater
 #include <cmath>
 
 #include "rules/angles.h"
-#include "shell/main.h"
 #include "world/easing.h"
+#include "world/world.h"
 
 namespace wrendal {
 
@@ -24,34 +22,9 @@ double appearance(double f) {
 
 }  // namespace
 
-void Main::mouthPoint(const Snake& eater, double k, double& mx, double& my) const {
-  size_t i = size_t(rules::angleIndex(eater.ang + eater.fa));
-  double reach = (43 - 24 * k) * (1 - k);
-  mx = eater.xx + eater.fx + angx[i] * reach;
-  my = eater.yy + eater.fy + angy[i] * reach;
-}
-
-bool Main::inFoodBox(double x, double y) const { return x >= fpx1 && x <= fpx2 && y >= fpy1 && y <= fpy2; }
-
-gpu::Image* Main::foodImage(const Food& f) {
-  if (f.cv < 0 || f.cv >= int(pellet_pictures.size())) return nullptr;
-  const auto& looks = pellet_pictures[size_t(f.cv)].food;
-  if (f.cv2 < 0 || f.cv2 >= int(looks.size())) return nullptr;
-  return looks[size_t(f.cv2)].ii;
-}
-
-void Main::stampFood(gpu::QuadBatch* batch, const Food& f, double x, double y, double alpha, double scale) {
-  gpu::Image* img = foodImage(f);
-  if (!batch || !img) return;
-  img->x = float(x);
-  img->y = float(y);
-  img->setScale(float(scale));
-  img->rotation = 0;
-  img->alpha = float(alpha);
-  batch->addImage(*img);
-}
-
-void Main::updatePreys() {
+void World::updatePreys(const Frame& frame) {
+  const double vfr = frame.units;
+  const int vfrb = frame.ticks;
   for (size_t n = preys.size(); n-- > 0;) {
     Prey& p = *preys[n];
     // turn and step of this frame
@@ -86,23 +59,12 @@ void Main::updatePreys() {
   }
 }
 
-void Main::preyDrawPosition(const Prey& p, double& x, double& y) const {
-  x = p.xx + p.fx;
-  y = p.yy + p.fy;
-  if (p.eaten && p.eaten_by) {
-    double k = p.eaten_fr * p.eaten_fr;
-    double mx, my;
-    mouthPoint(*p.eaten_by, k, mx, my);
-    x += (mx - x) * k;
-    y += (my - y) * k;
-  }
-}
-
-void Main::updateFoods() {
+void World::updateFoods(const Frame& frame, FoodShow& show) {
+  const double vfr = frame.units;
   // the moving batch is filled anew each frame
   if (has_moving_food) {
     has_moving_food = false;
-    if (moving_food_batch) moving_food_batch->clear();
+    show.clearMovingFood();
   }
   // every food, last first
   // the foods lie apart on the heap: their lines are fetched well ahead
@@ -124,7 +86,7 @@ void Main::updateFoods() {
       f.rx = f.xx + k * (mx - f.xx);
       f.ry = f.yy + k * (my - f.yy);
       if (inFoodBox(f.rx, f.ry)) {
-        stampFood(moving_food_batch, f, f.rx, f.ry, f.fr, f.rad * 1.35 * (f.sz / 16 + 0.2));
+        show.showMovingFood(f, f.rx, f.ry, f.fr, f.rad * 1.35 * (f.sz / 16 + 0.2));
         has_moving_food = true;
       }
       continue;
@@ -137,11 +99,11 @@ void Main::updateFoods() {
       if (f.fr >= 1) {
         f.fr = 1;
         f.rad = 1;
-        joinFoodBatch(f);
+        show.foodSettled(f);
       } else {
         f.rad = appearance(f.fr);
         if (inFoodBox(f.rx, f.ry)) {
-          stampFood(moving_food_batch, f, f.rx, f.ry, f.fr, f.rad * 1.35 * (f.sz / 16 + 0.2));
+          show.showMovingFood(f, f.rx, f.ry, f.fr, f.rad * 1.35 * (f.sz / 16 + 0.2));
           has_moving_food = true;
         }
       }
@@ -151,82 +113,6 @@ void Main::updateFoods() {
     f.rx = f.xx;
     f.ry = f.yy;
   }
-}
-
-void Main::giveBatchCell(FoodBatch& b, int sx, int sy) {
-  b.sx = sx;
-  b.sy = sy;
-  b.xx = sx * sector_size;
-  b.yy = sy * sector_size;
-  b.xx2 = b.xx + sector_size;
-  b.yy2 = b.yy + sector_size;
-  b.batch->setPosition(float(b.xx), float(b.yy));
-}
-
-void Main::joinFoodBatch(Food& f) {
-  FoodBatch* found = nullptr;
-  FoodBatch* spare = nullptr;
-  for (size_t n = food_batches.size(); n-- > 0;) {
-    FoodBatch& b = *food_batches[n];
-    if (b.used) {
-      if (b.sx == f.sx && b.sy == f.sy) {
-        found = &b;
-        break;
-      }
-    } else if (!spare) {
-      spare = &b;
-    }
-  }
-  if (!found && spare) {
-    found = spare;
-    if (found->sx != f.sx || found->sy != f.sy) giveBatchCell(*found, f.sx, f.sy);
-  }
-  if (!found) {
-    auto nb = std::make_unique<FoodBatch>();
-    auto qb = std::make_unique<gpu::QuadBatch>();
-    qb->name = "food_batch";
-    qb->visible = false;
-    qb->touchable = false;
-    qb->additive = true;  // pellets glow into each other
-    if (food_layer)
-      nb->batch = food_layer->addChild(std::move(qb));
-    else {
-      nb->batch = qb.get();
-      nb->detached = std::move(qb);
-    }
-    found = nb.get();
-    food_batches.push_back(std::move(nb));
-    giveBatchCell(*found, f.sx, f.sy);
-  }
-  found->used = true;
-  ++found->count;
-  f.food_batch = found;
-  stampFood(found->batch, f, f.rx - found->xx, f.ry - found->yy, 1, 1.35 * (f.sz / 16 + 0.2));
-}
-
-void Main::upkeepFoodBatches() {
-  for (auto& b : food_batches) {
-    if (b->regenerating) {
-      b->batch->clear();
-      any_regenerating = true;
-    }
-  }
-  if (!any_regenerating) return;
-  for (auto& fp : foods) {
-    Food& f = *fp;
-    if (f.fr == 1 && !f.eaten && f.food_batch && f.food_batch->regenerating)
-      stampFood(f.food_batch->batch, f, f.rx - f.food_batch->xx, f.ry - f.food_batch->yy, 1,
-                1.35 * (f.sz / 16 + 0.2));
-  }
-  for (auto& b : food_batches) {
-    b->regenerating = false;
-    if (b->used && b->count <= 0) {
-      b->used = false;
-      b->shown = false;
-      b->batch->visible = false;
-    }
-  }
-  any_regenerating = false;
 }
 
 }  // namespace wrendal

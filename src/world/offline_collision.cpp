@@ -5,12 +5,11 @@
 #include "rules/angles.h"
 #include "rules/collision.h"
 #include "rules/food.h"
-#include "shell/main.h"
 #include "world/world.h"
 
 namespace wrendal {
 
-bool Main::offlineCollision(Snake& s) {
+bool World::offlineCollision(Snake& s, WorldEvents& events) {
   const size_t i = size_t(rules::angleIndex(s.ang));
   if (rules::headCollides(s, angx[i], angy[i], snakes)) s.collided = true;
   if (s.collided) dropBodyFood(s);
@@ -18,7 +17,7 @@ bool Main::offlineCollision(Snake& s) {
   if (!s.collided && insideArena(s.xx, s.yy)) return false;
   killSnake(s);
   s.collided = false;
-  if (&s == snake.get()) endSinglePlayer();
+  if (&s == snake.get()) events.ownSnakeDiedOffline();
   return true;
 }
 

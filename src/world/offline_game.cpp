@@ -1,109 +1,30 @@
-// The offline game: its start (playOffline), the rules that replace the server (food spawning,
-// far removal, the food pass with eating and boost cost), its end (endSinglePlayer), and
-// resetGame and showGame, which online games use too.
+// The offline game: its start, the rules that replace the server (food spawning, far removal,
+// the food pass with eating and boost cost), and the world emptied when any game ends.
 //
-//   playOffline        a fresh arena with the own snake at its centre
+//   startOfflineGame   a fresh arena with the own snake at its centre
 //   offlineRules       every frame of an offline game, in the frame loop's order
 //   spawnOfflineFood   food appears in a ring around the player
 //   removeFarSnakes    computer snakes far out of sight go
 //   offlineFoodPass    far food goes, snakes eat, boosting costs length
-//   endSinglePlayer    the own snake died: score, best score, the result texts
-//   resetGame          the world emptied
+//   clearGame          the world emptied
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "filter/censor.h"
 #include "rules/angles.h"
 #include "rules/food.h"
 #include "rules/growth.h"
 #include "rules/snake_rules.h"
 #include "rules/timers.h"
-#include "shell/main.h"
-#include "world/language_texts.h"
 #include "world/world.h"
 
 namespace wrendal {
 
-namespace {
-
-// The first n characters of a UTF-8 text (whole characters, never half of one).
-std::string firstChars(const std::string& s, size_t n) {
-  size_t count = 0, i = 0;
-  while (i < s.size()) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (count == n) break;
-      ++count;
-    }
-    ++i;
-  }
-  return s.substr(0, i);
-}
-
-std::string lower(std::string s) {
-  for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-}  // namespace
-
-void Main::offlineResultTexts(std::string& first, std::string& second) {
-  const long long score = (long long)final_score;
-  const LanguageTexts& t = languageTexts(lang);
-  first = std::string(t.final_was) + " " + std::to_string(score) + "!";
-  long long best = 0;
-  if (storedNumber("best_score", best)) {
-    if (score > best) {
-      setSo("best_score", std::to_string(score));
-      second = t.best_so_far;
-    } else {
-      second = std::string(t.best_ever) + "  " + std::to_string(best);
-    }
-  } else {
-    setSo("best_score", std::to_string(score));
-    second = t.best_so_far;
-  }
-}
-
-void Main::endSinglePlayer() {
-  if (!snake) return;
-  final_score = lengthScore(snake->sct, snake->fam);
-  std::string first, second;
-  offlineResultTexts(first, second);
-  dead_mtm = currentTime == -1 ? -2 : currentTime;
-  want_ad = true;
-  showDeathScreen(first, second);
-}
-
-void Main::playOffline(int parts, Button* b) {
-  menus.releaseTextFocus();
-  if (menus.offlineStartBlocked() || playing || dead_mtm != -1 || (b && b->disabled)) return;
-  hideBannerAd();
-  menus.menuToGame();
-  resetGame();
-  world_.useOfflineArena();
-  playing = true;
-  single_player = true;
-  showGameControls();
+void World::startOfflineGame(int parts, const std::string& nick, int skin) {
   rank = 500;
   snake_count = 500 + int(std::floor(random() * 32 - 16));
-  // the nickname
-  std::string nick = menus.nicknameText();
-  if (nick == "Nickname") nick = "";
-  if (is_android && lower(nick) == "lanterns1987") {
-    setSo("snakercv", "42");
-    nick = "";
-  }
-  nick = firstChars(nick, 24);
   my_nick = nick;
-  if (is_ios && nicknameRejected(nick)) {
-    my_nick = "";
-    want_erase_nick_tf = true;
-  }
-  long long stored = 0;
-  int skin = storedNumber("snakercv", stored) && stored >= -2147483647 && stored <= 2147483647 ? int(stored) : 38;
   // the body trails behind a head at the centre that faces along h
   const double h = random() * pi2;
   const double c = gameRadius;
@@ -121,7 +42,6 @@ void Main::playOffline(int parts, Button* b) {
   o->cpid = int(o->pts.size());
   snake = o;
   view_xx = view_yy = lvx = lvy = c;
-  input.twang = h;
   o->nick = my_nick;
   o->eang = o->wang = h;
   o->sp = normalSpeed1;
@@ -129,7 +49,7 @@ void Main::playOffline(int parts, Button* b) {
   o->fam = 0;
   sizeRefresh(*o);
   o->sep = o->wsep;
-  snl(*o);
+  updateShownLength(*o);
   // first food around the head
   int colour = 0;
   for (int i = 0; i < 100; ++i) {
@@ -139,7 +59,6 @@ void Main::playOffline(int parts, Button* b) {
   }
   fake_me->n = my_nick;
   fake_me->cv = colour;
-  showGame();
 }
 
 void World::useOfflineArena() {
@@ -156,19 +75,9 @@ void World::useOfflineArena() {
   setGrowthSteps(rules::offline::mscps);
 }
 
-bool Main::nicknameRejected(const std::string& nick) {
-  return !gdnm(nick) || Censor::ultraSafeHasBadWord(nick);
-}
-
 bool World::insideArena(double x, double y) const {
   double dx = x - gameRadius, dy = y - gameRadius;
   return dx * dx + dy * dy <= gameRadius98 * gameRadius98;
-}
-
-void Main::showGame() {
-  if (minimap_ii) minimap_ii->visible = true;
-  if (myloc_ii) myloc_ii->visible = true;
-  jcfr = 0;
 }
 
 void World::offlineRules(const Frame& frame) {
@@ -254,25 +163,10 @@ void World::offlineFoodPass(const Frame& frame) {
   }
 }
 
-void Main::resetGame() {
-  if (closeGameSocket()) {
-    // the connection code forgets the socket; nothing more here
-  }
-  want_close_socket = false;
-  if (moving_food_batch) moving_food_batch->clear();
+int World::ownLengthScore() const { return snake ? lengthScore(snake->sct, snake->fam) : 0; }
+
+void World::clearGame() {
   has_moving_food = false;
-  for (auto& b : food_batches) {
-    b->batch->clear();
-    b->count = 0;
-    b->used = false;
-    b->shown = false;
-    b->regenerating = false;
-    b->batch->visible = false;
-  }
-  for (gpu::QuadBatch* qb : {snake_batch, snake_skin_batch_1, snake_skin_batch_2, snake_skin_batch_3, snake_add_batch,
-                             highscore_batch, length_batch})
-    if (qb) qb->clear();
-  resetControls();
   snake.reset();
   // Pellets and prey hold their eaters; let go of them before the lists, so that no snake and
   // pellet keep each other alive, and keep the records for the next game.
@@ -298,18 +192,10 @@ void Main::resetGame() {
   preys_cm1 = -1;
   rank = 0;
   snake_count = 0;
-  connected = false;
-  wfpr = false;
-  lagging = false;
-  playing = false;
-  single_player = false;
-  input.snake_wmd = false;
   fvxs.fill(0);
   fvys.fill(0);
   fvtg = 0;
   fvx = fvy = 0;
-  lag_mult = 1;
-  resetNetGameState();
   gsc = 1.01;
 }
 

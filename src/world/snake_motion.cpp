@@ -1,7 +1,7 @@
 // Snake motion: offline steering of the own snake, the boost ramp, and the per-frame update of
 // every snake (turning, moving, easing what is shown, retiring dying tail points, fading).
 //
-//   steerOwnSnakeOffline  the pointer becomes the own snake's wanted heading
+//   steerOwnSnake         the player's wish becomes the own snake's wanted heading
 //   boostRamp             speed follows the boost wish, heavier snakes more slowly
 //   updateSnakes          the frame's motion of every snake
 //   offlineGrowthStep     a new body point each time the head has moved one spacing
@@ -11,7 +11,6 @@
 #include "rules/angles.h"
 #include "rules/body_points.h"
 #include "rules/snake_rules.h"
-#include "shell/main.h"
 #include "world/easing.h"
 #include "world/world.h"
 
@@ -28,23 +27,18 @@ double approach(double v, double target, double step) {
 
 }  // namespace
 
-void Main::steerOwnSnakeOffline() {
-  if (!snake || !input.steeringMoved()) return;
-  steerOwnSnake(input.takeSteering(inputContext(), stage()));
-}
-
-void Main::steerOwnSnake(const Steering& s) {
+void World::steerOwnSnake(double heading, bool eyes, bool from_desk) {
   Snake& o = *snake;
-  eyesFollow(s);
+  if (eyes) lookAlong(heading);
   // At a desk a wish along the heading means straight on: a key let go ends its turn at once.
-  if (!rules::steerTowards(s.heading, o.ang, o.dir, o.wang) && s.source != SteerSource::Touch) {
-    o.wang = s.heading;
+  if (!rules::steerTowards(heading, o.ang, o.dir, o.wang) && from_desk) {
+    o.wang = heading;
     o.dir = 0;
   }
 }
 
-void Main::eyesFollow(const Steering& s) {
-  if (s.eyes && snake) snake->eang = s.heading;
+void World::lookAlong(double heading) {
+  if (snake) snake->eang = heading;
 }
 
 void World::boostRamp(const Frame& frame) {
@@ -57,8 +51,10 @@ void World::boostRamp(const Frame& frame) {
   }
 }
 
-void Main::updateSnakes() {
-  if (single_player) measureBodies();
+void World::updateSnakes(const Frame& frame, bool offline, WorldEvents& events) {
+  const double vfr = frame.units;
+  const int vfrb = frame.ticks;
+  if (offline) measureBodies();
   for (size_t n = snakes.size(); n-- > 0;) {
     if (n >= snakes.size()) continue;  // the list shrank under us (a removal during the frame)
     SnakeRef keep = snakes[n];         // the snake may leave the list during its own update
@@ -114,10 +110,10 @@ void Main::updateSnakes() {
       o.xx += angx[i] * csp;
       o.yy += angy[i] * csp;
       o.chl += csp / o.msl;
-      if (single_player && !offlineCollision(o)) offlineGrowthStep(o);
+      if (offline && !offlineCollision(o, events)) offlineGrowthStep(o);
     }
     // body points, whole ticks only
-    if (vfrb >= 1) ageBodyPoints(o);
+    if (vfrb >= 1) ageBodyPoints(o, frame);
     // pupils
     size_t e = size_t(rules::angleIndex(o.eang));
     o.rex = approach(o.rex, angx[e] * o.pma, vfr / 6);

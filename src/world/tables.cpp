@@ -1,9 +1,8 @@
-// Lookup tables built once when the controller is made, and the growth curve.
+// Lookup tables built once when the world is made, and the growth curve.
 #include <cmath>
 
 #include "rules/angles.h"
 #include "rules/growth.h"
-#include "shell/main.h"
 #include "world/world.h"
 
 namespace wrendal {
@@ -52,7 +51,7 @@ void World::buildEasingTables() {
   for (size_t i = 0; i < etm_mults.size(); ++i) etm_mults[i] = std::pow(0.993, double(i));
 }
 
-void Main::buildRendererTables() {
+void World::buildVectorTables() {
   at2lt.resize(65536);
   dist16t.resize(65536);
   for (int y = 0; y < 256; ++y) {

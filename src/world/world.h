@@ -4,12 +4,14 @@
 // and the operations on it that need nothing else: making and removing entities, the tables, the
 // offline game's rules, the computer snakes and the offline leaderboard.
 //
-// What it reads from outside: the client's random generator (given at construction) and the
-// frame's clock and units (a Frame, passed to the operations that take time). It draws nothing,
-// and knows no window, menu or connection: what the screens show of it they read from its
-// fields, and the shell calls its operations in the frame loop's order.
+// What it reads from outside: the client's random generator (given at construction), the
+// frame's clock and units (a Frame, passed to the operations that take time) and the view's size.
+// It draws nothing, and knows no window, menu or connection: what the screens show of it they
+// read from its fields, and the shell calls its operations in the frame loop's order.
 //
-// What it changes: only its own fields and the records it owns.
+// What it changes: only its own fields and the records it owns. What happens in the middle of a
+// step that others must answer at once (the own snake died, a pellet is to be shown) it tells
+// through the small interfaces below, which its owner implements.
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,21 @@ struct PreyMoveMessage;
 }  // namespace proto
 
 namespace wrendal {
+
+// Told during updateSnakes, at the moment it happens, so that what the owner does (the score,
+// the death screen) falls in the frame exactly where the death does.
+struct WorldEvents {
+  virtual ~WorldEvents() = default;
+  virtual void ownSnakeDiedOffline() = 0;  // the own snake crashed or left the arena offline
+};
+
+// Where updateFoods puts the pellets it shows: the renderer owns the batches they go into.
+struct FoodShow {
+  virtual ~FoodShow() = default;
+  virtual void clearMovingFood() = 0;  // the batch of growing and eaten pellets starts anew
+  virtual void showMovingFood(const Food& f, double x, double y, double alpha, double scale) = 0;
+  virtual void foodSettled(Food& f) = 0;  // a grown pellet joins its cell's batch
+};
 
 class World : public WorldState {
  public:
@@ -71,9 +88,37 @@ class World : public WorldState {
   void ageBodyPoints(Snake& o, const Frame& frame);  // dying tail points, point corrections
   void offlineGrowthStep(Snake& o);     // a new point per spacing travelled
   void dropBodyFood(Snake& s);          // a snake killed by a body becomes a trail of food
+  // The frame's motion of every snake: turning, moving, easing what is shown, retiring dying
+  // tail points, fading. Offline each head is also tested against the bodies and may grow.
+  void updateSnakes(const Frame& frame, bool offline, WorldEvents& events);
+  // A head that touched another body or left the arena dies (true when it did).
+  bool offlineCollision(Snake& s, WorldEvents& events);
+  void updatePreys(const Frame& frame);  // swim, fade in, slide into the eater
+  void updateFoods(const Frame& frame, FoodShow& show);  // grow, settle, slide into the eater
+  // The own snake's wanted heading from the player's wish; a desk device's wish along the
+  // heading means straight on.
+  void steerOwnSnake(double heading, bool eyes, bool from_desk);
+  void lookAlong(double heading);       // eyesFollow: the own snake's eyes turn to the heading
+  void ownSnakePosition(double& x, double& y) const;  // the own head, or the centre without one
+  int ownLengthScore() const;           // the own snake's length score (final_score at death)
+  // A game ends: every entity goes back to the pools and the camera starts afresh.
+  void clearGame();
+  // The atan2 and length tables of small vectors (at2lt, dist16t).
+  void buildVectorTables();
+
+  // ----- camera (world/camera.cpp)
+  // One step of the camera for a view of half_width x half_height layout units: zoom, view ring,
+  // background scroll and the boxes. The skin chooser's preview sits left of centre at zoom 1.
+  // Returns the zoom the world layer takes when it changed this step.
+  std::optional<double> updateCamera(double half_width, double half_height, bool skin_preview);
+  void updateVisibility();              // after the camera: iiv of every snake, from the body box
+  void easeBodySpacing();               // every snake's sep a step toward its wsep
 
   // ----- the offline game's rules (world/offline_game.cpp)
   void useOfflineArena();               // the offline arena's size, speeds and growth curve
+  // A fresh offline game in an emptied world: the own snake of `parts` parts (nickname `nick`,
+  // skin `skin`) at the centre, the first food around it, the made-up rank and player count.
+  void startOfflineGame(int parts, const std::string& nick, int skin);
   bool insideArena(double x, double y) const;  // within gameRadius98 of the centre
   // One frame of them: food spawning, far removal, leaderboard, eating, computer snakes.
   void offlineRules(const Frame& frame);

@@ -65,7 +65,7 @@ TEST(App, PhoneOrTabletDecidesTheBodySpacing) {
     AppRig r("none", c.w, c.h);
     r.host.setDpi(c.dpi);
     r.app->startUp();
-    EXPECT_EQ(r.app->main()->bsep, c.bsep) << c.w << " at " << c.dpi;
+    EXPECT_EQ(r.app->main()->world_.bsep, c.bsep) << c.w << " at " << c.dpi;
   }
 }
 

@@ -67,7 +67,7 @@ TEST(Layout, BackgroundCoversTheViewAtEveryZoomAndScroll) {
     EXPECT_EQ(m.bg_tile_texture->height(), 512);
     EXPECT_TRUE(m.bg_ii->opaque);
     for (double zoom : {1.01, 0.7, 0.35}) {
-      m.gsc = zoom;
+      m.world_.gsc = zoom;
       m.grsz();
       for (double scroll : {0.0, 256.0, -256.0}) {
         m.bg_layer->setPosition(float(scroll), float(-scroll));

@@ -13,12 +13,12 @@ struct Pellets : WorldFixture {
   gpu::QuadBatch moving;
 
   Pellets() {
-    for (auto& c : m.pellet_pictures) c.food[0].ii = &foodImg;
+    for (auto& c : w.pellet_pictures) c.food[0].ii = &foodImg;
     m.food_layer = &layer;
     m.moving_food_batch = &moving;
     // a food box around the origin cells
-    m.fpx1 = m.fpy1 = -1000;
-    m.fpx2 = m.fpy2 = 5000;
+    w.fpx1 = w.fpy1 = -1000;
+    w.fpx2 = w.fpy2 = 5000;
   }
   void frames(int n, double vfr) {
     for (int i = 0; i < n; ++i) {
@@ -29,12 +29,12 @@ struct Pellets : WorldFixture {
       m.upkeepFoodBatches();
     }
   }
-  Food* food(double x, double y, bool fast = false) { return m.addFoodInCell(x, y, 10, fast, 3); }
+  Food* food(double x, double y, bool fast = false) { return w.addFoodInCell(x, y, 10, fast, 3); }
   void eat(Food* f, const SnakeRef& by) {
     f->eaten = true;
     f->eaten_by = by;
     f->eaten_fr = 0;
-    m.detachFood(*f);
+    w.detachFood(*f);
   }
 };
 
@@ -43,7 +43,7 @@ TEST_F(Pellets, FastFoodJoinsItsCellBatchAfter75Units) {
   frames(15, 75.0 / 16);  // exact binary steps: fr = 15/16
   EXPECT_EQ(f->food_batch, nullptr);
   EXPECT_EQ(moving.numQuads(), 1u);  // still growing: drawn in the moving batch
-  EXPECT_TRUE(m.has_moving_food);
+  EXPECT_TRUE(w.has_moving_food);
   frames(1, 75.0 / 16);
   EXPECT_EQ(f->fr, 1);
   ASSERT_NE(f->food_batch, nullptr);
@@ -53,11 +53,11 @@ TEST_F(Pellets, FastFoodJoinsItsCellBatchAfter75Units) {
   EXPECT_EQ(f->food_batch->xx, 0);
   EXPECT_EQ(f->food_batch->xx2, 480);
   EXPECT_EQ(moving.numQuads(), 0u);
-  EXPECT_FALSE(m.has_moving_food);
+  EXPECT_FALSE(w.has_moving_food);
 }
 
 TEST_F(Pellets, TwoPelletsEatenInOneFrameRebuildTheBatchOnce) {
-  auto eater = m.newSnake(1, 200, 200, 0, 0);
+  auto eater = w.newSnake(1, 200, 200, 0, 0);
   Food* a = food(10, 10);
   Food* b = food(20, 20);
   Food* c = food(30, 30);
@@ -75,15 +75,15 @@ TEST_F(Pellets, TwoPelletsEatenInOneFrameRebuildTheBatchOnce) {
   EXPECT_FALSE(fb->regenerating);
   EXPECT_EQ(fb->batch->numQuads(), 1u);
   EXPECT_TRUE(fb->used);
-  EXPECT_EQ(m.food_batches.size(), 1u);
+  EXPECT_EQ(w.food_batches.size(), 1u);
 }
 
 TEST_F(Pellets, EmptiedBatchIsFreedAndReusedForTheNextCell) {
-  auto eater = m.newSnake(1, 0, 0, 0, 0);
+  auto eater = w.newSnake(1, 0, 0, 0, 0);
   Food* a = food(10, 10);         // cell (0, 0)
   Food* b = food(1000, 10);       // cell (2, 0)
   frames(1, 150);
-  ASSERT_EQ(m.food_batches.size(), 2u);
+  ASSERT_EQ(w.food_batches.size(), 2u);
   FoodBatch* fa = a->food_batch;
   EXPECT_NE(fa, b->food_batch);
   fa->shown = true;
@@ -99,25 +99,25 @@ TEST_F(Pellets, EmptiedBatchIsFreedAndReusedForTheNextCell) {
   EXPECT_EQ(fa->sx, 4);
   EXPECT_EQ(fa->xx, 1920);
   EXPECT_EQ(fa->batch->x, 1920);
-  EXPECT_EQ(m.food_batches.size(), 2u);
+  EXPECT_EQ(w.food_batches.size(), 2u);
 }
 
 TEST_F(Pellets, EatenPelletWithoutEaterIsRemovedAtOnce) {
   Food* f = food(10, 10);
   f->eaten = true;  // the eater's id was unknown
   frames(1, 1);
-  EXPECT_EQ(m.totalFoods, -1);
+  EXPECT_EQ(w.totalFoods, -1);
 }
 
 TEST_F(Pellets, EatenPelletSlidesIntoTheMouthOutOfSightToo) {
-  auto eater = m.newSnake(1, 100, 0, 0, 0);
+  auto eater = w.newSnake(1, 100, 0, 0, 0);
   Food* f = food(0, 0);
   frames(1, 150);
   eat(f, eater);
-  m.fpx1 = m.fpy1 = 10000;  // the box is elsewhere: nothing is drawn
-  m.fpx2 = m.fpy2 = 20000;
+  w.fpx1 = w.fpy1 = 10000;  // the box is elsewhere: nothing is drawn
+  w.fpx2 = w.fpy2 = 20000;
   frames(1, 20.5);
-  EXPECT_EQ(m.totalFoods, 0);
+  EXPECT_EQ(w.totalFoods, 0);
   EXPECT_NEAR(f->eaten_fr, 0.5, 1e-12);
   EXPECT_NEAR(f->rad, 1 - 0.125, 1e-12);
   // halfway, k = 0.25: a quarter of the way towards 43 − 6 = 37... scaled by 1 − k ahead of the head
@@ -125,24 +125,24 @@ TEST_F(Pellets, EatenPelletSlidesIntoTheMouthOutOfSightToo) {
   EXPECT_NEAR(f->rx, 0.25 * (100 + reach), 1e-9);
   EXPECT_EQ(moving.numQuads(), 0u);
   frames(1, 20.5);
-  EXPECT_EQ(m.totalFoods, -1);
+  EXPECT_EQ(w.totalFoods, -1);
 }
 
 TEST_F(Pellets, PreyFadesInSwimsAndIsEaten) {
-  Prey* p = m.newPrey(1, 0, 0, 5, 2, 0, 0, 0, 4);
+  Prey* p = w.newPrey(1, 0, 0, 5, 2, 0, 0, 0, 4);
   frames(1, 75);
   EXPECT_NEAR(p->fr, 0.5, 1e-12);
   EXPECT_NEAR(p->xx, 75, 1e-9);
   double r0 = 0.5 * (1 - std::cos(rules::pi1 * 0.5));
   EXPECT_NEAR(p->rad, r0 + (0.5 * (1 - std::cos(rules::pi1 * r0)) - r0) * 0.66, 1e-12);
-  auto eater = m.newSnake(1, 100, 0, 0, 0);
+  auto eater = w.newSnake(1, 100, 0, 0, 0);
   p->eaten = true;
   p->eaten_by = eater;
   p->fr = 0.2;  // removed when eaten_fr reaches 1, whatever its fade
   frames(1, 40);
-  EXPECT_EQ(m.preys_cm1, 0);
+  EXPECT_EQ(w.preys_cm1, 0);
   frames(1, 1);
-  EXPECT_EQ(m.preys_cm1, -1);
+  EXPECT_EQ(w.preys_cm1, -1);
 }
 
 }  // namespace

@@ -13,40 +13,40 @@ TEST(OfflinePlay, RunsThroughTheFrameLoop) {
   Main& m = *g.main;
   g.frame(16);
   m.playOffline(2, nullptr);
-  ASSERT_TRUE(m.snake);
+  ASSERT_TRUE(m.world_.snake);
   size_t most = 0;
   bool sawBot = false, sawEating = false;
   int frames = 0;
-  for (int f = 0; f < 1500 && !m.snake->dead; ++f, ++frames) {
+  for (int f = 0; f < 1500 && !m.world_.snake->dead; ++f, ++frames) {
     double a = f * 0.01;
     m.input.xm = 100 * std::cos(a);
     m.input.ym = 100 * std::sin(a);
     g.frame(16);
-    most = std::max(most, m.snakes.size());
-    sawBot = sawBot || m.snakes.size() > 1;
-    for (auto& fd : m.foods) sawEating = sawEating || fd->eaten;
-    ASSERT_LE(m.snakes.size(), 15u);
-    ASSERT_EQ(m.totalFoods, int(m.foods.size()) - 1);
-    for (auto& s : m.snakes) {
+    most = std::max(most, m.world_.snakes.size());
+    sawBot = sawBot || m.world_.snakes.size() > 1;
+    for (auto& fd : m.world_.foods) sawEating = sawEating || fd->eaten;
+    ASSERT_LE(m.world_.snakes.size(), 15u);
+    ASSERT_EQ(m.world_.totalFoods, int(m.world_.foods.size()) - 1);
+    for (auto& s : m.world_.snakes) {
       ASSERT_TRUE(std::isfinite(s->xx) && std::isfinite(s->yy));
       if (!s->dead) {
-        ASSERT_EQ(m.os.count(s->id), 1u);
+        ASSERT_EQ(m.world_.os.count(s->id), 1u);
       }
     }
   }
   EXPECT_GT(frames, 100);
   EXPECT_TRUE(sawBot);
   EXPECT_TRUE(sawEating);
-  EXPECT_GT(m.rank, 0);
+  EXPECT_GT(m.world_.rank, 0);
   // the player leaves the arena: the game ends and the menu comes back
-  m.snake->xx = m.gameRadius * 2;
+  m.world_.snake->xx = m.world_.gameRadius * 2;
   g.frame(16);
-  EXPECT_TRUE(m.snake->dead);
+  EXPECT_TRUE(m.world_.snake->dead);
   EXPECT_NE(m.dead_mtm, -1);
   for (int f = 0; f < 600 && m.playing; ++f) g.frame(16);
   EXPECT_FALSE(m.playing);
-  EXPECT_FALSE(m.snake);
-  EXPECT_TRUE(m.snakes.empty());
+  EXPECT_FALSE(m.world_.snake);
+  EXPECT_TRUE(m.world_.snakes.empty());
 }
 
 }  // namespace

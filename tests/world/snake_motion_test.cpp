@@ -9,10 +9,10 @@ namespace {
 struct Motion : WorldFixture {
   // A snake of n points along +x whose head sits on its newest point at the arena centre.
   SnakeRef straight(int id, int n, double x = 16384, double y = 16384) {
-    auto o = m.newSnake(id, x, y, 0, 0, line(n, x, y));
+    auto o = w.newSnake(id, x, y, 0, 0, line(n, x, y));
     o->cpid = n;
     o->sp = 0;
-    m.sizeRefresh(*o);
+    w.sizeRefresh(*o);
     return o;
   }
   void frame(double vfr, int vfrb) {
@@ -39,7 +39,7 @@ TEST_F(Motion, TurnStopsOnTheWantedHeading) {
 
 TEST_F(Motion, OfflineSteeringTakesTheIncreasingWayOnATie) {
   auto o = straight(1, 3);
-  m.snake = o;
+  w.snake = o;
   m.control_mode = 1;
   m.input.xm = -100;
   m.input.ym = 0;  // exactly behind the heading 0
@@ -74,7 +74,7 @@ TEST_F(Motion, FrameWithoutWholeTickMovesButDoesNotAge) {
   o->sp = 8;
   o->iiv = true;
   o->fam = 0.5;
-  m.snl(*o);  // starts the length ring
+  w.updateShownLength(*o);  // starts the length ring
   o->fxs[0] = 5;
   o->ftg = 10;
   o->pts[1]->dying = true;
@@ -111,10 +111,10 @@ TEST_F(Motion, DyingPointsLeaveDuringTheWalkWithoutSkippingAny) {
   frame(1, 1);
   ASSERT_EQ(o->pts.size(), 6u);
   EXPECT_EQ(o->pts[0].get(), keep);
-  EXPECT_EQ(m.points_dp.end_pos, 2);
+  EXPECT_EQ(w.points_dp.end_pos, 2);
   // every remaining point aged exactly once
   for (auto& p : o->pts) EXPECT_EQ(p->efs[0], 1);
-  auto a = m.points_dp.get(), b = m.points_dp.get();
+  auto a = w.points_dp.get(), b = w.points_dp.get();
   EXPECT_FALSE(a->dying);
   EXPECT_TRUE((a.get() == gone0 && b.get() == gone2) || (a.get() == gone2 && b.get() == gone0));
 }
@@ -139,7 +139,7 @@ TEST_F(Motion, BodyWithoutCorrectionsStillAgesItsTailAndTakesNewCorrections) {
   addPointCorrection(*o, *o->pts[3], 0, 4, 2);
   frame(1, 1);
   EXPECT_EQ(o->pts[3]->efs[0], 2);
-  EXPECT_NEAR(o->pts[3]->fy, 4 * m.hfas[2], 1e-12);
+  EXPECT_NEAR(o->pts[3]->fy, 4 * w.hfas[2], 1e-12);
 }
 
 TEST_F(Motion, CorrectionsAgeByKindAndExpire) {
@@ -150,8 +150,8 @@ TEST_F(Motion, CorrectionsAgeByKindAndExpire) {
   frame(1, 1);
   EXPECT_EQ(p.efs[0], 1);
   EXPECT_EQ(p.efs[1], 2);  // tightening ages at twice the rate
-  EXPECT_NEAR(p.fx, 10 * m.hfas[1], 1e-12);
-  EXPECT_NEAR(p.fy, 10 * m.hfas[2], 1e-12);
+  EXPECT_NEAR(p.fx, 10 * w.hfas[1], 1e-12);
+  EXPECT_NEAR(p.fy, 10 * w.hfas[2], 1e-12);
   for (int i = 0; i < 45; ++i) frame(1, 1);
   EXPECT_EQ(p.eiu, 1);  // the kind-2 entry expired at age 92; the kind-1 one moved into its slot
   EXPECT_EQ(p.ems[0], 1);
@@ -175,28 +175,28 @@ TEST_F(Motion, OfflineAppendAtExactlyOneSpacing) {
       EXPECT_TRUE(o->pts[0]->dying);  // no fullness: the tail gives a point back
       EXPECT_EQ(o->sct, 5);
     }
-    m.removeSnakeNow(*o);
+    w.removeSnakeNow(*o);
   }
 }
 
 TEST_F(Motion, OfflineGrowthFromFullnessAndTheCameraFollows) {
   m.single_player = true;
   auto o = straight(1, 5);
-  m.snake = o;
+  w.snake = o;
   o->iiv = true;
   o->fam = 1.25;
   o->xx += 45;
   o->chl = 1.07;
-  m.view_xx = 1;
+  w.view_xx = 1;
   frame(1, 1);
   EXPECT_EQ(o->sct, 6);
   EXPECT_DOUBLE_EQ(o->fam, 0.25);
   EXPECT_FALSE(o->pts[0]->dying);
   EXPECT_NEAR(o->fchl, 1.07 - 1, 1e-12);  // the shown progress carries on
-  EXPECT_EQ(o->ftg, m.rfc - 1);           // restarted, then drained one tick
-  EXPECT_EQ(m.fvtg, m.vfc);
-  EXPECT_DOUBLE_EQ(m.view_xx, o->xx + o->fx);
-  for (double v : m.fvxs) EXPECT_EQ(v, 0);  // offline the correction is 0
+  EXPECT_EQ(o->ftg, World::rfc - 1);           // restarted, then drained one tick
+  EXPECT_EQ(w.fvtg, World::vfc);
+  EXPECT_DOUBLE_EQ(w.view_xx, o->xx + o->fx);
+  for (double v : w.fvxs) EXPECT_EQ(v, 0);  // offline the correction is 0
 }
 
 TEST_F(Motion, BoostRampEndsOnNormalSpeed) {
@@ -204,13 +204,13 @@ TEST_F(Motion, BoostRampEndsOnNormalSpeed) {
   o->acceleration_amount = 0.01;
   o->sp = 7;
   m.vfr = 1;
-  m.boostRamp();
+  w.boostRamp(m.frame());
   EXPECT_EQ(o->acceleration_amount, 0);
   EXPECT_DOUBLE_EQ(o->sp, o->normal_speed);
   o->accelerating = true;
-  for (int i = 0; i < 100; ++i) m.boostRamp();
+  for (int i = 0; i < 100; ++i) w.boostRamp(m.frame());
   EXPECT_EQ(o->acceleration_amount, 1);
-  EXPECT_DOUBLE_EQ(o->sp, m.normalSpeed3);
+  EXPECT_DOUBLE_EQ(o->sp, w.normalSpeed3);
   EXPECT_DOUBLE_EQ(o->spang, 1);
 }
 
@@ -218,7 +218,7 @@ TEST_F(Motion, LengthRingStandsStillOutOfView) {
   auto o = straight(1, 10);
   o->iiv = true;
   o->fam = 0.5;
-  m.snl(*o);
+  w.updateShownLength(*o);
   frame(1, 1);
   double fl = o->fl;
   EXPECT_DOUBLE_EQ(o->cfl, o->tl + fl);
@@ -235,7 +235,7 @@ TEST_F(Motion, LengthRingStandsStillOutOfView) {
 TEST_F(Motion, DeathFadeAndAppearance) {
   auto a = straight(1, 3);
   auto b = straight(2, 3);
-  m.killSnake(*a);
+  w.killSnake(*a);
   a->dead_amt = 0.99;
   double ax = a->xx;
   a->dir = 2;
@@ -243,21 +243,21 @@ TEST_F(Motion, DeathFadeAndAppearance) {
   frame(1, 1);
   EXPECT_EQ(a->xx, ax);  // the dead do not move
   EXPECT_GT(a->ang, 0);  // but still turn
-  ASSERT_EQ(m.snakes.size(), 1u);
-  EXPECT_EQ(m.snakes[0], b);
+  ASSERT_EQ(w.snakes.size(), 1u);
+  EXPECT_EQ(w.snakes[0], b);
   EXPECT_NEAR(b->alive_amt, 0.015, 1e-12);
 }
 
 TEST_F(Motion, OwnNameLabelFades) {
   auto o = straight(1, 3);
-  m.snake = o;
+  w.snake = o;
   m.vfr = 1;
   m.vfrb = 1;
   o->fnfr = 500;
   m.fadeOwnNameLabel();
   EXPECT_NEAR(o->na, 0.999, 1e-12);
   double x, y;
-  m.ownSnakePosition(x, y);
+  w.ownSnakePosition(x, y);
   EXPECT_EQ(x, o->xx);
 }
 

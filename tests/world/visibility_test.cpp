@@ -9,10 +9,10 @@ namespace {
 
 struct Visibility : WorldFixture {
   Visibility() {
-    m.bpx1 = 1000, m.bpx2 = 2000, m.bpy1 = 1000, m.bpy2 = 1500;
+    w.bpx1 = 1000, w.bpx2 = 2000, w.bpy1 = 1000, w.bpy2 = 1500;
   }
   Snake& snakeAlong(double x, double y, int n) {
-    return *m.newSnake(int(m.snakes.size()) + 1, x, y, 0, 0, line(n, x, y));
+    return *w.newSnake(int(w.snakes.size()) + 1, x, y, 0, 0, line(n, x, y));
   }
 };
 
@@ -23,7 +23,7 @@ TEST_F(Visibility, ASnakeIsInViewWhileOneOfItsShownPointsIsInTheBodyBox) {
   Snake& pushedIn = snakeAlong(900, 1600, 3);              // its newest point shown 101 further in
   pushedIn.pts.back()->fx = 101, pushedIn.pts.back()->fy = -101;
   out.iiv = true;  // whatever the last frame found
-  m.updateVisibility();
+  w.updateVisibility();
   EXPECT_TRUE(in.iiv);
   EXPECT_TRUE(tailIn.iiv);
   EXPECT_FALSE(out.iiv);
@@ -31,7 +31,7 @@ TEST_F(Visibility, ASnakeIsInViewWhileOneOfItsShownPointsIsInTheBodyBox) {
   // a broken place is never in view
   in.pts.clear();
   out.pts.back()->xx = std::nan("");
-  m.updateVisibility();
+  w.updateVisibility();
   EXPECT_FALSE(in.iiv);
   EXPECT_FALSE(out.iiv);
 }
@@ -45,9 +45,9 @@ TEST_F(Visibility, SpacingEasesAStepAFrameWithoutOvershootingInViewOrNot) {
     for (const Case& c : cases) {
       Snake& o = snakeAlong(inView ? 1500 : 50000, 1200, 4);
       o.sep = c.sep, o.wsep = c.wsep;
-      m.updateVisibility();
+      w.updateVisibility();
       ASSERT_EQ(o.iiv, inView);
-      m.easeBodySpacing();
+      w.easeBodySpacing();
       EXPECT_DOUBLE_EQ(o.sep, c.after) << c.sep << " -> " << c.wsep << (inView ? " in view" : " out of view");
     }
   }

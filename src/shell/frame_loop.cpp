@@ -89,14 +89,14 @@ void Main::onEnterFrameEvent() {
   // own snake: minimap dot and the fading of the own name label
   stepOwnSnakeHud();
   // the network time offset decays by 0.7 % per tick
-  if (!etm_mults.empty()) etm *= etm_mults[size_t(std::clamp(vfrb, 0, int(etm_mults.size()) - 1))];
+  if (!world_.etm_mults.empty()) etm *= world_.etm_mults[size_t(std::clamp(vfrb, 0, int(world_.etm_mults.size()) - 1))];
   // the world: offline rules or the online sends, then every snake
   if (!choosing_skin) {
     if (single_player) {
       steerOwnSnakeOffline();
-      offlineRules();
-      boostRamp();
-    } else if (snake) {
+      world_.offlineRules(frame());
+      world_.boostRamp(frame());
+    } else if (world_.snake) {
       sendSteeringAndBoost();
     }
     updateSnakes();
@@ -166,46 +166,30 @@ void Main::turnConnectSpinner(double radians) {
 }
 
 void Main::stepOwnSnakeHud() {
-  if (!snake) return;
+  if (!world_.snake) return;
   if (currentTime - locu_mtm > 1000) {
     locu_mtm = currentTime;
     double x = 0, y = 0;
-    ownSnakePosition(x, y);
+    world_.ownSnakePosition(x, y);
     if (myloc_ii)
-      myloc_ii->setPosition(float(47 + mmx + 37 * (x - gameRadius) / gameRadius),
-                            float(47 + mmy + 37 * (y - gameRadius) / gameRadius));
+      myloc_ii->setPosition(float(47 + mmx + 37 * (x - world_.gameRadius) / world_.gameRadius),
+                            float(47 + mmy + 37 * (y - world_.gameRadius) / world_.gameRadius));
   }
   fadeOwnNameLabel();
 }
 
-void Main::ownSnakePosition(double& x, double& y) const {
-  x = snake ? snake->xx : gameRadius;
-  y = snake ? snake->yy : gameRadius;
-}
-
 void Main::fadeOwnNameLabel() {
   // The own name starts to fade after 500 ticks and is gone 1000 frame units later.
-  Snake& s = *snake;
+  Snake& s = *world_.snake;
   if (s.na <= 0) return;
   s.fnfr += vfrb;
   if (s.fnfr > 500) s.na = std::max(0.0, s.na - vfr * 0.001);
 }
 
-// Every snake's body spacing eases toward its wanted one, a step per frame, in view or not.
-void Main::easeBodySpacing() {
-  for (auto& s : snakes) {
-    Snake& o = *s;
-    if (o.sep < o.wsep)
-      o.sep = std::min(o.wsep, o.sep + 0.003);
-    else if (o.sep > o.wsep)
-      o.sep = std::max(o.wsep, o.sep - 0.003);
-  }
-}
-
 void Main::redraw() {
   updateCamera();
-  updateVisibility();
-  easeBodySpacing();
+  world_.updateVisibility();
+  world_.easeBodySpacing();
   drawWorld();
   drawHud();
 }
